@@ -1,0 +1,34 @@
+#pragma once
+
+#include "session_recovery_coordinator.h"
+
+#include <qcoro/qcorotimer.h>
+
+namespace crm_api_detail {
+
+template <typename T>
+QCoro::Task<T> runCandidates(QString baseUrl, QString path, std::function<QCoro::Task<T>(QString uri)> attempt,
+                             std::optional<SessionData> recoverySession)
+{
+    const std::vector<ApiCandidate> candidates = orderedApiCandidates(baseUrl, path);
+    bool unauthorized = false;
+    std::optional<CrmApiException> last;
+    for (const ApiCandidate &candidate : candidates) {
+        try {
+            T result = co_await withRetries<T>([attempt, uri = candidate.uri] { return attempt(uri); });
+            rememberWorkingCandidate(baseUrl, candidate.index);
+            co_return result;
+        } catch (const CrmApiException &e) {
+            last = e;
+        }
+        if (last->kind() == CrmApiErrorKind::unauthorized)
+            unauthorized = true;
+        if (!shouldTryAlternateCandidate(*last))
+            break;
+    }
+    if (unauthorized && recoverySession)
+        SessionRecoveryCoordinator::notify(*recoverySession);
+    throw *last;
+}
+
+} // namespace crm_api_detail

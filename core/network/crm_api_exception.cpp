@@ -1,0 +1,16 @@
+#include "crm_api_exception.h"
+
+CrmApiException::CrmApiException(QString message, CrmApiErrorKind kind, std::optional<int> statusCode)
+    : m_message(std::move(message)), m_kind(kind), m_statusCode(statusCode), m_utf8(m_message.toUtf8())
+{
+}
+
+bool CrmApiException::isTransient() const
+{
+    if (m_kind == CrmApiErrorKind::network || m_kind == CrmApiErrorKind::timeout)
+        return true;
+    if (!m_statusCode)
+        return false;
+    const int status = *m_statusCode;
+    return status == 408 || status == 429 || (status >= 500 && status <= 599);
+}

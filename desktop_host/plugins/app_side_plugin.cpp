@@ -1,0 +1,3 @@
+#include "plugins/app_side_plugin.h"
+
+void RegisterAppSidePlugin(const PluginRegistrar&) {}

@@ -1,0 +1,291 @@
+#include "fake_crm.h"
+
+#include "core/network/qt_http_transport.h"
+#include "test_tls.h"
+
+#include <QPointer>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTimer>
+
+namespace test_support {
+
+FakeResponse FakeResponse::json(const Json &value, int status)
+{
+    FakeResponse response;
+    response.status = status;
+    response.body = QByteArray::fromStdString(value.dump());
+    return response;
+}
+
+FakeResponse FakeResponse::raw(int status, QByteArray contentType, QByteArray body)
+{
+    FakeResponse response;
+    response.status = status;
+    response.contentType = std::move(contentType);
+    response.body = std::move(body);
+    return response;
+}
+
+FakeResponse FakeResponse::close()
+{
+    FakeResponse response;
+    response.closeWithoutAnswer = true;
+    return response;
+}
+
+FakeResponse &FakeResponse::afterHeaders(std::chrono::milliseconds delay)
+{
+    delayBeforeHeaders = delay;
+    return *this;
+}
+
+FakeResponse &FakeResponse::beforeBody(std::chrono::milliseconds delay)
+{
+    delayBeforeBody = delay;
+    return *this;
+}
+
+QByteArray RecordedRequest::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+bool RecordedRequest::hasHeader(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+struct FakeCrm::Connection {
+    QPointer<QSslSocket> socket;
+    QByteArray buffer;
+    bool answered = false;
+};
+
+FakeCrm::FakeCrm()
+{
+    m_server.setSslConfiguration(serverTlsConfiguration());
+    connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, &FakeCrm::accept);
+    if (!m_server.listen(QHostAddress::LocalHost, 0))
+        qFatal("fake CRM cannot listen");
+}
+
+FakeCrm::~FakeCrm()
+{
+    for (const auto &connection : m_connections) {
+        if (connection->socket)
+            connection->socket->abort();
+    }
+}
+
+QString FakeCrm::baseUrl() const
+{
+    return QStringLiteral("https://127.0.0.1:%1").arg(m_server.serverPort());
+}
+
+quint16 FakeCrm::port() const
+{
+    return m_server.serverPort();
+}
+
+void FakeCrm::on(const QByteArray &method, const QString &apiPath, std::vector<FakeResponse> responses, int form)
+{
+    Route route{method, apiPath, form, {responses.begin(), responses.end()}, nullptr};
+    m_routes.insert(m_routes.begin(), std::move(route));
+}
+
+void FakeCrm::on(const QByteArray &method, const QString &apiPath, FakeResponse response, int form)
+{
+    on(method, apiPath, std::vector<FakeResponse>{std::move(response)}, form);
+}
+
+void FakeCrm::onHandler(const QByteArray &method, const QString &apiPath, Handler handler, int form)
+{
+    m_routes.insert(m_routes.begin(), Route{method, apiPath, form, {}, std::move(handler)});
+}
+
+void FakeCrm::reset()
+{
+    m_routes.clear();
+    m_requests.clear();
+}
+
+std::vector<RecordedRequest> FakeCrm::requestsTo(const QString &apiPath) const
+{
+    std::vector<RecordedRequest> result;
+    for (const RecordedRequest &request : m_requests) {
+        if (request.apiPath == apiPath || request.apiPath.section(QLatin1Char('?'), 0, 0) == apiPath)
+            result.push_back(request);
+    }
+    return result;
+}
+
+std::shared_ptr<HttpTransport> FakeCrm::transport()
+{
+    return std::make_shared<QtHttpTransport>(clientTlsConfiguration());
+}
+
+QString FakeCrm::refusedBaseUrl()
+{
+    // Bind a port, then free it: nothing listens there afterwards.
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("https://127.0.0.1:%1").arg(port);
+}
+
+void FakeCrm::accept()
+{
+    while (QTcpSocket *pending = m_server.nextPendingConnection()) {
+        auto *socket = qobject_cast<QSslSocket *>(pending);
+        auto connection = std::make_shared<Connection>();
+        connection->socket = socket;
+        m_connections.push_back(connection);
+        connect(socket, &QIODevice::readyRead, this, [this, connection] { onReadable(connection); });
+        connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+        onReadable(connection);
+    }
+}
+
+void FakeCrm::onReadable(const std::shared_ptr<Connection> &connection)
+{
+    if (!connection->socket || connection->answered)
+        return;
+    connection->buffer += connection->socket->readAll();
+    const qsizetype headerEnd = connection->buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return;
+
+    const QList<QByteArray> lines = connection->buffer.left(headerEnd).split('\n');
+    RecordedRequest request;
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    request.method = requestLine.value(0);
+    request.target = requestLine.value(1);
+    qsizetype contentLength = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        request.headers.append({name, value});
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+            contentLength = value.toLongLong();
+    }
+    if (connection->buffer.size() < headerEnd + 4 + contentLength)
+        return;
+    request.body = connection->buffer.mid(headerEnd + 4, contentLength);
+    connection->answered = true;
+
+    const QString target = QString::fromUtf8(request.target);
+    const qsizetype v1 = target.indexOf(QStringLiteral("/api/v1/"));
+    const qsizetype route = target.indexOf(QStringLiteral("/api/index.php?route="));
+    if (route >= 0) {
+        request.form = 1;
+        request.apiPath = target.mid(route + int(sizeof("/api/index.php?route=")) - 1);
+    } else if (v1 >= 0) {
+        request.form = 0;
+        request.apiPath = target.mid(v1 + int(sizeof("/api/v1")) - 1);
+    } else {
+        request.apiPath = target;
+    }
+    if (!request.body.isEmpty())
+        request.json = json::parse(std::string_view(request.body.constData(), size_t(request.body.size())));
+
+    m_requests.push_back(request);
+    respond(connection, answerFor(request));
+}
+
+FakeResponse FakeCrm::answerFor(const RecordedRequest &request)
+{
+    const QString pathOnly = request.apiPath.section(QLatin1Char('?'), 0, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (Route &route : m_routes) {
+            if (route.method != request.method || (route.form >= 0 && route.form != request.form))
+                continue;
+            if (route.apiPath != (pass == 0 ? request.apiPath : pathOnly))
+                continue;
+            if (route.handler)
+                return route.handler(request);
+            FakeResponse response = route.responses.front();
+            if (route.responses.size() > 1)
+                route.responses.pop_front();
+            return response;
+        }
+    }
+    return FakeResponse::json(Json{{"message", "Ruta no encontrada"}}, 404);
+}
+
+namespace {
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 409: return "Conflict";
+    case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+} // namespace
+
+void FakeCrm::respond(const std::shared_ptr<Connection> &connection, FakeResponse response)
+{
+    QPointer<QSslSocket> socket = connection->socket;
+    if (response.closeWithoutAnswer) {
+        socket->disconnectFromHost();
+        return;
+    }
+    const auto sendHeaders = [socket, response] {
+        if (!socket)
+            return;
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) +
+                          "\r\n";
+        if (!response.contentType.isEmpty())
+            head += "Content-Type: " + response.contentType + "\r\n";
+        head += "Content-Length: " + QByteArray::number(response.status == 204 ? 0 : response.body.size()) + "\r\n";
+        head += "Connection: close\r\n\r\n";
+        socket->write(head);
+        socket->flush();
+    };
+    const auto sendBody = [socket, response] {
+        if (!socket)
+            return;
+        if (response.status != 204)
+            socket->write(response.body);
+        socket->disconnectFromHost();
+    };
+    const auto afterHeaders = [socket, response, sendHeaders, sendBody] {
+        sendHeaders();
+        if (response.delayBeforeBody.count() > 0)
+            QTimer::singleShot(response.delayBeforeBody, socket, sendBody);
+        else
+            sendBody();
+    };
+    if (response.delayBeforeHeaders.count() > 0)
+        QTimer::singleShot(response.delayBeforeHeaders, socket, afterHeaders);
+    else
+        afterHeaders();
+}
+
+} // namespace test_support

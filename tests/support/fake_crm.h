@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/models/json.h"
+#include "core/network/http_transport.h"
+
+#include <QObject>
+#include <QSslServer>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace test_support {
+
+/// What the fake answers to one request.
+struct FakeResponse {
+    int status = 200;
+    QByteArray contentType = "application/json";
+    QByteArray body;
+    std::chrono::milliseconds delayBeforeHeaders{0};
+    std::chrono::milliseconds delayBeforeBody{0};
+    bool closeWithoutAnswer = false;
+
+    static FakeResponse json(const Json &value, int status = 200);
+    static FakeResponse raw(int status, QByteArray contentType, QByteArray body);
+    static FakeResponse close();
+    FakeResponse &afterHeaders(std::chrono::milliseconds delay);
+    FakeResponse &beforeBody(std::chrono::milliseconds delay);
+};
+
+/// One request as it reached the fake.
+struct RecordedRequest {
+    QByteArray method;
+    QByteArray target;  ///< path and query verbatim
+    int form = -1;      ///< 0: "/api/v1" form, 1: "/api/index.php?route=" form, -1: neither
+    QString apiPath;    ///< the API path with its query ("/staff/notes"), or the target
+    QList<QPair<QByteArray, QByteArray>> headers; ///< in the order received
+    QByteArray body;
+    std::optional<Json> json; ///< the body parsed, when it is JSON
+
+    [[nodiscard]] QByteArray header(const QByteArray &name) const;
+    [[nodiscard]] bool hasHeader(const QByteArray &name) const;
+};
+
+/// A real HTTPS server on 127.0.0.1 standing in for a tenant's CRM, scripted per route.
+class FakeCrm : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<FakeResponse(const RecordedRequest &)>;
+
+    FakeCrm();
+    ~FakeCrm() override;
+
+    /// "https://127.0.0.1:<port>"; tests append a path of their own to keep addresses apart.
+    [[nodiscard]] QString baseUrl() const;
+    [[nodiscard]] quint16 port() const;
+
+    /// Answers `method` on `apiPath` (matched with its query first, then without it) with the
+    /// queued responses in turn, the last one repeating. `form` limits it to one address form.
+    void on(const QByteArray &method, const QString &apiPath, std::vector<FakeResponse> responses, int form = -1);
+    void on(const QByteArray &method, const QString &apiPath, FakeResponse response, int form = -1);
+    void onHandler(const QByteArray &method, const QString &apiPath, Handler handler, int form = -1);
+    /// Forgets the routes and the recorded requests.
+    void reset();
+
+    [[nodiscard]] const std::vector<RecordedRequest> &requests() const { return m_requests; }
+    [[nodiscard]] std::vector<RecordedRequest> requestsTo(const QString &apiPath) const;
+
+    /// A transport that trusts the fake's certificate.
+    [[nodiscard]] static std::shared_ptr<HttpTransport> transport();
+    /// An address on 127.0.0.1 where nothing listens.
+    [[nodiscard]] static QString refusedBaseUrl();
+
+private:
+    struct Route {
+        QByteArray method;
+        QString apiPath;
+        int form = -1;
+        std::deque<FakeResponse> responses;
+        Handler handler;
+    };
+    struct Connection;
+
+    void accept();
+    void onReadable(const std::shared_ptr<Connection> &connection);
+    FakeResponse answerFor(const RecordedRequest &request);
+    void respond(const std::shared_ptr<Connection> &connection, FakeResponse response);
+
+    QSslServer m_server;
+    std::vector<Route> m_routes;
+    std::vector<RecordedRequest> m_requests;
+    std::vector<std::shared_ptr<Connection>> m_connections;
+};
+
+} // namespace test_support
