@@ -270,9 +270,10 @@ QCoro::Task<Json> CrmApi::requestJson(SessionData session, QString method, QStri
 
     const QString token = session.accessToken;
     const QString header = tokenHeader(session);
-    co_return co_await runCandidates<Json>(
+    auto call = runCandidates<Json>(
         session.crmUrl, path,
         [=](QString uri) { return requestOnce(uri, method, token, body, operationId, header); }, session);
+    co_return co_await std::move(call);
 }
 
 QStringList CrmApi::buildApiCandidates(const QString &baseUrl, const QString &path)

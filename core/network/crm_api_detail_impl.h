@@ -15,7 +15,9 @@ QCoro::Task<T> runCandidates(QString baseUrl, QString path, std::function<QCoro:
     std::optional<CrmApiException> last;
     for (const ApiCandidate &candidate : candidates) {
         try {
-            T result = co_await withRetries<T>([attempt, uri = candidate.uri] { return attempt(uri); });
+            // The task is bound first: g++ 12 destroys lambda captures twice inside co_await.
+            auto attempts = withRetries<T>([attempt, uri = candidate.uri] { return attempt(uri); });
+            T result = co_await std::move(attempts);
             rememberWorkingCandidate(baseUrl, candidate.index);
             co_return result;
         } catch (const CrmApiException &e) {

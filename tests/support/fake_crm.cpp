@@ -211,7 +211,8 @@ FakeResponse FakeCrm::answerFor(const RecordedRequest &request)
     const QString pathOnly = request.apiPath.section(QLatin1Char('?'), 0, 0);
     for (int pass = 0; pass < 2; ++pass) {
         for (Route &route : m_routes) {
-            if (route.method != request.method || (route.form >= 0 && route.form != request.form))
+            if (route.method.compare(request.method, Qt::CaseInsensitive) != 0 ||
+                (route.form >= 0 && route.form != request.form))
                 continue;
             if (route.apiPath != (pass == 0 ? request.apiPath : pathOnly))
                 continue;
@@ -263,6 +264,8 @@ void FakeCrm::respond(const std::shared_ptr<Connection> &connection, FakeRespons
                           "\r\n";
         if (!response.contentType.isEmpty())
             head += "Content-Type: " + response.contentType + "\r\n";
+        for (const auto &[name, value] : response.headers)
+            head += name + ": " + value + "\r\n";
         head += "Content-Length: " + QByteArray::number(response.status == 204 ? 0 : response.body.size()) + "\r\n";
         head += "Connection: close\r\n\r\n";
         socket->write(head);

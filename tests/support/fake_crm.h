@@ -22,6 +22,7 @@ struct FakeResponse {
     std::chrono::milliseconds delayBeforeHeaders{0};
     std::chrono::milliseconds delayBeforeBody{0};
     bool closeWithoutAnswer = false;
+    QList<QPair<QByteArray, QByteArray>> headers; ///< sent after the content type
 
     static FakeResponse json(const Json &value, int status = 200);
     static FakeResponse raw(int status, QByteArray contentType, QByteArray body);
