@@ -9,4 +9,4 @@ std::vector<std::string> CommandLineArgumentsUtf8();
 
 /// Converts at most the first 32767 UTF-16 units of a text to UTF-8. An
 /// absent, empty or invalid text gives an empty text.
-std::string Utf16ToUtf8(const wchar_t* text);
+std::string Utf16ToUtf8(const wchar_t *text);

@@ -1,4 +1,5 @@
 #include <windows.h>
+// After windows.h, which it needs.
 #include <objbase.h>
 
 #include "attach_debug_console.h"
@@ -6,31 +7,31 @@
 #include "engine/engine_project.h"
 #include "engine_window.h"
 
-int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
-  // No DLL is ever taken from the current folder.
-  SetDllDirectoryW(L"");
+int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t *, int)
+{
+    // No DLL is ever taken from the current folder.
+    SetDllDirectoryW(L"");
 
-  AttachDebugConsole();
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    AttachDebugConsole();
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
-  int exit_code = 0;
-  {
-    // Scoped so that the window (and with it any engine left) is gone before
-    // COM is shut down.
-    EngineWindow window(EngineProjectFor(L"data", CommandLineArgumentsUtf8()));
-    if (!window.CreateHidden(L"Vantelia", Win32Window::Point{10, 10},
-                             Win32Window::Size{1280, 720})) {
-      exit_code = 1;
-    } else {
-      window.SetQuitWhenDestroyed(true);
-      MSG message;
-      while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-      }
+    int exit_code = 0;
+    {
+        // Scoped so that the window (and with it any engine left) is gone before
+        // COM is shut down.
+        EngineWindow window(EngineProjectFor(L"data", CommandLineArgumentsUtf8()));
+        if (!window.CreateHidden(L"Vantelia", Win32Window::Point{10, 10}, Win32Window::Size{1280, 720})) {
+            exit_code = 1;
+        } else {
+            window.SetQuitWhenDestroyed(true);
+            MSG message;
+            while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+        }
     }
-  }
 
-  CoUninitialize();
-  return exit_code;
+    CoUninitialize();
+    return exit_code;
 }

@@ -5,9 +5,10 @@
 
 namespace {
 
-struct PlatformPlugin {
-  const char* name;
-  void (*register_with)(const PluginRegistrar& registrar);
+struct PlatformPlugin
+{
+    const char *name;
+    void (*register_with)(const PluginRegistrar &registrar);
 };
 
 // Registered in this order, each under its own name.
@@ -21,12 +22,13 @@ constexpr PlatformPlugin kPlatformPlugins[] = {
     {kWindowToFrontPluginName, &RegisterWindowToFrontPlugin},
 };
 
-}  // namespace
+} // namespace
 
-void RegisterPlatformPlugins(Engine& engine) {
-  for (const PlatformPlugin& plugin : kPlatformPlugins) {
-    if (auto registrar = engine.PluginRegistrarFor(plugin.name)) {
-      plugin.register_with(*registrar);
+void RegisterPlatformPlugins(Engine &engine)
+{
+    for (const PlatformPlugin &plugin : kPlatformPlugins) {
+        if (auto registrar = engine.PluginRegistrarFor(plugin.name)) {
+            plugin.register_with(*registrar);
+        }
     }
-  }
 }

@@ -4,4 +4,4 @@
 
 /// Registers every platform plug-in with the engine, each under its own
 /// name, in a fixed order.
-void RegisterPlatformPlugins(Engine& engine);
+void RegisterPlatformPlugins(Engine &engine);

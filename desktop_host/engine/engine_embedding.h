@@ -15,13 +15,12 @@ namespace engine_embedding {
 std::wstring ProgramFolder();
 
 /// An absolute path stays; a relative one is taken inside ProgramFolder().
-std::wstring ResolveAgainstProgramFolder(const std::wstring& path);
+std::wstring ResolveAgainstProgramFolder(const std::wstring &path);
 
 /// Loads the library at an absolute path (once per process) and returns its
 /// engine interface, or nullptr when it cannot be loaded, lacks the
 /// interface or was built for another interface version.
-const VanteliaEngineInterface* LoadEngineInterface(
-    const std::wstring& library_path);
+const VanteliaEngineInterface *LoadEngineInterface(const std::wstring &library_path);
 
 /// The DPI of a monitor; 96 when it cannot be told.
 unsigned MonitorDpi(HMONITOR monitor);
@@ -30,4 +29,4 @@ unsigned MonitorDpi(HMONITOR monitor);
 /// loaded later starts with the console already in place.
 void ResyncOutputStreams();
 
-}  // namespace engine_embedding
+} // namespace engine_embedding

@@ -38,76 +38,73 @@ typedef struct VanteliaView VanteliaView;
 typedef struct VanteliaPluginRegistrar VanteliaPluginRegistrar;
 
 /* What the engine runs. Paths are absolute; the host resolves them. */
-typedef struct VanteliaEngineProject {
-  size_t struct_size; /* sizeof(VanteliaEngineProject) of the caller */
-  const char* assets_path;
-  const char* icu_data_path;
-  const char* aot_library_path;
-  const char* entrypoint; /* NULL: the app's default entry */
-  int32_t entrypoint_argc;
-  const char* const* entrypoint_argv; /* program name not included */
+typedef struct VanteliaEngineProject
+{
+    size_t struct_size; /* sizeof(VanteliaEngineProject) of the caller */
+    const char *assets_path;
+    const char *icu_data_path;
+    const char *aot_library_path;
+    const char *entrypoint; /* NULL: the app's default entry */
+    int32_t entrypoint_argc;
+    const char *const *entrypoint_argv; /* program name not included */
 } VanteliaEngineProject;
 
 /* Runs once, on the UI thread, after the frame it was registered for. */
-typedef void (*VanteliaNextFrameCallback)(void* user_data);
+typedef void (*VanteliaNextFrameCallback)(void *user_data);
 
 /*
  * A plug-in's native half: gets a method name and its message bytes from the
  * app side and returns non-zero when it handled them.
  */
-typedef int32_t (*VanteliaChannelHandler)(void* user_data, const char* method,
-                                          const uint8_t* message,
+typedef int32_t (*VanteliaChannelHandler)(void *user_data, const char *method, const uint8_t *message,
                                           size_t message_size);
 
-typedef struct VanteliaEngineInterface {
-  uint32_t abi_version;
-  size_t struct_size;
+typedef struct VanteliaEngineInterface
+{
+    uint32_t abi_version;
+    size_t struct_size;
 
-  /*
-   * Creates and starts an engine and its view of width x height physical
-   * pixels. Returns NULL, or a controller whose engine or view may be missing
-   * when start-up failed; such a controller must still be released.
-   */
-  VanteliaViewController* (*view_controller_create)(
-      int32_t width, int32_t height, const VanteliaEngineProject* project);
-  /* Shuts the view and the engine down. NULL is ignored. */
-  void (*view_controller_release)(VanteliaViewController* controller);
-  VanteliaEngine* (*view_controller_engine)(VanteliaViewController* controller);
-  VanteliaView* (*view_controller_view)(VanteliaViewController* controller);
-  void (*view_controller_force_redraw)(VanteliaViewController* controller);
-  /*
-   * Offers a message of the top-level window. Returns non-zero and stores
-   * the message result in *result when the engine answered it.
-   */
-  int32_t (*view_controller_handle_top_level_message)(
-      VanteliaViewController* controller, void* window, uint32_t message,
-      uintptr_t wparam, intptr_t lparam, intptr_t* result);
+    /*
+     * Creates and starts an engine and its view of width x height physical
+     * pixels. Returns NULL, or a controller whose engine or view may be missing
+     * when start-up failed; such a controller must still be released.
+     */
+    VanteliaViewController *(*view_controller_create)(int32_t width, int32_t height,
+                                                      const VanteliaEngineProject *project);
+    /* Shuts the view and the engine down. NULL is ignored. */
+    void (*view_controller_release)(VanteliaViewController *controller);
+    VanteliaEngine *(*view_controller_engine)(VanteliaViewController *controller);
+    VanteliaView *(*view_controller_view)(VanteliaViewController *controller);
+    void (*view_controller_force_redraw)(VanteliaViewController *controller);
+    /*
+     * Offers a message of the top-level window. Returns non-zero and stores
+     * the message result in *result when the engine answered it.
+     */
+    int32_t (*view_controller_handle_top_level_message)(VanteliaViewController *controller, void *window,
+                                                        uint32_t message, uintptr_t wparam, intptr_t lparam,
+                                                        intptr_t *result);
 
-  /* The view's native window: a child window the host re-parents. */
-  void* (*view_native_window)(VanteliaView* view);
+    /* The view's native window: a child window the host re-parents. */
+    void *(*view_native_window)(VanteliaView *view);
 
-  /* Replaces any callback not yet run. */
-  void (*engine_set_next_frame_callback)(VanteliaEngine* engine,
-                                         VanteliaNextFrameCallback callback,
-                                         void* user_data);
-  void (*engine_reload_system_fonts)(VanteliaEngine* engine);
-  /* The same name always gives the same registrar; NULL for a NULL name. */
-  VanteliaPluginRegistrar* (*engine_plugin_registrar)(VanteliaEngine* engine,
-                                                      const char* plugin_name);
+    /* Replaces any callback not yet run. */
+    void (*engine_set_next_frame_callback)(VanteliaEngine *engine, VanteliaNextFrameCallback callback,
+                                           void *user_data);
+    void (*engine_reload_system_fonts)(VanteliaEngine *engine);
+    /* The same name always gives the same registrar; NULL for a NULL name. */
+    VanteliaPluginRegistrar *(*engine_plugin_registrar)(VanteliaEngine *engine, const char *plugin_name);
 
-  void* (*plugin_registrar_view_native_window)(
-      VanteliaPluginRegistrar* registrar);
-  void (*plugin_registrar_set_channel_handler)(
-      VanteliaPluginRegistrar* registrar, VanteliaChannelHandler handler,
-      void* user_data);
+    void *(*plugin_registrar_view_native_window)(VanteliaPluginRegistrar *registrar);
+    void (*plugin_registrar_set_channel_handler)(VanteliaPluginRegistrar *registrar,
+                                                 VanteliaChannelHandler handler, void *user_data);
 
-  /* Re-binds the library's standard streams after a console was attached. */
-  void (*resync_output_streams)(void);
+    /* Re-binds the library's standard streams after a console was attached. */
+    void (*resync_output_streams)(void);
 } VanteliaEngineInterface;
 
-typedef const VanteliaEngineInterface* (*VanteliaEngineInterfaceFunction)(void);
+typedef const VanteliaEngineInterface *(*VanteliaEngineInterfaceFunction)(void);
 
-VANTELIA_ENGINE_EXPORT const VanteliaEngineInterface* vantelia_engine_interface(void);
+VANTELIA_ENGINE_EXPORT const VanteliaEngineInterface *vantelia_engine_interface(void);
 
 #ifdef __cplusplus
 } /* extern "C" */

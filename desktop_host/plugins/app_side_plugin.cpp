@@ -1,3 +1,3 @@
 #include "plugins/app_side_plugin.h"
 
-void RegisterAppSidePlugin(const PluginRegistrar&) {}
+void RegisterAppSidePlugin(const PluginRegistrar &) {}

@@ -6,4 +6,4 @@
 /// window, file selector, Firebase core, secure storage, share, URL
 /// launcher): asking for its registrar announces it to the engine, and it
 /// installs no native half.
-void RegisterAppSidePlugin(const PluginRegistrar& registrar);
+void RegisterAppSidePlugin(const PluginRegistrar &registrar);

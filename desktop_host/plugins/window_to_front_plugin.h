@@ -8,4 +8,4 @@ inline constexpr char kBringToFrontMethod[] = "bringToFront";
 
 /// Installs the native half that brings the program's top-level window to
 /// the front (restoring it when minimised or hidden) when the app asks.
-void RegisterWindowToFrontPlugin(const PluginRegistrar& registrar);
+void RegisterWindowToFrontPlugin(const PluginRegistrar &registrar);
