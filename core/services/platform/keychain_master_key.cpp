@@ -36,8 +36,9 @@ QCoro::Task<QByteArray> KeychainMasterKey::masterKey()
     // One look-up at a time: two first uses must not both create a key.
     while (m_busy)
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    // Returned as copies: QCoro moves out of an lvalue given to co_return.
     if (!m_key.isEmpty())
-        co_return m_key;
+        co_return QByteArray(m_key);
     m_busy = true;
     try {
         m_key = co_await readOrCreate();
@@ -46,7 +47,7 @@ QCoro::Task<QByteArray> KeychainMasterKey::masterKey()
         throw;
     }
     m_busy = false;
-    co_return m_key;
+    co_return QByteArray(m_key);
 }
 
 QCoro::Task<QByteArray> KeychainMasterKey::readOrCreate()
