@@ -30,6 +30,9 @@ QCoro::Task<T> runCandidates(QString baseUrl, QString path, std::function<QCoro:
     }
     if (unauthorized && recoverySession)
         SessionRecoveryCoordinator::notify(*recoverySession);
+    if (!last)
+        throw CrmApiException(QStringLiteral("No fue posible completar la operacion solicitada."),
+                              CrmApiErrorKind::server);
     throw *last;
 }
 

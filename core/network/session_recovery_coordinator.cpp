@@ -4,6 +4,7 @@ namespace {
 
 struct State {
     QPointer<QObject> owner;
+    bool hasOwner = false; // a home registered; its handler dies with it
     SessionRecoveryCoordinator::Handler handler;
     bool running = false;
 };
@@ -29,6 +30,11 @@ QCoro::Task<> runHandler(SessionRecoveryCoordinator::Handler handler, SessionDat
 void SessionRecoveryCoordinator::notify(const SessionData &session)
 {
     State &s = state();
+    if (s.hasOwner && !s.owner) {
+        // The registered home is gone without releasing: its handler must not run.
+        s.handler = nullptr;
+        s.hasOwner = false;
+    }
     if (!s.handler || s.running)
         return;
     s.running = true;
@@ -39,6 +45,7 @@ void SessionRecoveryCoordinator::registerOwner(QObject *owner, Handler handler)
 {
     State &s = state();
     s.owner = owner;
+    s.hasOwner = owner != nullptr;
     s.handler = std::move(handler);
 }
 
@@ -47,6 +54,7 @@ void SessionRecoveryCoordinator::release(QObject *owner)
     State &s = state();
     if (s.owner == owner) {
         s.owner = nullptr;
+        s.hasOwner = false;
         s.handler = nullptr;
     }
 }

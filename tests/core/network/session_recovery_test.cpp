@@ -19,7 +19,23 @@ private Q_SLOTS:
     void noHomeDropsNotices();
     void oldHomeCannotReleaseNewOne();
     void failingHandlerClearsRunningFlag();
+    void destroyedHomeIsNotCalled();
 };
+
+void SessionRecoveryTest::destroyedHomeIsNotCalled()
+{
+    int calls = 0;
+    {
+        QObject home;
+        SessionRecoveryCoordinator::registerOwner(&home, [&](SessionData) -> QCoro::Task<> {
+            ++calls;
+            co_return;
+        });
+    }
+    SessionRecoveryCoordinator::notify(SessionData());
+    QCOMPARE(calls, 0);
+    QVERIFY(!SessionRecoveryCoordinator::hasHandler());
+}
 
 void SessionRecoveryTest::concurrentUnauthorizedAnswersHandOffOnce()
 {
