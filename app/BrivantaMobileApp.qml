@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Vantelia.App
+import Vantelia.Core.Presentation
+import Vantelia.Core.Widgets
+
+// The root view: the theme shown, the backdrop and update host around the navigator, and
+// the root messenger's snack bars over every screen.
+ApplicationWindow {
+    id: window
+
+    required property AppRoot root
+    readonly property var theme: AppAppearance.theme
+
+    title: "Vantelia"
+    width: 1280
+    height: 720
+    color: theme.background
+    font.family: theme.fontFamily
+    Material.theme: AppAppearance.dark ? Material.Dark : Material.Light
+    Material.primary: theme.primary
+    Material.accent: theme.primary
+    Material.foreground: theme.onSurface
+    Material.background: theme.surface
+
+    AppBackdrop {
+        anchors.fill: parent
+
+        AppUpdateHost {
+            anchors.fill: parent
+            lifecycle: window.root.lifecycle
+
+            StackView {
+                id: stack
+                objectName: "rootStack"
+                anchors.fill: parent
+            }
+        }
+    }
+
+    AppSnackBarHost {
+        messenger: window.root.messenger
+    }
+
+    // The stack mirrors the navigator; pages get their view-model as `model`.
+    Connections {
+        target: window.root.navigator
+        function onPagePushed(source, model) { stack.push(source, window.pageProperties(model)) }
+        function onPagePopped() { stack.pop() }
+        function onPageReplaced(source, model) { stack.replace(source, window.pageProperties(model)) }
+        function onAllReplaced(source, model) {
+            stack.clear(StackView.Immediate)
+            stack.push(source, window.pageProperties(model), StackView.Immediate)
+        }
+    }
+
+    function pageProperties(model) { return model ? { "model": model } : {} }
+}

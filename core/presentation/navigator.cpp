@@ -1,0 +1,122 @@
+#include "navigator.h"
+
+#include <qcoro/qcorosignal.h>
+
+/// The value a page leaves with, delivered once to whoever waits for it.
+class NavigatorPageResult : public QObject
+{
+    Q_OBJECT
+public:
+    void complete(std::optional<std::any> result)
+    {
+        if (done)
+            return;
+        done = true;
+        value = std::move(result);
+        Q_EMIT completed();
+    }
+
+    bool done = false;
+    std::optional<std::any> value;
+
+Q_SIGNALS:
+    void completed();
+};
+
+Navigator::Navigator(QObject *parent) : QObject(parent) {}
+
+Navigator::~Navigator()
+{
+    // Whoever still waits learns that its page is gone.
+    std::vector<Entry> pages = std::move(m_pages);
+    for (Entry &entry : pages)
+        leave(entry, std::nullopt);
+}
+
+Navigator::Entry Navigator::enter(NavigatorPage page)
+{
+    if (page.model != nullptr)
+        page.model->setParent(this);
+    return Entry{std::move(page.source), page.model, std::make_shared<NavigatorPageResult>()};
+}
+
+void Navigator::leave(Entry &entry, std::optional<std::any> value)
+{
+    // The view may still show the page while its transition runs: delete the model later.
+    if (entry.model)
+        entry.model->deleteLater();
+    entry.result->complete(std::move(value));
+}
+
+QCoro::Task<std::optional<std::any>> Navigator::pushForResult(NavigatorPage page)
+{
+    Entry entry = enter(std::move(page));
+    std::shared_ptr<NavigatorPageResult> result = entry.result;
+    m_pages.push_back(entry);
+    Q_EMIT pagePushed(entry.source, entry.model);
+    Q_EMIT depthChanged();
+    if (!result->done)
+        co_await qCoro(result.get(), &NavigatorPageResult::completed);
+    co_return result->value;
+}
+
+void Navigator::open(NavigatorPage page)
+{
+    Entry entry = enter(std::move(page));
+    m_pages.push_back(entry);
+    Q_EMIT pagePushed(entry.source, entry.model);
+    Q_EMIT depthChanged();
+}
+
+void Navigator::replace(NavigatorPage page)
+{
+    if (m_pages.empty()) {
+        replaceAll(std::move(page));
+        return;
+    }
+    Entry entry = enter(std::move(page));
+    Entry old = std::exchange(m_pages.back(), entry);
+    Q_EMIT pageReplaced(entry.source, entry.model);
+    // The stack is settled before the old page's caller resumes.
+    leave(old, std::nullopt);
+}
+
+void Navigator::replaceAll(NavigatorPage page)
+{
+    Entry entry = enter(std::move(page));
+    std::vector<Entry> old = std::exchange(m_pages, {entry});
+    Q_EMIT allReplaced(entry.source, entry.model);
+    if (old.size() != 1)
+        Q_EMIT depthChanged();
+    for (auto it = old.rbegin(); it != old.rend(); ++it)
+        leave(*it, std::nullopt);
+}
+
+bool Navigator::pop(std::optional<std::any> value)
+{
+    if (m_pages.size() < 2)
+        return false;
+    Entry top = std::move(m_pages.back());
+    m_pages.pop_back();
+    Q_EMIT pagePopped();
+    Q_EMIT depthChanged();
+    leave(top, std::move(value));
+    return true;
+}
+
+bool Navigator::back()
+{
+    return pop(std::nullopt);
+}
+
+bool Navigator::popWith(const QVariant &value)
+{
+    return pop(std::any(value));
+}
+
+QObject *Navigator::topModel() const
+{
+    return m_pages.empty() ? nullptr : m_pages.back().model.data();
+}
+
+#include "navigator.moc"

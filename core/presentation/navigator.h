@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <any>
+#include <memory>
+#include <optional>
+#include <vector>
+
+/// One page on the navigation stack: its QML component and its view-model, which the
+/// navigator owns from the moment the page is handed to it (the page gets it as `model`).
+struct NavigatorPage
+{
+    QUrl source;
+    QObject *model = nullptr;
+};
+
+class NavigatorPageResult;
+
+/// The app's page stack. C++ owns it; the root StackView mirrors every change through the
+/// signals below. A pushed page can hand back a value that its caller awaits: the wait
+/// ends exactly once, with nothing when the page is left by back or taken off the stack
+/// by a replace.
+class Navigator : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("created by the root view")
+    /// Pages on the stack.
+    Q_PROPERTY(int depth READ depth NOTIFY depthChanged)
+
+public:
+    explicit Navigator(QObject *parent = nullptr);
+    ~Navigator() override;
+
+    /// Shows `page` on top and waits until it leaves; its value when it returned one.
+    template <typename T> [[nodiscard]] QCoro::Task<std::optional<T>> push(NavigatorPage page)
+    {
+        auto task = pushForResult(std::move(page));
+        std::optional<std::any> value = co_await std::move(task);
+        if (!value)
+            co_return std::nullopt;
+        co_return std::any_cast<T>(std::move(*value));
+    }
+    [[nodiscard]] QCoro::Task<std::optional<std::any>> pushForResult(NavigatorPage page);
+    /// Shows `page` on top; nobody waits for a value.
+    void open(NavigatorPage page);
+    /// Puts `page` in place of the top page, which leaves without a value.
+    void replace(NavigatorPage page);
+    /// Makes `page` the only page; every other page leaves without a value.
+    void replaceAll(NavigatorPage page);
+    /// The top page leaves with `value`. False when it is the only page.
+    bool pop(std::optional<std::any> value = std::nullopt);
+
+    /// Back: the top page leaves without a value (not the last page).
+    Q_INVOKABLE bool back();
+    /// The top page leaves with a value given in QML (its caller awaits a QVariant).
+    Q_INVOKABLE bool popWith(const QVariant &value);
+
+    [[nodiscard]] int depth() const { return int(m_pages.size()); }
+    [[nodiscard]] QObject *topModel() const;
+
+Q_SIGNALS:
+    void pagePushed(const QUrl &source, QObject *model);
+    void pagePopped();
+    void pageReplaced(const QUrl &source, QObject *model);
+    void allReplaced(const QUrl &source, QObject *model);
+    void depthChanged();
+
+private:
+    struct Entry
+    {
+        QUrl source;
+        QPointer<QObject> model;
+        std::shared_ptr<NavigatorPageResult> result;
+    };
+
+    Entry enter(NavigatorPage page);
+    static void leave(Entry &entry, std::optional<std::any> value);
+
+    std::vector<Entry> m_pages;
+};

@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls
+import Vantelia.Core.Presentation
+
+// Free text whose phone numbers, e-mail and web addresses open in an external application
+// when tapped. The text is laid out whole, never cut off.
+Item {
+    id: root
+
+    property string text
+    property alias font: label.font
+    property alias color: label.color
+    readonly property var theme: AppAppearance.theme
+
+    implicitWidth: label.implicitWidth
+    implicitHeight: label.implicitHeight
+
+    ActionableTextModel {
+        id: textModel
+        text: root.text
+        linkColor: root.theme.primary
+    }
+
+    Label {
+        id: label
+        width: root.width
+        text: textModel.richText
+        textFormat: Text.RichText
+        wrapMode: Text.Wrap
+        onLinkActivated: link => textModel.activate(link)
+
+        HoverHandler {
+            cursorShape: label.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
+        }
+    }
+}

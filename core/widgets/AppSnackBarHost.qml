@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Vantelia.Core.Presentation
+
+// Draws the root messenger's snack bar, floating at the bottom over the visible screen.
+Item {
+    id: root
+
+    required property AppMessenger messenger
+    readonly property var theme: AppAppearance.theme
+
+    anchors.fill: parent
+
+    Rectangle {
+        id: bar
+        visible: root.messenger.visible
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: root.messenger.floating ? 16 : 0
+        width: Math.min(parent.width - 32, 640)
+        height: Math.max(48, row.implicitHeight + 12)
+        radius: root.theme.snackBarRadius
+        color: root.theme.snackBarColor
+        border.color: root.theme.outline
+        border.width: 1
+
+        Row {
+            id: row
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 8
+            spacing: 8
+
+            Label {
+                width: row.width - (action.visible ? action.width + row.spacing : 0)
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.messenger.text
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: root.theme.onSurface
+            }
+            Button {
+                id: action
+                visible: root.messenger.actionLabel.length > 0
+                anchors.verticalCenter: parent.verticalCenter
+                flat: true
+                text: root.messenger.actionLabel
+                font.weight: Font.Bold
+                font.capitalization: Font.MixedCase
+                Material.foreground: root.theme.primary
+                onClicked: root.messenger.triggerAction()
+            }
+        }
+    }
+}
