@@ -221,7 +221,7 @@ QCoro::Task<std::optional<AppUpdateCheck>> AppUpdateService::fetchAndDecide()
     const std::optional<qint64> lastCheckAt =
         co_await preferences->getInt(QString::fromLatin1(lastCheckAtKey));
     if (lastCheckAt && *lastCheckAt > 0 && now - *lastCheckAt < m_settings.fetchInterval.count())
-        co_return m_lastCheck;
+        co_return decltype(m_lastCheck)(m_lastCheck); // a copy: QCoro moves out of a returned member
 
     const AppPackageInfo package = m_settings.packageInfo->current();
     const std::optional<HttpResponse> response = co_await fetchManifest();

@@ -1,5 +1,7 @@
 #include "session_store.h"
 
+#include "keyed_locks.h"
+
 SessionStore::SessionStore(std::shared_ptr<SecureStorage> secure, std::shared_ptr<Preferences> preferences)
     : m_secure(std::move(secure)), m_preferences(std::move(preferences))
 {
@@ -60,6 +62,11 @@ QCoro::Task<> SessionStore::save(SessionData session) const
 QCoro::Task<> SessionStore::clear(QString destinationId) const
 {
     co_await m_secure->remove(secureKey(destinationId));
-    co_await m_secure->remove(appLockKey(destinationId));
+    {
+        // The PIN store changes this record under the same lock; a check in flight must not
+        // write it back after it is gone.
+        const KeyedLocks::Guard guard = co_await KeyedLocks::shared().lock(appLockKey(destinationId));
+        co_await m_secure->remove(appLockKey(destinationId));
+    }
     co_await m_preferences->remove(QString::fromLatin1(legacyPreferenceKey));
 }

@@ -149,6 +149,8 @@ void FakeCrm::accept()
         auto *socket = qobject_cast<QSslSocket *>(pending);
         auto connection = std::make_shared<Connection>();
         connection->socket = socket;
+        // Answers go out at once: no waiting for the peer's acknowledgement of the headers.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_connections.push_back(connection);
         connect(socket, &QIODevice::readyRead, this, [this, connection] { onReadable(connection); });
         connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);

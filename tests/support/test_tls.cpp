@@ -33,7 +33,7 @@ QSslConfiguration serverTlsConfiguration()
 {
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setLocalCertificate(QSslCertificate(readFile(QStringLiteral("server.crt")), QSsl::Pem));
-    config.setPrivateKey(QSslKey(readFile(QStringLiteral("server.key")), QSsl::Rsa, QSsl::Pem));
+    config.setPrivateKey(QSslKey(readFile(QStringLiteral("server.key")), QSsl::Ec, QSsl::Pem));
     config.setPeerVerifyMode(QSslSocket::VerifyNone);
     return config;
 }

@@ -273,6 +273,9 @@ void AppUpdateServiceTest::throttleAnswersTheLastReading()
     const std::optional<AppUpdateCheck> again = syncWait(service.check());
     QVERIFY(again.has_value());
     QCOMPARE(again->release.version, QStringLiteral("1.1.0"));
+    // Answering the last reading does not use it up.
+    m_clock->advance(hourMs);
+    QVERIFY(syncWait(service.check()).has_value());
     QCOMPARE(m_fake.requestsTo(path).size(), size_t(1));
 
     // After a restart within the fetch interval nothing is known until the next fetch.

@@ -1,4 +1,5 @@
 #include "core/services/destination_store.h"
+#include "core/services/keyed_locks.h"
 #include "core/services/platform/storage_exception.h"
 #include "core/services/session_store.h"
 #include "tests/support/memory_preferences.h"
@@ -6,6 +7,8 @@
 #include "tests/support/sync_wait.h"
 
 #include <QTest>
+
+#include <qcoro/qcorotimer.h>
 
 using namespace test_support;
 
@@ -34,6 +37,7 @@ private Q_SLOTS:
     void legacyMigration();
     void clearRemovesSessionPinAndLegacyPreference();
     void storageFailuresReachTheCaller();
+    void clearWaitsForAPinChangeInFlight();
 
     void destinationsNormalisedAndWrittenBack();
     void droppedEntriesAreNotARewrite();
@@ -139,6 +143,26 @@ void SessionStoreTest::storageFailuresReachTheCaller()
     m_secure->failReads = false;
     m_secure->failRemoves = true;
     QVERIFY(failureOf<StorageException>(store.clear(QStringLiteral("a"))));
+}
+
+void SessionStoreTest::clearWaitsForAPinChangeInFlight()
+{
+    m_secure->values.insert(QStringLiteral("brivanta_mobile_app_lock_v1_a"), QStringLiteral("{}"));
+    auto holder = [](QString key, bool *release) -> QCoro::Task<> {
+        const KeyedLocks::Guard guard = co_await KeyedLocks::shared().lock(key);
+        while (!*release)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    };
+    bool release = false;
+    auto held = holder(QStringLiteral("brivanta_mobile_app_lock_v1_a"), &release);
+    const SessionStore store(m_secure, m_prefs);
+    auto clearing = store.clear(QStringLiteral("a"));
+    QTest::qWait(50);
+    QVERIFY(m_secure->values.contains(QStringLiteral("brivanta_mobile_app_lock_v1_a")));
+    release = true;
+    syncWait(std::move(clearing));
+    syncWait(std::move(held));
+    QVERIFY(!m_secure->values.contains(QStringLiteral("brivanta_mobile_app_lock_v1_a")));
 }
 
 void SessionStoreTest::destinationsNormalisedAndWrittenBack()
