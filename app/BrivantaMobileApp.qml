@@ -42,6 +42,15 @@ ApplicationWindow {
         messenger: window.root.messenger
     }
 
+    // Above the snack bars: a dialog or sheet covers what lies under it.
+    AppSheetHost {
+        host: window.root.sheets
+    }
+
+    AppDialogHost {
+        host: window.root.dialogs
+    }
+
     // The stack mirrors the navigator; pages get their view-model as `model`.
     Connections {
         target: window.root.navigator

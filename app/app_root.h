@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/presentation/app_messenger.h"
+#include "core/presentation/modal_host.h"
 #include "core/presentation/navigator.h"
 #include "core/services/platform/app_lifecycle.h"
 
@@ -17,19 +18,26 @@ class AppRoot : public QObject
     Q_PROPERTY(Navigator *navigator READ navigator CONSTANT)
     Q_PROPERTY(AppMessenger *messenger READ messenger CONSTANT)
     Q_PROPERTY(AppLifecycle *lifecycle READ lifecycle CONSTANT)
+    Q_PROPERTY(SheetHost *sheets READ sheets CONSTANT)
+    Q_PROPERTY(DialogHost *dialogs READ dialogs CONSTANT)
 
 public:
     AppRoot(AppLifecycle *lifecycle, QObject *parent = nullptr)
         : QObject(parent), m_navigator(new Navigator(this)), m_messenger(new AppMessenger(this)),
-          m_lifecycle(lifecycle)
+          m_lifecycle(lifecycle), m_sheets(new SheetHost(this)), m_dialogs(new DialogHost(this))
     {}
 
     [[nodiscard]] Navigator *navigator() const { return m_navigator; }
     [[nodiscard]] AppMessenger *messenger() const { return m_messenger; }
     [[nodiscard]] AppLifecycle *lifecycle() const { return m_lifecycle; }
+    /// Bottom sheets and dialogs of the whole app, drawn above every page.
+    [[nodiscard]] SheetHost *sheets() const { return m_sheets; }
+    [[nodiscard]] DialogHost *dialogs() const { return m_dialogs; }
 
 private:
     Navigator *m_navigator;
     AppMessenger *m_messenger;
     AppLifecycle *m_lifecycle;
+    SheetHost *m_sheets;
+    DialogHost *m_dialogs;
 };

@@ -20,6 +20,7 @@ Q_IMPORT_QML_PLUGIN(Vantelia_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_PresentationPlugin)
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_AuthPlugin)
 
 namespace {
 

@@ -11,7 +11,7 @@ AppAppearance::AppAppearance(AppThemeMode &mode, QObject *parent) : QObject(pare
 
 AppAppearance &AppAppearance::instance()
 {
-    static AppAppearance appearance;
+    static AppAppearance appearance(appThemeMode());
     return appearance;
 }
 

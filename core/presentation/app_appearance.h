@@ -24,7 +24,8 @@ class AppAppearance : public QObject
     Q_PROPERTY(AppTheme theme READ theme NOTIFY changed)
 
 public:
-    explicit AppAppearance(AppThemeMode &mode = appThemeMode(), QObject *parent = nullptr);
+    // No default constructor: QML would make its own instance instead of calling create().
+    explicit AppAppearance(AppThemeMode &mode, QObject *parent = nullptr);
 
     /// The process-wide appearance, over the process-wide theme mode.
     [[nodiscard]] static AppAppearance &instance();

@@ -13,6 +13,20 @@ void AppMessenger::showSnackBar(SnackBar snackBar)
         showNext();
 }
 
+void AppMessenger::showMessage(const QString &text, std::chrono::milliseconds duration)
+{
+    SnackBar snackBar;
+    snackBar.text = text;
+    snackBar.duration = duration;
+    showSnackBar(std::move(snackBar));
+}
+
+void AppMessenger::clearSnackBars()
+{
+    m_waiting.clear();
+    hideCurrentSnackBar();
+}
+
 void AppMessenger::hideCurrentSnackBar()
 {
     if (!m_current)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,15 +12,22 @@
 #include <functional>
 #include <optional>
 
+/// How long a snack bar stays when its screen names no time.
+inline constexpr std::chrono::milliseconds defaultSnackBarDuration = std::chrono::seconds(4);
+
 /// One snack bar: its text, an optional action, and how long it stays (none: until the
-/// user acts on it or it is hidden).
+/// user acts on it or it is hidden). A screen may give it its own colour and an icon before
+/// the text (a Material icon name); otherwise it wears the theme's.
 struct SnackBar
 {
     QString text;
     QString actionLabel;
     std::function<void()> onAction;
-    std::optional<std::chrono::milliseconds> duration = std::chrono::seconds(4);
+    std::optional<std::chrono::milliseconds> duration = defaultSnackBarDuration;
     bool floating = true;
+    QString icon{};
+    QColor backgroundColor{};
+    QColor foregroundColor{};
 };
 
 /// The root snack-bar messenger: shows one snack bar at a time over whichever screen is
@@ -37,11 +45,20 @@ class AppMessenger : public QObject
     Q_PROPERTY(QString actionLabel READ actionLabel NOTIFY currentChanged)
     /// Whether it floats above the content.
     Q_PROPERTY(bool floating READ floating NOTIFY currentChanged)
+    /// The icon before its text; empty when it has none.
+    Q_PROPERTY(QString icon READ icon NOTIFY currentChanged)
+    /// Its own colours; invalid when it wears the theme's.
+    Q_PROPERTY(QColor backgroundColor READ backgroundColor NOTIFY currentChanged)
+    Q_PROPERTY(QColor foregroundColor READ foregroundColor NOTIFY currentChanged)
 
 public:
     explicit AppMessenger(QObject *parent = nullptr);
 
     void showSnackBar(SnackBar snackBar);
+    /// A plain snack bar with `text` for `duration`.
+    void showMessage(const QString &text, std::chrono::milliseconds duration = defaultSnackBarDuration);
+    /// Hides the snack bar shown and drops every one waiting.
+    Q_INVOKABLE void clearSnackBars();
     /// Hides the snack bar shown, if any; the next one waiting follows.
     Q_INVOKABLE void hideCurrentSnackBar();
     /// The user tapped the action: it runs once and the snack bar goes.
@@ -52,6 +69,11 @@ public:
     [[nodiscard]] QString text() const { return m_current ? m_current->text : QString(); }
     [[nodiscard]] QString actionLabel() const { return m_current ? m_current->actionLabel : QString(); }
     [[nodiscard]] bool floating() const { return m_current && m_current->floating; }
+    [[nodiscard]] QString icon() const { return m_current ? m_current->icon : QString(); }
+    [[nodiscard]] QColor backgroundColor() const { return m_current ? m_current->backgroundColor : QColor(); }
+    [[nodiscard]] QColor foregroundColor() const { return m_current ? m_current->foregroundColor : QColor(); }
+    /// Snack bars waiting for their turn.
+    [[nodiscard]] int waitingCount() const { return int(m_waiting.size()); }
 
 Q_SIGNALS:
     void currentChanged();

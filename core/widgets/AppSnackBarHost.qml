@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material
 import Vantelia.Core.Presentation
+import Vantelia.Core.Widgets
 
 // Draws the root messenger's snack bar, floating at the bottom over the visible screen.
 Item {
@@ -20,8 +21,8 @@ Item {
         width: Math.min(parent.width - 32, 640)
         height: Math.max(48, row.implicitHeight + 12)
         radius: root.theme.snackBarRadius
-        color: root.theme.snackBarColor
-        border.color: root.theme.outline
+        color: root.messenger.backgroundColor.valid ? root.messenger.backgroundColor : root.theme.snackBarColor
+        border.color: root.messenger.backgroundColor.valid ? root.messenger.backgroundColor : root.theme.outline
         border.width: 1
 
         Row {
@@ -31,13 +32,23 @@ Item {
             anchors.rightMargin: 8
             spacing: 8
 
+            AppIcon {
+                id: icon
+                visible: root.messenger.icon.length > 0
+                anchors.verticalCenter: parent.verticalCenter
+                name: root.messenger.icon
+                size: 20
+                color: text.color
+            }
             Label {
+                id: text
                 width: row.width - (action.visible ? action.width + row.spacing : 0)
+                       - (icon.visible ? icon.width + row.spacing : 0)
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.messenger.text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: root.theme.onSurface
+                color: root.messenger.foregroundColor.valid ? root.messenger.foregroundColor : root.theme.onSurface
             }
             Button {
                 id: action
@@ -47,7 +58,8 @@ Item {
                 text: root.messenger.actionLabel
                 font.weight: Font.Bold
                 font.capitalization: Font.MixedCase
-                Material.foreground: root.theme.primary
+                Material.foreground: root.messenger.foregroundColor.valid ? root.messenger.foregroundColor
+                                                                           : root.theme.primary
                 onClicked: root.messenger.triggerAction()
             }
         }

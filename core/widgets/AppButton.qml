@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Templates as T
+import Vantelia.Core.Presentation
+import Vantelia.Core.Widgets
+
+// The app's pill-shaped button: filled in primary or as plain text, with an optional icon,
+// or a small spinner in its place, before the label.
+T.Button {
+    id: control
+
+    property string iconName
+    property bool filled: true
+    property bool spinning: false
+    readonly property var theme: AppAppearance.theme
+    readonly property color contentColor: !enabled
+        ? Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.38)
+        : filled ? theme.onPrimary : theme.primary
+
+    implicitWidth: Math.max(64, contentItem.implicitWidth + leftPadding + rightPadding)
+    implicitHeight: filled ? theme.filledButtonMinHeight : 40
+    leftPadding: filled ? 24 : 12
+    rightPadding: filled ? 24 : 12
+    font.family: theme.fontFamily
+    font.pixelSize: TypeScale.labelLarge
+    font.weight: theme.buttonLabelWeight
+    font.capitalization: Font.MixedCase
+
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 8
+
+            ProgressSpinner {
+                objectName: "buttonSpinner"
+                visible: control.spinning
+                anchors.verticalCenter: parent.verticalCenter
+                width: 18
+                height: 18
+                strokeWidth: 2
+                color: control.contentColor
+            }
+            AppIcon {
+                objectName: "buttonIcon"
+                visible: !control.spinning && control.iconName.length > 0
+                anchors.verticalCenter: parent.verticalCenter
+                name: control.iconName
+                size: 18
+                color: control.contentColor
+            }
+            Text {
+                objectName: "buttonLabel"
+                anchors.verticalCenter: parent.verticalCenter
+                text: control.text
+                textFormat: Text.PlainText
+                font: control.font
+                color: control.contentColor
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    background: Rectangle {
+        radius: height / 2
+        color: control.filled
+            ? (control.enabled ? control.theme.primary
+                               : Qt.rgba(control.theme.onSurface.r, control.theme.onSurface.g,
+                                         control.theme.onSurface.b, 0.12))
+            : "transparent"
+
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: control.contentColor
+            opacity: control.down ? 0.12 : control.hovered ? 0.08 : 0
+        }
+    }
+}

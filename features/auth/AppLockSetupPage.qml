@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Layouts
+import Vantelia.Auth
+import Vantelia.Core.Presentation
+import Vantelia.Core.Widgets
+
+// The PIN set-up screen: no app bar and no cancel button. Centred in a column at most 360
+// wide: title, instructions, the "PIN" and "Repetir PIN" fields and the save button.
+Item {
+    id: page
+
+    required property AppLockSetupScreen model
+    readonly property var theme: AppAppearance.theme
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(360, page.width - 48)
+        spacing: 0
+
+        Text {
+            objectName: "title"
+            Layout.fillWidth: true
+            text: page.model.title
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.family: page.theme.fontFamily
+            font.pixelSize: TypeScale.headlineSmall
+            font.weight: Font.Bold
+            color: page.theme.onSurface
+        }
+        Text {
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            text: page.model.instructions
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.family: page.theme.fontFamily
+            font.pixelSize: TypeScale.bodyMedium
+            color: page.theme.onSurfaceVariant
+        }
+        PinField {
+            objectName: "pinField"
+            Layout.fillWidth: true
+            Layout.topMargin: 24
+            label: page.model.pinLabel
+            maxLength: page.model.pinLength
+            text: page.model.pin
+            onEdited: (text) => page.model.pin = text
+        }
+        PinField {
+            objectName: "repeatedPinField"
+            Layout.fillWidth: true
+            Layout.topMargin: 12
+            label: page.model.repeatedPinLabel
+            maxLength: page.model.pinLength
+            text: page.model.repeatedPin
+            errorText: page.model.error
+            onEdited: (text) => page.model.repeatedPin = text
+            onAccepted: page.model.submit()
+        }
+        AppButton {
+            objectName: "saveButton"
+            Layout.fillWidth: true
+            Layout.topMargin: 16
+            Layout.preferredHeight: 48
+            text: page.model.buttonLabel
+            onClicked: page.model.submit()
+        }
+    }
+}

@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Vantelia.Core.Presentation
+import Vantelia.Core.Widgets
+
+// The app bar of the pages of this module: a back arrow and the title.
+ToolBar {
+    id: bar
+
+    property string title
+    /// The bar's colour; the app bar's own unless a page over a dark picture needs a solid one.
+    property color barColor: theme.appBarBackground
+    readonly property var theme: AppAppearance.theme
+
+    signal back()
+
+    height: theme.appBarHeight
+    Material.elevation: 0
+    background: Rectangle { color: bar.barColor }
+
+    AppIconButton {
+        id: backButton
+        objectName: "appBarBack"
+        anchors.left: parent.left
+        anchors.leftMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
+        iconName: "arrow_back"
+        text: "Atrás"
+        color: bar.theme.onSurface
+        onClicked: bar.back()
+    }
+    Label {
+        anchors.left: backButton.right
+        anchors.leftMargin: 8
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        text: bar.title
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        font.pixelSize: bar.theme.appBarTitleSize
+        font.weight: bar.theme.appBarTitleWeight
+        color: bar.theme.onSurface
+    }
+}

@@ -1,0 +1,126 @@
+#include "app_lock_setup_screen.h"
+
+#include <any>
+#include <utility>
+
+namespace {
+
+// Exactly six of 0 to 9: no blanks, no other digits.
+bool isSixAsciiDigits(const QString &text)
+{
+    if (text.size() != AppLockSetupScreen::pinLength())
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+AppLockSetupScreen::AppLockSetupScreen(ConfiguredCallback onConfigured, QObject *parent)
+    : QObject(parent), m_onConfigured(std::move(onConfigured)), m_runner(new MobileMutationRunner(this))
+{
+    connect(m_runner, &MobileMutationRunner::busyChanged, this, &AppLockSetupScreen::busyChanged);
+}
+
+AppLockSetupScreen::AppLockSetupScreen(Navigator *navigator, QObject *parent)
+    : QObject(parent), m_navigator(navigator), m_runner(new MobileMutationRunner(this))
+{
+    connect(m_runner, &MobileMutationRunner::busyChanged, this, &AppLockSetupScreen::busyChanged);
+}
+
+AppLockSetupScreen::~AppLockSetupScreen()
+{
+    m_runner->dispose();
+    m_pin.clear();
+    m_repeatedPin.clear();
+}
+
+QUrl AppLockSetupScreen::pageSource()
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Vantelia/Auth/AppLockSetupPage.qml"));
+}
+
+QCoro::Task<std::optional<QString>> AppLockSetupScreen::requestPin(Navigator &navigator)
+{
+    auto *screen = new AppLockSetupScreen(&navigator);
+    auto pushed = navigator.push<QString>({pageSource(), screen});
+    std::optional<QString> pin = co_await std::move(pushed);
+    co_return pin;
+}
+
+void AppLockSetupScreen::setPin(const QString &pin)
+{
+    if (pin == m_pin)
+        return;
+    m_pin = pin;
+    Q_EMIT pinChanged();
+}
+
+void AppLockSetupScreen::setRepeatedPin(const QString &pin)
+{
+    if (pin == m_repeatedPin)
+        return;
+    m_repeatedPin = pin;
+    Q_EMIT repeatedPinChanged();
+}
+
+void AppLockSetupScreen::setError(QString error)
+{
+    if (error == m_error)
+        return;
+    m_error = std::move(error);
+    Q_EMIT errorChanged();
+}
+
+void AppLockSetupScreen::submit()
+{
+    // save() catches everything itself.
+    static_cast<void>(save());
+}
+
+QCoro::Task<> AppLockSetupScreen::save()
+{
+    // A second confirmation while the first is handed over (or after the page left) would
+    // store twice or close the page below this one.
+    if (m_closed || m_runner->busy())
+        co_return;
+    if (!isSixAsciiDigits(m_pin)) {
+        setError(QStringLiteral("El PIN debe tener 6 dígitos."));
+        Q_EMIT saveFinished();
+        co_return;
+    }
+    if (m_repeatedPin != m_pin) {
+        setError(QStringLiteral("Los PIN no coinciden."));
+        Q_EMIT saveFinished();
+        co_return;
+    }
+    const QString pin = m_pin;
+    if (!m_onConfigured) {
+        if (m_navigator && m_navigator->topModel() == this) {
+            m_closed = true;
+            m_navigator->pop(std::any(pin));
+        }
+        Q_EMIT saveFinished();
+        co_return;
+    }
+    QPointer<AppLockSetupScreen> self(this);
+    try {
+        auto task = m_runner->run([this, pin] { return handOver(pin); });
+        co_await std::move(task);
+    } catch (...) {
+        // The caller could not take the PIN (storage, for example): the screen stays as it was.
+    }
+    if (self)
+        Q_EMIT self->saveFinished();
+}
+
+QCoro::Task<> AppLockSetupScreen::handOver(QString pin)
+{
+    // The callback may replace this screen: the frame keeps its own copy.
+    const ConfiguredCallback onConfigured = m_onConfigured;
+    auto configured = onConfigured(pin);
+    co_await std::move(configured);
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/presentation/mobile_mutation_runner.h"
+#include "core/presentation/navigator.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+/// View-model of the screen where a new six-digit PIN is chosen, typed twice. As the start-up
+/// gate's content it hands the PIN to `onConfigured`; pushed as a page (without a callback) it
+/// leaves with the PIN as the page's result, or with nothing when left by back. It has no way
+/// out of its own.
+class AppLockSetupScreen : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("built by the start-up gate or the sign-in screen")
+    /// The text of the "PIN" field.
+    Q_PROPERTY(QString pin READ pin WRITE setPin NOTIFY pinChanged)
+    /// The text of the "Repetir PIN" field.
+    Q_PROPERTY(QString repeatedPin READ repeatedPin WRITE setRepeatedPin NOTIFY repeatedPinChanged)
+    /// The text under the "Repetir PIN" field; empty while none is set.
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    /// The new PIN is being handed over; a further confirmation is ignored meanwhile.
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString instructions READ instructions CONSTANT)
+    Q_PROPERTY(QString pinLabel READ pinLabel CONSTANT)
+    Q_PROPERTY(QString repeatedPinLabel READ repeatedPinLabel CONSTANT)
+    Q_PROPERTY(QString buttonLabel READ buttonLabel CONSTANT)
+    /// The most characters each field takes.
+    Q_PROPERTY(int pinLength READ pinLength CONSTANT)
+
+public:
+    using ConfiguredCallback = std::function<QCoro::Task<>(QString pin)>;
+
+    /// The start-up gate's content: `onConfigured` stores the PIN and resumes start-up.
+    explicit AppLockSetupScreen(ConfiguredCallback onConfigured, QObject *parent = nullptr);
+    /// A page on `navigator` that leaves with the PIN.
+    explicit AppLockSetupScreen(Navigator *navigator, QObject *parent = nullptr);
+    ~AppLockSetupScreen() override;
+
+    /// The QML page of the screen; it gets this object as `model`.
+    [[nodiscard]] static QUrl pageSource();
+    /// Pushes the set-up page on `navigator` and waits for the PIN it leaves with; none when
+    /// the page was left by back.
+    [[nodiscard]] static QCoro::Task<std::optional<QString>> requestPin(Navigator &navigator);
+
+    [[nodiscard]] QString pin() const { return m_pin; }
+    void setPin(const QString &pin);
+    [[nodiscard]] QString repeatedPin() const { return m_repeatedPin; }
+    void setRepeatedPin(const QString &pin);
+    [[nodiscard]] QString error() const { return m_error; }
+    [[nodiscard]] bool busy() const { return m_runner->busy(); }
+    [[nodiscard]] static QString title() { return QStringLiteral("Protege tu sesión"); }
+    [[nodiscard]] static QString instructions()
+    {
+        return QStringLiteral("Crea un PIN de 6 dígitos. Se pedirá al abrir la app.");
+    }
+    [[nodiscard]] static QString pinLabel() { return QStringLiteral("PIN"); }
+    [[nodiscard]] static QString repeatedPinLabel() { return QStringLiteral("Repetir PIN"); }
+    [[nodiscard]] static QString buttonLabel() { return QStringLiteral("Guardar sesión protegida"); }
+    [[nodiscard]] static int pinLength() { return 6; }
+
+    /// The button and the submit action of "Repetir PIN": checks both fields and hands the PIN
+    /// over.
+    Q_INVOKABLE void submit();
+
+Q_SIGNALS:
+    void pinChanged();
+    void repeatedPinChanged();
+    void errorChanged();
+    void busyChanged();
+    /// A confirmation that ran has ended, whatever its outcome (tests wait for it).
+    void saveFinished();
+
+private:
+    QCoro::Task<> save();
+    QCoro::Task<> handOver(QString pin);
+    void setError(QString error);
+
+    ConfiguredCallback m_onConfigured;
+    QPointer<Navigator> m_navigator;
+    MobileMutationRunner *m_runner;
+    QString m_pin;
+    QString m_repeatedPin;
+    QString m_error;
+    bool m_closed = false;
+};

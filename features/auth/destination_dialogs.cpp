@@ -1,0 +1,46 @@
+#include "destination_dialogs.h"
+
+#include "core/models/crm_address.h"
+
+ServerConfirmationDialog::ServerConfirmationDialog(TenantQrConfig config, QObject *parent)
+    : QObject(parent), m_config(std::move(config))
+{}
+
+QUrl ServerConfirmationDialog::dialogSource()
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Vantelia/Auth/ServerConfirmationDialog.qml"));
+}
+
+QString ServerConfirmationDialog::displayHost(const QString &address)
+{
+    const std::optional<crm_address::AddressParts> parts = crm_address::split(address);
+    if (!parts || parts->host.isEmpty())
+        return address;
+    // The encoded form is what the connection goes to; a name that only looks like another
+    // one shows up here as "xn--…".
+    const QByteArray ace = QUrl::toAce(parts->host);
+    if (!ace.isEmpty())
+        return QString::fromLatin1(ace);
+    // Not a valid international name: show every non-ASCII character escaped rather than drawn.
+    return QString::fromLatin1(QUrl::toPercentEncoding(parts->host, ".-:[]"));
+}
+
+QString ServerConfirmationDialog::notice()
+{
+    return QStringLiteral("Las credenciales de acceso se enviarán únicamente a este servidor HTTPS.");
+}
+
+QUrl AudienceChoiceDialog::dialogSource()
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Vantelia/Auth/AudienceChoiceDialog.qml"));
+}
+
+DestinationRemovalDialog::DestinationRemovalDialog(const QString &label, QObject *parent)
+    : QObject(parent),
+      m_message(QStringLiteral("Se eliminará ") + label + QStringLiteral(" de este dispositivo."))
+{}
+
+QUrl DestinationRemovalDialog::dialogSource()
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Vantelia/Auth/DestinationRemovalDialog.qml"));
+}

@@ -1,0 +1,137 @@
+#include "core/presentation/app_messenger.h"
+#include "core/presentation/pull_to_refresh.h"
+#include "tests/support/sync_wait.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <qcoro/qcorosignal.h>
+
+#include <stdexcept>
+
+using namespace test_support;
+using namespace std::chrono_literals;
+
+namespace {
+
+/// A reload that waits until the test ends it, and counts its starts.
+class Reload : public QObject
+{
+    Q_OBJECT
+public:
+    int starts = 0;
+    bool fail = false;
+
+    QCoro::Task<> run()
+    {
+        ++starts;
+        co_await qCoro(this, &Reload::finished);
+        if (fail)
+            throw std::runtime_error("falló");
+    }
+    void finish() { Q_EMIT finished(); }
+
+Q_SIGNALS:
+    void finished();
+};
+
+} // namespace
+
+/// Pull-to-refresh and the snack-bar queue: the services the screen kit draws.
+class ScreenServicesTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void indicatorStaysUntilTheReloadEnds();
+    void failedReloadEndsTheIndicator();
+    void snackBarsQueueAndTime();
+    void snackBarActionRunsOnce();
+    void clearDropsTheQueue();
+};
+
+void ScreenServicesTest::indicatorStaysUntilTheReloadEnds()
+{
+    Reload reload;
+    PullToRefresh refresher([&reload] { return reload.run(); });
+    QSignalSpy spy(&refresher, &PullToRefresh::refreshingChanged);
+    refresher.pull();
+    QVERIFY(refresher.refreshing());
+    refresher.pull(); // a pull while one runs starts nothing
+    QCOMPARE(reload.starts, 1);
+    QTest::qWait(30);
+    QVERIFY(refresher.refreshing());
+    reload.finish();
+    QTRY_VERIFY(!refresher.refreshing());
+    QCOMPARE(spy.count(), 2);
+
+    // Awaited from C++ it ends with the reload.
+    auto task = refresher.refresh();
+    QVERIFY(refresher.refreshing());
+    reload.finish();
+    syncWait(std::move(task));
+    QVERIFY(!refresher.refreshing());
+    QCOMPARE(reload.starts, 2);
+}
+
+void ScreenServicesTest::failedReloadEndsTheIndicator()
+{
+    Reload reload;
+    reload.fail = true;
+    PullToRefresh refresher([&reload] { return reload.run(); });
+    auto task = refresher.refresh();
+    reload.finish();
+    QVERIFY(failureOf<std::runtime_error>(std::move(task)).has_value());
+    QVERIFY(!refresher.refreshing());
+    refresher.pull();
+    reload.finish();
+    QTRY_VERIFY(!refresher.refreshing());
+}
+
+void ScreenServicesTest::snackBarsQueueAndTime()
+{
+    AppMessenger messenger;
+    messenger.showMessage(QStringLiteral("Guardado en el CRM."), 40ms);
+    SnackBar done;
+    done.text = QStringLiteral("Tarea completada: Llamar");
+    done.icon = QStringLiteral("check_circle");
+    done.backgroundColor = QColor(0x4C, 0xA8, 0x78);
+    done.foregroundColor = Qt::white;
+    done.duration = 40ms;
+    messenger.showSnackBar(done);
+    QCOMPARE(messenger.text(), QStringLiteral("Guardado en el CRM."));
+    QVERIFY(messenger.icon().isEmpty());
+    QVERIFY(!messenger.backgroundColor().isValid());
+    QCOMPARE(messenger.waitingCount(), 1);
+    QTRY_COMPARE(messenger.text(), QStringLiteral("Tarea completada: Llamar"));
+    QCOMPARE(messenger.icon(), QStringLiteral("check_circle"));
+    QCOMPARE(messenger.backgroundColor(), QColor(0x4C, 0xA8, 0x78));
+    QTRY_VERIFY(!messenger.visible());
+    QCOMPARE(SnackBar().duration, std::optional<std::chrono::milliseconds>(4s));
+}
+
+void ScreenServicesTest::snackBarActionRunsOnce()
+{
+    AppMessenger messenger;
+    int runs = 0;
+    messenger.showSnackBar({QStringLiteral("Hay una nueva versión"), QStringLiteral("Actualizar"),
+                            [&runs] { ++runs; }, std::nullopt});
+    QTest::qWait(30);
+    QVERIFY(messenger.visible()); // with no duration it stays
+    messenger.triggerAction();
+    messenger.triggerAction();
+    QCOMPARE(runs, 1);
+    QVERIFY(!messenger.visible());
+}
+
+void ScreenServicesTest::clearDropsTheQueue()
+{
+    AppMessenger messenger;
+    messenger.showMessage(QStringLiteral("uno"));
+    messenger.showMessage(QStringLiteral("dos"));
+    messenger.clearSnackBars();
+    QVERIFY(!messenger.visible());
+    QCOMPARE(messenger.waitingCount(), 0);
+}
+
+QTEST_GUILESS_MAIN(ScreenServicesTest)
+#include "screen_services_test.moc"

@@ -1,0 +1,276 @@
+#include "core/presentation/app_appearance.h"
+#include "core/theme/app_theme.h"
+#include "features/auth/camera_frame_source.h"
+#include "features/auth/destination_dialogs.h"
+#include "features/auth/destination_edit_dialog.h"
+#include "features/auth/destination_settings_screen.h"
+#include "image_frame_source.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/memory_preferences.h"
+#include "tests/support/memory_secure_storage.h"
+#include "tests/support/platform_fakes.h"
+#include "tests/support/sync_wait.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_PresentationPlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_AuthPlugin)
+
+using namespace test_support;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A phone-sized window with a page, the dialog host over it and the snack bars.
+const char harness[] = R"(
+import QtQuick
+import QtQuick.Controls.Material
+import Vantelia.Core.Presentation
+import Vantelia.Core.Widgets
+
+ApplicationWindow {
+    id: window
+    required property url pageSource
+    required property QtObject pageModel
+    required property DialogHost dialogs
+    required property AppMessenger messenger
+    width: 412
+    height: 860
+    visible: true
+    color: AppAppearance.theme.background
+    font.family: AppAppearance.theme.fontFamily
+    Material.theme: AppAppearance.dark ? Material.Dark : Material.Light
+    Material.primary: AppAppearance.theme.primary
+    Material.accent: AppAppearance.theme.primary
+
+    AppBackdrop {
+        anchors.fill: parent
+        Loader {
+            objectName: "page"
+            anchors.fill: parent
+            Component.onCompleted: setSource(window.pageSource, { "model": window.pageModel })
+        }
+    }
+    AppDialogHost { host: window.dialogs }
+    AppSnackBarHost { messenger: window.messenger }
+}
+)";
+
+QStringList qmlWarnings;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/")))
+        qmlWarnings << message;
+}
+
+// Delegates and loaded dialogs are found through the visual tree, not the object tree.
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+int countItems(QQuickItem *item, const QString &name)
+{
+    int count = item->objectName() == name ? 1 : 0;
+    for (QQuickItem *child : item->childItems())
+        count += countItems(child, name);
+    return count;
+}
+
+CrmDestination destination(const char *id, const char *url, const char *label, CrmAudience audience)
+{
+    return {QString::fromLatin1(id), QString::fromLatin1(url), QString::fromUtf8(label), audience};
+}
+
+} // namespace
+
+/// Renders the destination settings, their dialogs and the QR scanner under a display server
+/// and keeps the pictures for a person to look at.
+class AuthPagesScreenshotTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void settingsEmptyState();
+    void settingsListAndDialogs();
+    void scannerWithoutCamera();
+
+private:
+    QQuickWindow *show(const QUrl &page, QObject *model);
+    QQuickItem *item(const char *name) const
+    {
+        return findItem(m_window->contentItem(), QLatin1String(name));
+    }
+    bool shoot(const QString &name);
+    DestinationSettingsScreen *settingsScreen();
+
+    QQmlEngine m_engine;
+    Navigator m_navigator;
+    DialogHost m_dialogs;
+    AppMessenger m_messenger;
+    std::shared_ptr<MemoryPreferences> m_preferences;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<QObject> m_model;
+};
+
+void AuthPagesScreenshotTest::initTestCase()
+{
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    (void)iconFontFamily();
+    m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_navigator.replaceAll({QUrl(QStringLiteral("qrc:/login.qml")), nullptr});
+    qInstallMessageHandler(collectWarnings);
+}
+
+void AuthPagesScreenshotTest::init()
+{
+    qmlWarnings.clear();
+    m_preferences = std::make_shared<MemoryPreferences>();
+}
+
+void AuthPagesScreenshotTest::cleanup()
+{
+    m_dialogs.closeAll();
+    m_window.reset();
+    m_model.reset();
+    QVERIFY2(qmlWarnings.isEmpty(), qPrintable(qmlWarnings.join(QLatin1Char('\n'))));
+}
+
+QQuickWindow *AuthPagesScreenshotTest::show(const QUrl &page, QObject *model)
+{
+    QQmlComponent component(&m_engine);
+    component.setData(harness, QUrl(QStringLiteral("qrc:/auth_harness.qml")));
+    if (!component.isReady()) {
+        qWarning("%s", qPrintable(component.errorString()));
+        return nullptr;
+    }
+    QObject *created = component.createWithInitialProperties(
+        {{QStringLiteral("pageSource"), page},
+         {QStringLiteral("pageModel"), QVariant::fromValue(model)},
+         {QStringLiteral("dialogs"), QVariant::fromValue(&m_dialogs)},
+         {QStringLiteral("messenger"), QVariant::fromValue(&m_messenger)}});
+    m_window.reset(qobject_cast<QQuickWindow *>(created));
+    if (m_window && !QTest::qWaitForWindowExposed(m_window.get()))
+        return nullptr;
+    return m_window.get();
+}
+
+bool AuthPagesScreenshotTest::shoot(const QString &name)
+{
+    QTest::qWait(250); // dialogs and list settle
+    const QImage image = m_window->grabWindow();
+    QDir().mkpath(QStringLiteral(VANTELIA_SCREENSHOT_DIR));
+    return !image.isNull() && image.save(QStringLiteral(VANTELIA_SCREENSHOT_DIR "/%1.png").arg(name));
+}
+
+DestinationSettingsScreen *AuthPagesScreenshotTest::settingsScreen()
+{
+    DestinationSettingsContext context;
+    context.navigator = &m_navigator;
+    context.dialogs = &m_dialogs;
+    context.messenger = &m_messenger;
+    context.preferences = m_preferences;
+    context.secureStorage = std::make_shared<MemorySecureStorage>();
+    context.urlLauncher = std::make_shared<RecordingUrlLauncher>();
+    context.clock = std::make_shared<FixedClock>();
+    context.makeFrameSource = [] { return new ImageFrameSource; };
+    auto *screen = new DestinationSettingsScreen(std::move(context));
+    m_model.reset(screen);
+    return screen;
+}
+
+void AuthPagesScreenshotTest::settingsEmptyState()
+{
+    DestinationSettingsScreen *screen = settingsScreen();
+    QTRY_VERIFY(!screen->loading());
+    QVERIFY(show(DestinationSettingsScreen::pageSource(), screen));
+    QVERIFY(item("emptyState") && item("emptyState")->isVisible());
+    QVERIFY(!item("destinationList")->isVisible());
+    QVERIFY(item("createOwnCrmButton")->isVisible());
+    QVERIFY(shoot(QStringLiteral("destination_settings_empty")));
+}
+
+void AuthPagesScreenshotTest::settingsListAndDialogs()
+{
+    syncWait(DestinationStore(m_preferences)
+                 .saveAll({destination("a", "https://acme.vantelia.cloud", "Acme Taller", CrmAudience::staff),
+                           destination("b", "https://crm.example.com/portal", "Portal de clientes",
+                                       CrmAudience::portal)},
+                          QStringLiteral("a")));
+    DestinationSettingsScreen *screen = settingsScreen();
+    QTRY_VERIFY(!screen->loading());
+    QVERIFY(show(DestinationSettingsScreen::pageSource(), screen));
+    QVERIFY(item("destinationList")->isVisible());
+    QVERIFY(!item("emptyState")->isVisible());
+    QVERIFY(item("footerScanButton")->isVisible());
+    QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("destinationMarker")), 2);
+    QVERIFY(shoot(QStringLiteral("destination_settings_list")));
+
+    screen->addManually();
+    QTRY_VERIFY(qobject_cast<DestinationEditDialog *>(m_dialogs.topModel()));
+    qobject_cast<DestinationEditDialog *>(m_dialogs.topModel())->save();
+    QTRY_VERIFY(item("nameError") && item("nameError")->isVisible());
+    QCOMPARE(item("addressHelp")->property("text").toString(),
+             QStringLiteral("Indica un tenant o una URL válida."));
+    QVERIFY(shoot(QStringLiteral("destination_edit_dialog_invalid")));
+    m_dialogs.closeAll();
+
+    screen->removeAt(1);
+    QTRY_VERIFY(qobject_cast<DestinationRemovalDialog *>(m_dialogs.topModel()));
+    QVERIFY(shoot(QStringLiteral("destination_removal_dialog")));
+    m_dialogs.closeAll();
+
+    // A look-alike name shows its encoded host.
+    auto confirming = screen->confirmScannedServer(
+        {QStringLiteral("https://аcme.vantelia.cloud"), QStringLiteral("Acme Taller")});
+    QTRY_VERIFY(qobject_cast<ServerConfirmationDialog *>(m_dialogs.topModel()));
+    QTRY_VERIFY(item("serverHost"));
+    QCOMPARE(item("serverHost")->property("text").toString(), QStringLiteral("xn--cme-5cd.vantelia.cloud"));
+    QVERIFY(shoot(QStringLiteral("server_confirmation_dialog")));
+    m_dialogs.closeAll();
+    QCOMPARE(syncWait(std::move(confirming)), std::optional<bool>());
+
+    auto choosing = screen->chooseAudience();
+    QTRY_VERIFY(qobject_cast<AudienceChoiceDialog *>(m_dialogs.topModel()));
+    QTRY_VERIFY(item("staffButton"));
+    QVERIFY(shoot(QStringLiteral("audience_choice_dialog")));
+    QMetaObject::invokeMethod(item("staffButton"), "clicked");
+    QCOMPARE(syncWait(std::move(choosing)), std::optional<CrmAudience>(CrmAudience::staff));
+}
+
+void AuthPagesScreenshotTest::scannerWithoutCamera()
+{
+    // This machine has no camera: the page says so in Spanish instead of a preview.
+    auto *screen =
+        new TenantQrScannerScreen(&m_navigator, new CameraFrameSource, std::make_shared<FixedClock>());
+    m_model.reset(screen);
+    QVERIFY(show(TenantQrScannerScreen::pageSource(), screen));
+    QVERIFY(item("cameraFailure")->isVisible());
+    QCOMPARE(item("cameraFailureText")->property("text").toString(), CameraFrameSource::noCameraText());
+    QVERIFY(!item("viewfinder")->isVisible());
+    QVERIFY(!item("scanError")->isVisible());
+    syncWait(screen->onDetect(BarcodeCapture{{ScannedBarcode{QStringLiteral("https://www.example.com")}}}));
+    QTRY_VERIFY(item("scanError")->isVisible());
+    QVERIFY(shoot(QStringLiteral("tenant_qr_scanner_no_camera")));
+}
+
+QTEST_MAIN(AuthPagesScreenshotTest)
+#include "auth_pages_screenshot_test.moc"

@@ -1,0 +1,430 @@
+#include "core/presentation/app_appearance.h"
+#include "core/presentation/platform_feedback.h"
+#include "core/theme/app_theme.h"
+#include "features/auth/app_lock_screen.h"
+#include "features/auth/app_lock_setup_screen.h"
+#include "features/auth/login_background_animation.h"
+#include "features/auth/productivity_stack_painter.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/memory_secure_storage.h"
+#include "tests/support/platform_fakes.h"
+#include "tests/support/sync_wait.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_PresentationPlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_AuthPlugin)
+
+using namespace test_support;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString destination = QStringLiteral("dest-1");
+const QString rightPin = QStringLiteral("246810");
+
+// QTest types whole texts into widgets only.
+void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+QString screenshotPath(const QString &name)
+{
+    QDir().mkpath(QStringLiteral(VANTELIA_SCREENSHOT_DIR));
+    return QStringLiteral(VANTELIA_SCREENSHOT_DIR "/%1.png").arg(name);
+}
+
+// The screens as the app shows them: over the backdrop, in the theme shown. Below the
+// background lies a mouse area that tells whether a press reached through it.
+const char scene[] = R"(
+import QtQuick
+import QtQuick.Controls.Material
+import Vantelia.Auth
+import Vantelia.Core.Presentation
+import Vantelia.Core.Widgets
+ApplicationWindow {
+    id: window
+    width: 420; height: 760; visible: true
+    color: AppAppearance.theme.background
+    font.family: AppAppearance.theme.fontFamily
+    Material.theme: AppAppearance.dark ? Material.Dark : Material.Light
+    Material.primary: AppAppearance.theme.primary
+    Material.accent: AppAppearance.theme.primary
+    property int pressesBelow: 0
+    property bool backgroundIgnoredByAccessibility: background.Accessible.ignored
+
+    AppBackdrop {
+        anchors.fill: parent
+        MouseArea { anchors.fill: parent; onPressed: window.pressesBelow++ }
+        LoginProductivityBackground {
+            id: background
+            objectName: "background"
+            anchors.fill: parent
+            visible: false
+        }
+        Loader { id: loader; objectName: "loader"; anchors.fill: parent }
+    }
+
+    function show(source, model) { loader.setSource(source, { "model": model }) }
+    function clear() { loader.source = "" }
+}
+)";
+
+class FixedHourFormat : public HourFormatSetting
+{
+public:
+    [[nodiscard]] bool use24HourFormat() const override { return true; }
+};
+
+/// A motion setting the test flips.
+class FakeMotionSetting : public MotionSetting
+{
+    Q_OBJECT
+public:
+    [[nodiscard]] bool animationsDisabled() const override { return m_disabled; }
+    void setDisabled(bool disabled)
+    {
+        m_disabled = disabled;
+        Q_EMIT changed();
+    }
+
+private:
+    bool m_disabled = false;
+};
+
+} // namespace
+
+/// The PIN screens and the sign-in background as the toolkit draws them: typing, the states
+/// the pages show, the background's input and motion rules, and pictures of each.
+class PinScreensUiTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void unlockPageTypesAndChecks();
+    void unlockPageShowsBusy();
+    void setupPageTypesTwice();
+    void backgroundTakesNoInput();
+    void backgroundMotion();
+    void backgroundPictures();
+
+private:
+    QQuickItem *find(const char *name) const
+    {
+        return m_window->findChild<QQuickItem *>(QLatin1String(name));
+    }
+    static QQuickItem *inside(QQuickItem *parent, const char *name)
+    {
+        return parent->findChild<QQuickItem *>(QLatin1String(name));
+    }
+    void show(const QUrl &source, QObject *model);
+    void settle();
+    void shoot(const QString &name);
+    // Qt 6.4 builds a QML singleton with a default constructor itself, so the pages may see
+    // other instances than the process-wide ones: drive the ones the engine shows.
+    template <typename T> T *singleton(const char *module, const char *name)
+    {
+        return m_engine.singletonInstance<T *>(qmlTypeId(module, 1, 0, name));
+    }
+    void setDark(bool dark)
+    {
+        m_system.setDark(dark);
+        auto *appearance = singleton<AppAppearance>("Vantelia.Core.Presentation", "AppAppearance");
+        if (appearance->dark() != dark)
+            appearance->toggle();
+    }
+    AppLockScreenContext context() const
+    {
+        AppLockSettings lock;
+        lock.hashPasses = 3;
+        return {m_storage, m_clock, lock, std::make_shared<FixedHourFormat>(),
+                QTimeZone(QByteArrayLiteral("UTC"))};
+    }
+
+    FakeSystemTheme m_system{false};
+    FakeMotionSetting m_motion;
+    std::shared_ptr<MemorySecureStorage> m_storage = std::make_shared<MemorySecureStorage>();
+    std::shared_ptr<FixedClock> m_clock = std::make_shared<FixedClock>(
+        QDateTime::fromString(QStringLiteral("2024-03-10T13:59:30Z"), Qt::ISODate));
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<QObject> m_model;
+};
+
+void PinScreensUiTest::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    (void)iconFontFamily();
+    AppAppearance::instance().setSystemTheme(&m_system);
+    PlatformFeedback::instance().setMotionSetting(&m_motion);
+
+    const AppLockStore store(m_storage, m_clock, context().lock);
+    syncWait(store.configure(destination, rightPin));
+
+    m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&m_engine);
+    component.setData(scene, QUrl());
+    m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
+    QVERIFY2(m_window, qPrintable(component.errorString()));
+    singleton<PlatformFeedback>("Vantelia.Core.Presentation", "PlatformFeedback")->setMotionSetting(&m_motion);
+    singleton<AppAppearance>("Vantelia.Core.Presentation", "AppAppearance")->setSystemTheme(&m_system);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void PinScreensUiTest::cleanupTestCase()
+{
+    m_window.reset();
+    m_model.reset();
+    singleton<PlatformFeedback>("Vantelia.Core.Presentation", "PlatformFeedback")->setMotionSetting(nullptr);
+    singleton<AppAppearance>("Vantelia.Core.Presentation", "AppAppearance")->setSystemTheme(nullptr);
+    PlatformFeedback::instance().setMotionSetting(nullptr);
+    AppAppearance::instance().setSystemTheme(nullptr);
+}
+
+void PinScreensUiTest::cleanup()
+{
+    QMetaObject::invokeMethod(m_window.get(), "clear");
+    m_model.reset();
+    m_storage->delay = 0ms;
+    setDark(false);
+    m_motion.setDisabled(false);
+    find("background")->setVisible(false);
+}
+
+void PinScreensUiTest::show(const QUrl &source, QObject *model)
+{
+    m_model.reset(model);
+    QMetaObject::invokeMethod(m_window.get(), "show", Q_ARG(QVariant, source),
+                              Q_ARG(QVariant, QVariant::fromValue(model)));
+    auto *loader = find("loader");
+    QTRY_VERIFY(loader->property("status").toInt() == 1); // Loader.Ready
+    settle();
+}
+
+void PinScreensUiTest::settle()
+{
+    // Layouts place their items when polished, just before a frame is drawn.
+    for (int frame = 0; frame < 2; ++frame) {
+        QSignalSpy swapped(m_window.get(), &QQuickWindow::frameSwapped);
+        m_window->update();
+        QVERIFY(swapped.wait(2000));
+    }
+}
+
+void PinScreensUiTest::shoot(const QString &name)
+{
+    QTest::qWait(350); // a theme switch is animated over 200 ms
+    const QImage picture = m_window->grabWindow();
+    QVERIFY(!picture.isNull());
+    QVERIFY(picture.save(screenshotPath(name)));
+}
+
+void PinScreensUiTest::unlockPageTypesAndChecks()
+{
+    int unlocked = 0;
+    auto *screen = new AppLockScreen(
+        destination,
+        [&unlocked]() -> QCoro::Task<> {
+            ++unlocked;
+            co_return;
+        },
+        context());
+    show(AppLockScreen::pageSource(), screen);
+    QQuickItem *field = find("pinField");
+    QQuickItem *input = inside(field, "input");
+    QQuickItem *button = find("unlockButton");
+    QVERIFY(input->hasActiveFocus()); // focused when the screen opens
+    QCOMPARE(button->property("text").toString(), QStringLiteral("Desbloquear"));
+
+    // At most six characters, shown as dots, counted under the field.
+    typeText(m_window.get(), QStringLiteral("1357913"));
+    QCOMPARE(screen->pin(), QStringLiteral("135791"));
+    QCOMPARE(input->property("displayText").toString(), QString(6, QChar(0x2022)));
+    QCOMPARE(inside(field, "counter")->property("text").toString(), QStringLiteral("6/6"));
+    QVERIFY(!inside(field, "errorText")->isVisible());
+
+    // The keyboard's submit action checks it; the wrong PIN stays in the field.
+    QSignalSpy finished(screen, &AppLockScreen::attemptFinished);
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QTRY_COMPARE(finished.count(), 1);
+    QQuickItem *error = inside(field, "errorText");
+    QTRY_VERIFY(error->isVisible());
+    QCOMPARE(error->property("text").toString(), QStringLiteral("PIN incorrecto."));
+    QCOMPARE(input->property("text").toString(), QStringLiteral("135791"));
+    shoot(QStringLiteral("pin_unlock_wrong_light"));
+
+    // The right PIN through the button.
+    QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
+    typeText(m_window.get(), rightPin);
+    QCOMPARE(screen->pin(), rightPin);
+    settle();
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, button->mapToScene(QPointF(20, 20)).toPoint());
+    QTRY_COMPARE(finished.count(), 2);
+    QCOMPARE(unlocked, 1);
+    QVERIFY(!error->isVisible());
+}
+
+void PinScreensUiTest::unlockPageShowsBusy()
+{
+    setDark(true);
+    auto *screen = new AppLockScreen(destination, {}, context());
+    show(AppLockScreen::pageSource(), screen);
+    QQuickItem *button = find("unlockButton");
+    typeText(m_window.get(), QStringLiteral("000000"));
+    m_storage->delay = 300ms;
+    QSignalSpy finished(screen, &AppLockScreen::attemptFinished);
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QTRY_COMPARE(button->property("text").toString(), QStringLiteral("Comprobando…"));
+    QVERIFY(!button->isEnabled());
+    shoot(QStringLiteral("pin_unlock_busy_dark"));
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(button->property("text").toString(), QStringLiteral("Desbloquear"));
+    QVERIFY(button->isEnabled());
+    m_storage->delay = 0ms;
+    shoot(QStringLiteral("pin_unlock_wrong_dark"));
+}
+
+void PinScreensUiTest::setupPageTypesTwice()
+{
+    QStringList received;
+    auto *screen = new AppLockSetupScreen([&received](QString pin) -> QCoro::Task<> {
+        received.append(pin);
+        co_return;
+    });
+    show(AppLockSetupScreen::pageSource(), screen);
+    QQuickItem *first = inside(find("pinField"), "input");
+    QQuickItem *second = inside(find("repeatedPinField"), "input");
+    QVERIFY(!first->hasActiveFocus()); // not focused when the screen opens
+    QVERIFY(!inside(find("pinField"), "counter")->isVisible());
+
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, first->mapToScene(QPointF(30, 30)).toPoint());
+    QTRY_VERIFY(first->hasActiveFocus());
+    typeText(m_window.get(), QStringLiteral("123456"));
+    // The first field has no submit action.
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QCOMPARE(screen->error(), QString());
+    settle();
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, second->mapToScene(QPointF(30, 30)).toPoint());
+    QTRY_VERIFY(second->hasActiveFocus());
+    typeText(m_window.get(), QStringLiteral("654321"));
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QQuickItem *error = inside(find("repeatedPinField"), "errorText");
+    QTRY_VERIFY(error->isVisible());
+    QCOMPARE(error->property("text").toString(), QStringLiteral("Los PIN no coinciden."));
+    QVERIFY(received.isEmpty());
+    shoot(QStringLiteral("pin_setup_mismatch_light"));
+    setDark(true);
+    shoot(QStringLiteral("pin_setup_mismatch_dark"));
+
+    QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
+    typeText(m_window.get(), QStringLiteral("123456"));
+    QSignalSpy finished(screen, &AppLockSetupScreen::saveFinished);
+    QQuickItem *button = find("saveButton");
+    QCOMPARE(button->property("text").toString(), QStringLiteral("Guardar sesión protegida"));
+    settle();
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, button->mapToScene(QPointF(20, 20)).toPoint());
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(received, QStringList{QStringLiteral("123456")});
+}
+
+void PinScreensUiTest::backgroundTakesNoInput()
+{
+    QQuickItem *background = find("background");
+    background->setVisible(true);
+    QVERIFY(m_window->property("backgroundIgnoredByAccessibility").toBool());
+    const int before = m_window->property("pressesBelow").toInt();
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(200, 400));
+    QCOMPARE(m_window->property("pressesBelow").toInt(), before + 1);
+}
+
+void PinScreensUiTest::backgroundMotion()
+{
+    QQuickItem *background = find("background");
+    auto *painter = qobject_cast<ProductivityStackPainter *>(inside(background, "productivityStack"));
+    QVERIFY(painter);
+    background->setVisible(true);
+    QTRY_VERIFY(background->property("running").toBool());
+
+    // Running: the canvas is repainted frame after frame.
+    const int painted = painter->paintCount();
+    QTRY_VERIFY(painter->paintCount() > painted + 5);
+
+    // A theme switch changes the palette without restarting the loop.
+    const qreal beforeSwitch = background->property("progress").toReal();
+    setDark(true);
+    QTRY_VERIFY(painter->dark());
+    QVERIFY(background->property("running").toBool());
+    QVERIFY(background->property("progress").toReal() >= beforeSwitch);
+
+    // Animations off: still where it was, and nothing is repainted.
+    m_motion.setDisabled(true);
+    QVERIFY(!background->property("running").toBool());
+    const qreal stoppedAt = background->property("progress").toReal();
+    QTest::qWait(100);
+    const int stillCount = painter->paintCount();
+    QTest::qWait(200);
+    QCOMPARE(painter->paintCount(), stillCount);
+    QCOMPARE(background->property("progress").toReal(), stoppedAt);
+
+    // Covered (hidden) it stays still even with animations on.
+    background->setVisible(false);
+    m_motion.setDisabled(false);
+    QVERIFY(!background->property("running").toBool());
+    background->setVisible(true);
+    QVERIFY(background->property("running").toBool());
+}
+
+void PinScreensUiTest::backgroundPictures()
+{
+    // Animations off: the cards stand at the start of the loop, so the pictures repeat.
+    m_motion.setDisabled(true);
+    QQmlComponent component(&m_engine);
+    component.setData(R"(
+import QtQuick
+import Vantelia.Auth
+import Vantelia.Core.Presentation
+import Vantelia.Core.Widgets
+Window {
+    width: 420; height: 760; visible: true
+    color: AppAppearance.theme.background
+    AppBackdrop {
+        anchors.fill: parent
+        LoginProductivityBackground { objectName: "background"; anchors.fill: parent }
+    }
+}
+)",
+                      QUrl());
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+    QVERIFY2(window, qPrintable(component.errorString()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QQuickItem *background = window->findChild<QQuickItem *>(QStringLiteral("background"));
+    QVERIFY(!background->property("running").toBool());
+    QCOMPARE(background->property("progress").toReal(), 0.0);
+
+    for (const bool dark : {false, true}) {
+        setDark(dark);
+        QTest::qWait(400); // the backdrop's colour change
+        const QImage picture = window->grabWindow();
+        QVERIFY(picture.save(screenshotPath(dark ? QStringLiteral("login_background_dark")
+                                                 : QStringLiteral("login_background_light"))));
+    }
+}
+
+QTEST_MAIN(PinScreensUiTest)
+#include "pin_screens_ui_test.moc"
