@@ -21,7 +21,6 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
@@ -48,6 +47,11 @@ ApplicationWindow {
     width: 1280; height: 720; visible: true
     color: AppAppearance.theme.background
     Material.theme: AppAppearance.dark ? Material.Dark : Material.Light
+    property bool pulse: false
+    Rectangle {
+        width: 1; height: 1; color: "transparent"
+        NumberAnimation on rotation { running: pulse; from: 0; to: 360; duration: 1000; loops: Animation.Infinite }
+    }
     AppBackdrop {
         anchors.fill: parent
         LoginProductivityBackground { objectName: "background"; anchors.fill: parent }
@@ -185,30 +189,28 @@ Figures measure(QQuickWindow *window, double seconds, bool forceFrames)
             frameStart = -1;
         },
         Qt::DirectConnection);
-    const auto again = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (forceFrames)
-            window->update();
-    });
+    // A one-pixel item turning keeps frames coming while the background stands still.
+    window->setProperty("pulse", forceFrames);
     window->update();
-    QTimer::singleShot(int(seconds * 1000), [&] {
-        QMutexLocker locker(&mutex);
-        collecting = false;
-    });
     QElapsedTimer wall;
     wall.start();
-    while (wall.elapsed() < qint64(seconds * 1000) + 50)
+    while (wall.elapsed() < qint64(seconds * 1000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    {
+        QMutexLocker locker(&mutex);
+        collecting = false;
+    }
+    window->setProperty("pulse", false);
     QObject::disconnect(synced);
     QObject::disconnect(rendering);
     QObject::disconnect(rendered);
     QObject::disconnect(begin);
     QObject::disconnect(end);
-    QObject::disconnect(again);
     QMutexLocker locker(&mutex);
     return figures;
 }
 
-/// The painter's own share: clearing and painting a canvas of `size` once per frame.
+/// For comparison: what clearing and painting the whole canvas in every frame would cost.
 void measurePainting(QSize size)
 {
     QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
@@ -222,7 +224,7 @@ void measurePainting(QSize size)
         painter.end();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    std::printf("canvas %dx%d cleared and painted: median %.2f ms, p95 %.2f ms\n", size.width(), size.height(),
+    std::printf("(whole canvas %dx%d painted per frame instead: median %.2f ms, p95 %.2f ms)\n", size.width(), size.height(),
                 percentile(times, 0.5), percentile(times, 0.95));
 }
 
@@ -246,11 +248,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
         return 1;
     }
-    // The engine's own singletons (Qt 6.4 may build them apart from the process-wide ones).
-    auto *feedback = engine.singletonInstance<PlatformFeedback *>(
-        qmlTypeId("Vantelia.Core.Presentation", 1, 0, "PlatformFeedback"));
-    auto *appearance =
-        engine.singletonInstance<AppAppearance *>(qmlTypeId("Vantelia.Core.Presentation", 1, 0, "AppAppearance"));
+    PlatformFeedback *feedback = &PlatformFeedback::instance();
+    AppAppearance *appearance = &AppAppearance::instance();
     feedback->setMotionSetting(&motion);
     window->show();
     auto *background = window->findChild<QQuickItem *>(QStringLiteral("background"));
@@ -269,14 +268,16 @@ int main(int argc, char *argv[])
         if (appearance->dark() != dark)
             appearance->toggle();
         motion.set(false);
-        const int paintedBefore = painter->paintCount();
+        const int placedBefore = painter->updateCount();
+        const int texturesBefore = painter->texturePaintCount();
         const Figures running = measure(window.get(), seconds, false);
-        const int painted = painter->paintCount() - paintedBefore;
+        const int placed = painter->updateCount() - placedBefore;
+        const int textures = painter->texturePaintCount() - texturesBefore;
         motion.set(true);
         const Figures still = measure(window.get(), seconds, true);
         std::printf("%s theme:\n", dark ? "dark" : "light");
         print("  background running", running, seconds);
-        std::printf("  %-22s canvas repaints %d\n", "", painted);
+        std::printf("  %-22s card placements %d, card texture paints %d\n", "", placed, textures);
         print("  background still", still, seconds);
     }
     feedback->setMotionSetting(nullptr);

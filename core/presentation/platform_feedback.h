@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDBusVariant>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -34,11 +33,7 @@ public:
     explicit PlatformMotionSetting(QObject *parent = nullptr);
     [[nodiscard]] bool animationsDisabled() const override { return m_disabled; }
 
-private Q_SLOTS:
-    void portalSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
-
 private:
-    QCoro::Task<> readPortal();
     void setDisabled(bool disabled);
 
     bool m_disabled = false;

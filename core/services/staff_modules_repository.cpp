@@ -53,12 +53,14 @@ QString StaffMembersRepository::collectionName(const QString &feature)
 
 QCoro::Task<std::vector<StaffMember>> StaffMembersRepository::list(SessionData session, QString feature) const
 {
+    // The task keeps its own handle: a repository may be a temporary that is gone after the first wait.
+    const std::shared_ptr<CachedCollectionStore> cache = m_cache;
     bool transient = false;
     try {
         const Json answer = co_await CrmApi::requestJson(
             session, QStringLiteral("GET"), QStringLiteral("/staff/members?for=") + path_encoding::formEncode(feature));
         std::vector<Json> found = rows(answer);
-        co_await m_cache->write(session, collectionName(feature), found);
+        co_await cache->write(session, collectionName(feature), found);
         co_return members(found);
     } catch (const CrmApiException &e) {
         if (!e.isTransient())
@@ -66,6 +68,6 @@ QCoro::Task<std::vector<StaffMember>> StaffMembersRepository::list(SessionData s
         transient = true;
     }
     Q_ASSERT(transient);
-    const std::vector<Json> cached = co_await m_cache->read(session, collectionName(feature));
+    const std::vector<Json> cached = co_await cache->read(session, collectionName(feature));
     co_return members(cached);
 }

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QDBusVariant>
 #include <QObject>
-
-#include <qcoro/qcorotask.h>
 
 /// The system's light/dark setting.
 class SystemTheme : public QObject
@@ -26,11 +23,7 @@ public:
     explicit PlatformSystemTheme(QObject *parent = nullptr);
     [[nodiscard]] bool prefersDark() const override { return m_dark; }
 
-private Q_SLOTS:
-    void portalSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
-
 private:
-    QCoro::Task<> readPortal();
     void setDark(bool dark);
 
     bool m_dark = false;

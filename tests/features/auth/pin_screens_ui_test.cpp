@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QLocale>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -121,6 +122,7 @@ private Q_SLOTS:
     void setupPageTypesTwice();
     void backgroundTakesNoInput();
     void backgroundMotion();
+    void backgroundMatchesItsPainting();
     void backgroundPictures();
 
 private:
@@ -135,19 +137,7 @@ private:
     void show(const QUrl &source, QObject *model);
     void settle();
     void shoot(const QString &name);
-    // Qt 6.4 builds a QML singleton with a default constructor itself, so the pages may see
-    // other instances than the process-wide ones: drive the ones the engine shows.
-    template <typename T> T *singleton(const char *module, const char *name)
-    {
-        return m_engine.singletonInstance<T *>(qmlTypeId(module, 1, 0, name));
-    }
-    void setDark(bool dark)
-    {
-        m_system.setDark(dark);
-        auto *appearance = singleton<AppAppearance>("Vantelia.Core.Presentation", "AppAppearance");
-        if (appearance->dark() != dark)
-            appearance->toggle();
-    }
+    void setDark(bool dark) { m_system.setDark(dark); }
     AppLockScreenContext context() const
     {
         AppLockSettings lock;
@@ -182,8 +172,6 @@ void PinScreensUiTest::initTestCase()
     component.setData(scene, QUrl());
     m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
     QVERIFY2(m_window, qPrintable(component.errorString()));
-    singleton<PlatformFeedback>("Vantelia.Core.Presentation", "PlatformFeedback")->setMotionSetting(&m_motion);
-    singleton<AppAppearance>("Vantelia.Core.Presentation", "AppAppearance")->setSystemTheme(&m_system);
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
 
@@ -191,8 +179,6 @@ void PinScreensUiTest::cleanupTestCase()
 {
     m_window.reset();
     m_model.reset();
-    singleton<PlatformFeedback>("Vantelia.Core.Presentation", "PlatformFeedback")->setMotionSetting(nullptr);
-    singleton<AppAppearance>("Vantelia.Core.Presentation", "AppAppearance")->setSystemTheme(nullptr);
     PlatformFeedback::instance().setMotionSetting(nullptr);
     AppAppearance::instance().setSystemTheme(nullptr);
 }
@@ -220,11 +206,8 @@ void PinScreensUiTest::show(const QUrl &source, QObject *model)
 void PinScreensUiTest::settle()
 {
     // Layouts place their items when polished, just before a frame is drawn.
-    for (int frame = 0; frame < 2; ++frame) {
-        QSignalSpy swapped(m_window.get(), &QQuickWindow::frameSwapped);
-        m_window->update();
-        QVERIFY(swapped.wait(2000));
-    }
+    m_window->update();
+    QTest::qWait(80);
 }
 
 void PinScreensUiTest::shoot(const QString &name)
@@ -362,13 +345,19 @@ void PinScreensUiTest::backgroundMotion()
     QTRY_VERIFY(background->property("running").toBool());
 
     // Running: the canvas is repainted frame after frame.
-    const int painted = painter->paintCount();
-    QTRY_VERIFY(painter->paintCount() > painted + 5);
+    const int painted = painter->updateCount();
+    QTRY_VERIFY(painter->updateCount() > painted + 5);
+
+    // Moving the cards paints nothing: their pictures were painted once.
+    const int textures = painter->texturePaintCount();
+    QTest::qWait(100);
+    QCOMPARE(painter->texturePaintCount(), textures);
 
     // A theme switch changes the palette without restarting the loop.
     const qreal beforeSwitch = background->property("progress").toReal();
     setDark(true);
     QTRY_VERIFY(painter->dark());
+    QTRY_COMPARE(painter->texturePaintCount(), textures + 1);
     QVERIFY(background->property("running").toBool());
     QVERIFY(background->property("progress").toReal() >= beforeSwitch);
 
@@ -377,9 +366,9 @@ void PinScreensUiTest::backgroundMotion()
     QVERIFY(!background->property("running").toBool());
     const qreal stoppedAt = background->property("progress").toReal();
     QTest::qWait(100);
-    const int stillCount = painter->paintCount();
+    const int stillCount = painter->updateCount();
     QTest::qWait(200);
-    QCOMPARE(painter->paintCount(), stillCount);
+    QCOMPARE(painter->updateCount(), stillCount);
     QCOMPARE(background->property("progress").toReal(), stoppedAt);
 
     // Covered (hidden) it stays still even with animations on.
@@ -388,6 +377,49 @@ void PinScreensUiTest::backgroundMotion()
     QVERIFY(!background->property("running").toBool());
     background->setVisible(true);
     QVERIFY(background->property("running").toBool());
+}
+
+void PinScreensUiTest::backgroundMatchesItsPainting()
+{
+    // The cards on screen are the cards the painting routine draws, on a plain ground.
+    QQmlComponent component(&m_engine);
+    component.setData(R"(
+import QtQuick
+import Vantelia.Auth
+Window {
+    width: 420; height: 760; visible: true; color: "white"
+    ProductivityStackPainter { objectName: "stack"; anchors.fill: parent; progress: 0.1348 }
+}
+)",
+                      QUrl());
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+    QVERIFY2(window, qPrintable(component.errorString()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTest::qWait(100);
+    QImage shown = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), QSize(420, 760));
+
+    QImage expected(420, 760, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    QPainter painter(&expected);
+    paintProductivityStack(painter, QSizeF(420, 760), 0.1348, false);
+    painter.end();
+
+    qint64 total = 0;
+    int largest = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor a = shown.pixelColor(x, y);
+            const QColor b = expected.pixelColor(x, y);
+            const int difference = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                             std::abs(a.blue() - b.blue())});
+            total += difference;
+            largest = std::max(largest, difference);
+        }
+    }
+    // Turned textures and directly painted paths smooth their edges a little differently.
+    const double mean = double(total) / double(shown.width() * shown.height());
+    QVERIFY2(mean < 0.2 && largest <= 16, qPrintable(QStringLiteral("mean %1, largest %2").arg(mean).arg(largest)));
 }
 
 void PinScreensUiTest::backgroundPictures()
