@@ -127,9 +127,10 @@ void print(const char *name, const Figures &figures, double seconds)
 {
     std::printf("%-22s frames %5zu (%5.1f/s)  work median %6.2f ms  p95 %6.2f ms  max %6.2f ms  "
                 "(sync %5.2f, render %5.2f)  interval median %6.2f ms\n",
-                name, figures.work.size(), double(figures.work.size()) / seconds, percentile(figures.work, 0.5),
-                percentile(figures.work, 0.95), percentile(figures.work, 1.0), percentile(figures.sync, 0.5),
-                percentile(figures.render, 0.5), percentile(figures.interval, 0.5));
+                name, figures.work.size(), double(figures.work.size()) / seconds,
+                percentile(figures.work, 0.5), percentile(figures.work, 0.95), percentile(figures.work, 1.0),
+                percentile(figures.sync, 0.5), percentile(figures.render, 0.5),
+                percentile(figures.interval, 0.5));
 }
 
 /// Records the render side of each frame of `window` for `seconds`.
@@ -224,8 +225,8 @@ void measurePainting(QSize size)
         painter.end();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    std::printf("(whole canvas %dx%d painted per frame instead: median %.2f ms, p95 %.2f ms)\n", size.width(), size.height(),
-                percentile(times, 0.5), percentile(times, 0.95));
+    std::printf("(whole canvas %dx%d painted per frame instead: median %.2f ms, p95 %.2f ms)\n", size.width(),
+                size.height(), percentile(times, 0.5), percentile(times, 0.95));
 }
 
 } // namespace
@@ -261,7 +262,8 @@ int main(int argc, char *argv[])
 
     std::printf("render loop: %s, graphics: %s, window %dx%d, %.0f s each\n",
                 qgetenv("QSG_RENDER_LOOP").isEmpty() ? "default" : qgetenv("QSG_RENDER_LOOP").constData(),
-                window->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL ? "OpenGL" : "other",
+                window->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL ? "OpenGL"
+                                                                                           : "other",
                 window->width(), window->height(), seconds);
     measurePainting(window->size() * window->devicePixelRatio());
     for (const bool dark : {false, true}) {
@@ -279,6 +281,30 @@ int main(int argc, char *argv[])
         print("  background running", running, seconds);
         std::printf("  %-22s card placements %d, card texture paints %d\n", "", placed, textures);
         print("  background still", still, seconds);
+    }
+    // The floor of this machine: an empty window of the same size, one pixel turning.
+    QQmlComponent emptyComponent(&engine);
+    emptyComponent.setData(R"(
+import QtQuick
+Window {
+    width: 1280; height: 720; visible: true; color: "white"
+    property bool pulse: false
+    Rectangle {
+        width: 1; height: 1; color: "transparent"
+        NumberAnimation on rotation { running: pulse; from: 0; to: 360; duration: 1000; loops: Animation.Infinite }
+    }
+}
+)",
+                           QUrl());
+    window.reset();
+    std::unique_ptr<QQuickWindow> empty(qobject_cast<QQuickWindow *>(emptyComponent.create()));
+    if (empty) {
+        empty->show();
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        print("empty window", measure(empty.get(), seconds, true), seconds);
     }
     feedback->setMotionSetting(nullptr);
     return 0;

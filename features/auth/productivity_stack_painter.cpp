@@ -100,16 +100,19 @@ void paintBackgroundCard(QPainter &painter, QSizeF cardSize, qreal opacity, cons
     const qreal cardWidth = cardSize.width();
     const qreal cardHeight = cardSize.height();
     QPainterPath card;
-    card.addRoundedRect(QRectF(-cardWidth / 2, -cardHeight / 2, cardWidth, cardHeight), cornerRadius, cornerRadius);
+    card.addRoundedRect(QRectF(-cardWidth / 2, -cardHeight / 2, cardWidth, cardHeight), cornerRadius,
+                        cornerRadius);
     painter.fillPath(card, withOpacity(palette.fill, a));
     painter.strokePath(card, QPen(withOpacity(palette.outline, 1.9 * a), outlineWidth));
 
     QPen detail(withOpacity(palette.detail, 1.7 * a), detailWidth, Qt::SolidLine, Qt::RoundCap);
     painter.setPen(detail);
-    painter.drawLine(QPointF(-0.3 * cardWidth, -0.16 * cardHeight), QPointF(0.14 * cardWidth, -0.16 * cardHeight));
+    painter.drawLine(QPointF(-0.3 * cardWidth, -0.16 * cardHeight),
+                     QPointF(0.14 * cardWidth, -0.16 * cardHeight));
     detail.setColor(withOpacity(palette.detail, 0.95 * a));
     painter.setPen(detail);
-    painter.drawLine(QPointF(-0.3 * cardWidth, 0.08 * cardHeight), QPointF(0.28 * cardWidth, 0.08 * cardHeight));
+    painter.drawLine(QPointF(-0.3 * cardWidth, 0.08 * cardHeight),
+                     QPointF(0.28 * cardWidth, 0.08 * cardHeight));
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(withOpacity(palette.detail, 1.35 * a));
@@ -214,7 +217,8 @@ QSGNode *ProductivityStackPainter::updatePaintNode(QSGNode *node, UpdatePaintNod
         node = new QSGNode;
         m_textureKey = {};
     }
-    const TextureKey key{std::min(0.42 * canvas.width(), widestCard), m_dark, window()->effectiveDevicePixelRatio()};
+    const TextureKey key{std::min(0.42 * canvas.width(), widestCard), m_dark,
+                         window()->effectiveDevicePixelRatio()};
     if (!(key == m_textureKey)) {
         buildCards(node, key);
         m_textureKey = key;

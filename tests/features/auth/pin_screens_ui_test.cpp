@@ -419,7 +419,8 @@ Window {
     }
     // Turned textures and directly painted paths smooth their edges a little differently.
     const double mean = double(total) / double(shown.width() * shown.height());
-    QVERIFY2(mean < 0.2 && largest <= 16, qPrintable(QStringLiteral("mean %1, largest %2").arg(mean).arg(largest)));
+    QVERIFY2(mean < 0.2 && largest <= 16,
+             qPrintable(QStringLiteral("mean %1, largest %2").arg(mean).arg(largest)));
 }
 
 void PinScreensUiTest::backgroundPictures()
