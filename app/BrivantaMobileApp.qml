@@ -38,6 +38,18 @@ ApplicationWindow {
         }
     }
 
+    // The system back key, whichever way it comes: Alt+Left, the back key, the mouse's back
+    // button. The root decides who takes it.
+    Shortcut {
+        sequences: [StandardKey.Back, "Back"]
+        context: Qt.ApplicationShortcut
+        onActivated: window.root.back()
+    }
+    TapHandler {
+        acceptedButtons: Qt.BackButton
+        onTapped: window.root.back()
+    }
+
     AppSnackBarHost {
         messenger: window.root.messenger
     }

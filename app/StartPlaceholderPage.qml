@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Material
 import Vantelia.Core.Presentation
 
-// The home until the start-up gate takes its place.
+// A plain page with the app's name.
 Page {
     background: null
 

@@ -34,6 +34,11 @@ public:
     [[nodiscard]] SheetHost *sheets() const { return m_sheets; }
     [[nodiscard]] DialogHost *dialogs() const { return m_dialogs; }
 
+    /// The system back key (Alt+Left, the back key, the mouse's back button): closes the top
+    /// dialog or sheet, else lets the top page handle it (a page model with `bool handleBack()`),
+    /// else pops the top page. False when nothing took it.
+    Q_INVOKABLE bool back();
+
 private:
     Navigator *m_navigator;
     AppMessenger *m_messenger;

@@ -1,5 +1,7 @@
 #include "brivanta_mobile_app.h"
 
+#include "app_context_factory.h"
+
 #include "core/presentation/app_appearance.h"
 #include "core/services/app_update_service.h"
 #include "core/services/mobile_push_service.h"
@@ -21,6 +23,9 @@ Q_IMPORT_QML_PLUGIN(Vantelia_Core_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_PresentationPlugin)
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantelia_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_BootstrapPlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_PortalPlugin)
 
 namespace {
 
@@ -36,6 +41,10 @@ public:
         m_systemTheme = new PlatformSystemTheme(this);
         AppAppearance::instance().setSystemTheme(m_systemTheme);
         m_view = new BrivantaMobileApp(m_lifecycle, this);
+        if (m_view->window() == nullptr)
+            return;
+        m_context = makeDeviceContext(m_view->root(), m_view->window());
+        m_view->root().navigator()->replaceAll(startPage(*m_context));
     }
     ~AppRuntime() override
     {
@@ -49,17 +58,8 @@ private:
     QtAppLifecycle *m_lifecycle = nullptr;
     PlatformSystemTheme *m_systemTheme = nullptr;
     BrivantaMobileApp *m_view = nullptr;
+    std::shared_ptr<AppContext> m_context;
 };
-
-std::shared_ptr<Preferences> devicePreferences()
-{
-    static const std::shared_ptr<Preferences> preferences = [] {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        QDir().mkpath(folder);
-        return std::make_shared<SettingsPreferences>(folder + QStringLiteral("/preferences.ini"));
-    }();
-    return preferences;
-}
 
 } // namespace
 
@@ -81,7 +81,6 @@ BrivantaMobileApp::BrivantaMobileApp(AppLifecycle *lifecycle, QObject *parent)
         m_errorText = component.errorString();
         return;
     }
-    m_root->navigator()->replaceAll({homePageSource(), nullptr});
 }
 
 BrivantaMobileApp::~BrivantaMobileApp()
@@ -89,7 +88,7 @@ BrivantaMobileApp::~BrivantaMobileApp()
     m_window.reset();
 }
 
-QUrl BrivantaMobileApp::homePageSource()
+QUrl BrivantaMobileApp::placeholderPageSource()
 {
     return QUrl(QStringLiteral("qrc:/qt/qml/Vantelia/App/StartPlaceholderPage.qml"));
 }

@@ -12,7 +12,7 @@
 class QQmlEngine;
 
 /// The root view: the QML engine, the root window `BrivantaMobileApp` and what it shows.
-/// Its messenger becomes `appMessengerKey`'s; its navigator starts on the home page.
+/// Its messenger becomes `appMessengerKey`'s; its navigator starts empty.
 class BrivantaMobileApp : public QObject
 {
     Q_OBJECT
@@ -26,8 +26,8 @@ public:
     /// Why the view could not be built, when it could not.
     [[nodiscard]] QString errorText() const { return m_errorText; }
 
-    /// The home until the start-up gate exists: a plain placeholder page.
-    [[nodiscard]] static QUrl homePageSource();
+    /// A plain page with the app's name, without a view-model.
+    [[nodiscard]] static QUrl placeholderPageSource();
 
 private:
     std::unique_ptr<QQmlEngine> m_engine;

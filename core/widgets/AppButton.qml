@@ -3,23 +3,25 @@ import QtQuick.Templates as T
 import Vantelia.Core.Presentation
 import Vantelia.Core.Widgets
 
-// The app's pill-shaped button: filled in primary or as plain text, with an optional icon,
-// or a small spinner in its place, before the label.
+// The app's pill-shaped button: filled in primary, outlined, or as plain text, with an
+// optional icon, or a small spinner in its place, before the label.
 T.Button {
     id: control
 
     property string iconName
     property bool filled: true
+    /// Not filled, with the outline colour's border (`filled` is ignored).
+    property bool outlined: false
     property bool spinning: false
     readonly property var theme: AppAppearance.theme
     readonly property color contentColor: !enabled
         ? Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.38)
-        : filled ? theme.onPrimary : theme.primary
+        : filled && !outlined ? theme.onPrimary : theme.primary
 
     implicitWidth: Math.max(64, contentItem.implicitWidth + leftPadding + rightPadding)
-    implicitHeight: filled ? theme.filledButtonMinHeight : 40
-    leftPadding: filled ? 24 : 12
-    rightPadding: filled ? 24 : 12
+    implicitHeight: filled || outlined ? theme.filledButtonMinHeight : 40
+    leftPadding: filled || outlined ? 24 : 12
+    rightPadding: filled || outlined ? 24 : 12
     font.family: theme.fontFamily
     font.pixelSize: TypeScale.labelLarge
     font.weight: theme.buttonLabelWeight
@@ -65,7 +67,11 @@ T.Button {
 
     background: Rectangle {
         radius: height / 2
-        color: control.filled
+        border.width: control.outlined ? 1 : 0
+        border.color: control.enabled ? control.theme.outline
+                                      : Qt.rgba(control.theme.onSurface.r, control.theme.onSurface.g,
+                                                control.theme.onSurface.b, 0.12)
+        color: control.filled && !control.outlined
             ? (control.enabled ? control.theme.primary
                                : Qt.rgba(control.theme.onSurface.r, control.theme.onSurface.g,
                                          control.theme.onSurface.b, 0.12))

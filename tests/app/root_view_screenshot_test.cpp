@@ -62,6 +62,7 @@ void RootViewScreenshotTest::initTestCase()
 
     m_view = std::make_unique<BrivantaMobileApp>(&m_lifecycle);
     QVERIFY2(m_view->window() != nullptr, qPrintable(m_view->errorText()));
+    m_view->root().navigator()->replaceAll({BrivantaMobileApp::placeholderPageSource(), nullptr});
     m_view->window()->resize(1280, 720);
     m_view->window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view->window()));
@@ -89,11 +90,11 @@ void RootViewScreenshotTest::showsTheHomeInsideTheWrappers()
 void RootViewScreenshotTest::stackMirrorsTheNavigator()
 {
     Navigator &navigator = *m_view->root().navigator();
-    navigator.open({BrivantaMobileApp::homePageSource(), nullptr});
+    navigator.open({BrivantaMobileApp::placeholderPageSource(), nullptr});
     QTRY_COMPARE(stack()->property("depth").toInt(), 2);
     QVERIFY(navigator.back());
     QTRY_COMPARE(stack()->property("depth").toInt(), 1);
-    navigator.replace({BrivantaMobileApp::homePageSource(), nullptr});
+    navigator.replace({BrivantaMobileApp::placeholderPageSource(), nullptr});
     QTRY_COMPARE(stack()->property("busy").toBool(), false);
     QCOMPARE(stack()->property("depth").toInt(), 1);
 }

@@ -70,12 +70,15 @@ struct FakeCrm::Connection {
     bool answered = false;
 };
 
-FakeCrm::FakeCrm()
+FakeCrm::FakeCrm(quint16 port, QString *listenError)
 {
     m_server.setSslConfiguration(serverTlsConfiguration());
     connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, &FakeCrm::accept);
-    if (!m_server.listen(QHostAddress::LocalHost, 0))
+    if (m_server.listen(QHostAddress::LocalHost, port))
+        return;
+    if (!listenError)
         qFatal("fake CRM cannot listen");
+    *listenError = m_server.errorString();
 }
 
 FakeCrm::~FakeCrm()
@@ -112,9 +115,15 @@ void FakeCrm::onHandler(const QByteArray &method, const QString &apiPath, Handle
     m_routes.insert(m_routes.begin(), Route{method, apiPath, form, {}, std::move(handler)});
 }
 
+void FakeCrm::otherwise(Handler handler)
+{
+    m_otherwise = std::move(handler);
+}
+
 void FakeCrm::reset()
 {
     m_routes.clear();
+    m_otherwise = nullptr;
     m_requests.clear();
 }
 
@@ -145,6 +154,9 @@ QString FakeCrm::refusedBaseUrl()
 
 void FakeCrm::accept()
 {
+    // Closed connections go, so a long-running server does not keep every one it saw.
+    std::erase_if(m_connections,
+                  [](const std::shared_ptr<Connection> &connection) { return !connection->socket; });
     while (QTcpSocket *pending = m_server.nextPendingConnection()) {
         auto *socket = qobject_cast<QSslSocket *>(pending);
         auto connection = std::make_shared<Connection>();
@@ -226,6 +238,8 @@ FakeResponse FakeCrm::answerFor(const RecordedRequest &request)
             return response;
         }
     }
+    if (m_otherwise)
+        return m_otherwise(request);
     return FakeResponse::json(Json{{"message", "Ruta no encontrada"}}, 404);
 }
 

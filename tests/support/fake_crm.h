@@ -52,7 +52,9 @@ class FakeCrm : public QObject
 public:
     using Handler = std::function<FakeResponse(const RecordedRequest &)>;
 
-    FakeCrm();
+    /// Listens on 127.0.0.1:`port`, a free port when 0. Tests cannot go on without their server,
+    /// so a failure to listen ends the process, unless `listenError` is given to receive it.
+    explicit FakeCrm(quint16 port = 0, QString *listenError = nullptr);
     ~FakeCrm() override;
 
     /// "https://127.0.0.1:<port>"; tests append a path of their own to keep addresses apart.
@@ -64,6 +66,8 @@ public:
     void on(const QByteArray &method, const QString &apiPath, std::vector<FakeResponse> responses, int form = -1);
     void on(const QByteArray &method, const QString &apiPath, FakeResponse response, int form = -1);
     void onHandler(const QByteArray &method, const QString &apiPath, Handler handler, int form = -1);
+    /// Answers every request that no route takes; without it such a request gets a 404.
+    void otherwise(Handler handler);
     /// Forgets the routes and the recorded requests.
     void reset();
 
@@ -92,6 +96,7 @@ private:
 
     QSslServer m_server;
     std::vector<Route> m_routes;
+    Handler m_otherwise;
     std::vector<RecordedRequest> m_requests;
     std::vector<std::shared_ptr<Connection>> m_connections;
 };

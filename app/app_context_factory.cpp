@@ -1,0 +1,70 @@
+#include "app_context_factory.h"
+
+#include "core/services/platform/encrypted_file_storage.h"
+#include "core/services/platform/keychain_master_key.h"
+#include "core/services/platform/settings_preferences.h"
+#include "features/auth/login_screen.h"
+#include "features/bootstrap/bootstrap_gate.h"
+#include "features/home/home_screen.h"
+#include "features/portal/portal_home_screen.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QStandardPaths>
+
+namespace {
+
+QString dataFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+} // namespace
+
+std::shared_ptr<Preferences> devicePreferences()
+{
+    static const std::shared_ptr<Preferences> preferences =
+        std::make_shared<SettingsPreferences>(dataFolder() + QStringLiteral("/preferences.ini"));
+    return preferences;
+}
+
+std::shared_ptr<AppContext> makeDeviceContext(AppRoot &root, QWindow *window)
+{
+    auto context = std::make_shared<AppContext>();
+    context->navigator = root.navigator();
+    context->dialogs = root.dialogs();
+    context->sheets = root.sheets();
+    context->messenger = root.messenger();
+    context->lifecycle = root.lifecycle();
+    context->preferences = devicePreferences();
+    context->secureStorage = std::make_shared<EncryptedFileStorage>(dataFolder() + QStringLiteral("/secure"),
+                                                                    std::make_shared<KeychainMasterKey>());
+    context->clock = std::make_shared<SystemClock>();
+    context->urlLauncher = std::make_shared<DesktopUrlLauncher>();
+    // Leaving is what the platform's close does: the Linux runner quits, the Windows host hides.
+    QPointer<QWindow> shown(window);
+    context->leaveApplication = [shown] {
+        if (shown)
+            shown->close();
+    };
+
+    // The routes read the shared context, so every screen they open sees the same routes.
+    const AppContext *shared = context.get();
+    context->routes.login = [shared](std::optional<QString> message) {
+        return NavigatorPage{LoginScreen::pageSource(), new LoginScreen(*shared, std::move(message))};
+    };
+    context->routes.staffHome = [shared](SessionData session, bool startedOffline) {
+        return NavigatorPage{HomeScreen::pageSource(), new HomeScreen(*shared, std::move(session), startedOffline)};
+    };
+    context->routes.portalHome = [shared](SessionData session) {
+        return NavigatorPage{PortalHomeScreen::pageSource(), new PortalHomeScreen(*shared, std::move(session))};
+    };
+    return context;
+}
+
+NavigatorPage startPage(const AppContext &context)
+{
+    return {BootstrapGate::pageSource(), new BootstrapGate(context)};
+}

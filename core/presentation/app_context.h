@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/models/session_data.h"
+#include "core/presentation/app_messenger.h"
+#include "core/presentation/modal_host.h"
+#include "core/presentation/navigator.h"
+#include "core/services/app_lock_store.h"
+#include "core/services/platform/app_lifecycle.h"
+#include "core/services/platform/clock.h"
+#include "core/services/platform/preferences.h"
+#include "core/services/platform/secure_storage.h"
+#include "core/services/platform/url_launcher.h"
+#include "core/services/platform/web_auth_session.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+/// The screens that features open in one another without knowing each other's internals.
+/// The app's entry wires them; a test wires recording stand-ins.
+struct AppRoutes
+{
+    /// The staff home shell of a signed-in session.
+    std::function<NavigatorPage(SessionData session, bool startedOffline)> staffHome;
+    /// The client portal's home.
+    std::function<NavigatorPage(SessionData session)> portalHome;
+    /// The sign-in screen as a whole page, with the text its error box opens with.
+    std::function<NavigatorPage(std::optional<QString> message)> login;
+    /// The destination settings page.
+    std::function<NavigatorPage()> destinationSettings;
+
+    /// The portal home for a portal session, else the staff home.
+    [[nodiscard]] NavigatorPage homeFor(const SessionData &session, bool startedOffline) const
+    {
+        return session.isPortal() ? portalHome(session) : staffHome(session, startedOffline);
+    }
+};
+
+/// What every screen shares: the root view's hosts and the device's facilities. The app's
+/// entry fills it once; tests fill it with fakes.
+struct AppContext
+{
+    Navigator *navigator = nullptr;
+    DialogHost *dialogs = nullptr;
+    SheetHost *sheets = nullptr;
+    AppMessenger *messenger = nullptr;
+    AppLifecycle *lifecycle = nullptr;
+    std::shared_ptr<Preferences> preferences;
+    std::shared_ptr<SecureStorage> secureStorage;
+    std::shared_ptr<Clock> clock;
+    std::shared_ptr<UrlLauncher> urlLauncher;
+    /// Google sign-in's identity window.
+    std::shared_ptr<WebAuthSession> webAuth;
+    /// The cost of the device PIN's hash (tests make it cheap).
+    AppLockSettings appLock;
+    /// Asks the platform to leave the application (the back key on the home section).
+    std::function<void()> leaveApplication;
+    AppRoutes routes;
+};

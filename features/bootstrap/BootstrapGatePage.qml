@@ -1,0 +1,47 @@
+import QtQuick
+import Vantelia.Bootstrap
+import Vantelia.Core.Presentation
+import Vantelia.Core.Widgets
+
+// The start-up gate: a spinner, its failure view, or the PIN or sign-in screen that the gate
+// shows as its own content.
+Item {
+    id: page
+
+    required property BootstrapGate model
+
+    Component.onCompleted: page.model.start()
+
+    ProgressSpinner {
+        objectName: "gateSpinner"
+        anchors.centerIn: parent
+        width: 40
+        height: 40
+        visible: page.model.content === BootstrapGate.Spinner
+    }
+
+    BootstrapFailureView {
+        anchors.fill: parent
+        visible: page.model.content === BootstrapGate.Failure
+        gate: page.model
+    }
+
+    Loader {
+        id: content
+        objectName: "gateContent"
+        anchors.fill: parent
+    }
+
+    // A screen's page gets its view-model as `model`, as on the navigation stack.
+    function showContent() {
+        if (page.model.contentModel)
+            content.setSource(page.model.contentSource, { "model": page.model.contentModel })
+        else
+            content.source = ""
+    }
+
+    Connections {
+        target: page.model
+        function onContentChanged() { page.showContent() }
+    }
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "home_sections.h"
+
+#include <QAbstractListModel>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <vector>
+
+/// Sections as the drawer or the quick bar lists them.
+/// Roles: `uid` (what a tap hands back), `title`, `glyph` (the icon, a glyph of the icon font), `selected`.
+class HomeSectionListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the home shell")
+    /// Rows listed.
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { UidRole = Qt::UserRole + 1, TitleRole, IconRole, SelectedRole };
+
+    struct Row
+    {
+        quint64 uid = 0;
+        QString title;
+        QString icon;
+        bool selected = false;
+        bool operator==(const Row &) const = default;
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    /// Replaces the rows; rows of the same sections only change in place.
+    void setRows(std::vector<Row> rows);
+    [[nodiscard]] const std::vector<Row> &rows() const { return m_rows; }
+    [[nodiscard]] int count() const { return int(m_rows.size()); }
+    /// The titles in order (tests and accessibility read them).
+    [[nodiscard]] QStringList titles() const;
+
+    [[nodiscard]] int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    std::vector<Row> m_rows;
+};
+
+/// One kept-alive section body: the screen its section builds, with the arguments worked out at
+/// the shell's last rebuild. A new identity makes a new body; the same one keeps this object.
+/// Until the section screens exist each body shows an empty state with the section's icon and
+/// title.
+class HomeSectionBody : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the home shell")
+    /// The section key the body lives under.
+    Q_PROPERTY(QString sectionKey READ sectionKey CONSTANT)
+    /// The screen the section builds ("TasksTab", "FichadorTab" …).
+    Q_PROPERTY(QString screen READ screen CONSTANT)
+    /// What makes it the same screen from one rebuild to the next.
+    Q_PROPERTY(QString identity READ identity CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    /// A glyph of the icon font.
+    Q_PROPERTY(QString icon READ icon CONSTANT)
+    /// The line under the title.
+    Q_PROPERTY(QString message READ message CONSTANT)
+    /// The arguments besides the session, in order: a list of { name, value }.
+    Q_PROPERTY(QVariantList arguments READ argumentList NOTIFY argumentsChanged)
+
+public:
+    using Arguments = std::vector<std::pair<QString, QVariant>>;
+
+    HomeSectionBody(const SectionConfig &section, SectionScreenPlan plan, QObject *parent = nullptr);
+
+    [[nodiscard]] QString sectionKey() const { return m_sectionKey; }
+    [[nodiscard]] QString screen() const { return m_screen; }
+    [[nodiscard]] QString identity() const { return m_identity; }
+    [[nodiscard]] QString title() const { return m_title; }
+    [[nodiscard]] QString icon() const { return m_icon; }
+    [[nodiscard]] QString message() const;
+    [[nodiscard]] const Arguments &arguments() const { return m_arguments; }
+    [[nodiscard]] QVariantList argumentList() const;
+    /// One argument by name; invalid when the screen has none of that name.
+    Q_INVOKABLE QVariant argument(const QString &name) const;
+    /// The module of a module section.
+    [[nodiscard]] const std::optional<StaffMobileModule> &module() const { return m_module; }
+    [[nodiscard]] bool selectsSections() const { return bool(m_selectSection); }
+
+    /// New rights after a rebuild; the screen stays.
+    void setArguments(Arguments arguments);
+    void setSectionSwitch(std::function<void(const QString &)> selectSection);
+    /// The section switch of the dashboard and the finance dashboard.
+    Q_INVOKABLE void selectSection(const QString &key);
+
+Q_SIGNALS:
+    void argumentsChanged();
+
+private:
+    QString m_sectionKey;
+    QString m_screen;
+    QString m_identity;
+    QString m_title;
+    QString m_icon;
+    Arguments m_arguments;
+    std::optional<StaffMobileModule> m_module;
+    std::function<void(const QString &)> m_selectSection;
+};
+
+/// The kept-alive bodies in section order; only the selected one is shown.
+/// Roles: `body` (the `HomeSectionBody`), `sectionKey`, `shown`.
+class HomeSectionBodyListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the home shell")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { BodyRole = Qt::UserRole + 1, SectionKeyRole, ShownRole };
+
+    struct Row
+    {
+        QPointer<HomeSectionBody> body;
+        bool shown = false;
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    /// Replaces the rows: bodies that stay keep their rows, a recreated body changes its row.
+    void setRows(std::vector<Row> rows);
+    [[nodiscard]] int count() const { return int(m_rows.size()); }
+    [[nodiscard]] HomeSectionBody *bodyAt(int row) const;
+
+    [[nodiscard]] int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    std::vector<Row> m_rows;
+};

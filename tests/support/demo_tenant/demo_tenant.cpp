@@ -1,0 +1,314 @@
+#include "demo_tenant.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+namespace test_support {
+
+namespace {
+
+const QString staff = QStringLiteral("staff");
+const QString portal = QStringLiteral("portal");
+
+/// Ten letters and digits in two groups, without the look-alikes (0/o, 1/l/i).
+QString drawPassword()
+{
+    static const QString alphabet = QStringLiteral("abcdefghjkmnpqrstuvwxyz23456789");
+    QString password;
+    for (int i = 0; i < 10; ++i) {
+        if (i == 5)
+            password += QLatin1Char('-');
+        password += alphabet[int(QRandomGenerator::system()->bounded(quint32(alphabet.size())))];
+    }
+    return password;
+}
+
+QString drawCode()
+{
+    return QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000u), 6, 10, QLatin1Char('0'));
+}
+
+QString drawToken()
+{
+    QByteArray bytes(32, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+    return QString::fromLatin1(bytes.toHex());
+}
+
+QByteArray tokenHash(const QString &token)
+{
+    return QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex();
+}
+
+QString accountKey(const DemoAccount &account)
+{
+    return account.audience + QLatin1Char(':') + account.email;
+}
+
+QString bearerToken(const RecordedRequest &request)
+{
+    const QByteArray value = request.header("Authorization");
+    if (!value.startsWith("Bearer "))
+        return {};
+    return QString::fromUtf8(value.mid(7)).trimmed();
+}
+
+FakeResponse refusal(int status, const char *message)
+{
+    return FakeResponse::json(Json{{"message", message}}, status);
+}
+
+Json tenantObject()
+{
+    return Json{{"name", "Vantelia Demo"}, {"logo_url", ""}};
+}
+
+Json staffCapabilities()
+{
+    const Json read = Json{{"read", true}};
+    return Json{
+        {"tasks", {{"read", true}, {"create", true}, {"complete", true}}},
+        {"notes", {{"read", true}, {"create", true}}},
+        {"clients", read},
+        {"prospects", read},
+        {"finance", read},
+        {"proposals", {{"read", true}, {"write", true}}},
+        {"invoices", read},
+        {"expenses", {{"read", true}, {"create", true}}},
+        {"chat", read},
+        {"tickets", read},
+        {"forms", read},
+        {"bookings", read},
+        {"calendar", read},
+    };
+}
+
+Json visitsModule()
+{
+    return Json{
+        {"slug", "visitas"},
+        {"version", 1},
+        {"title", "Visitas"},
+        {"icon", "place"},
+        {"screen_type", "list_v1"},
+        {"operations", Json::array({Json{{"id", "list"}, {"methods", Json::array({"GET"})}}})},
+        {"ui",
+         {{"list",
+           {{"operation", "list"},
+            {"item_id", "id"},
+            {"title_field", "cliente"},
+            {"subtitle_fields", Json::array({"direccion"})},
+            {"empty_label", "No hay visitas programadas."},
+            {"columns", Json::array({Json{{"key", "cuando"}, {"label", "Cuándo"}},
+                                     Json{{"key", "motivo"}, {"label", "Motivo"}}})}}}}},
+    };
+}
+
+Json visits()
+{
+    return Json::array({
+        Json{{"id", 1},
+             {"cliente", "Ferretería López"},
+             {"direccion", "Calle Mayor 12, Madrid"},
+             {"cuando", "Lunes, 10:00"},
+             {"motivo", "Revisión del contrato de mantenimiento"}},
+        Json{{"id", 2},
+             {"cliente", "Panadería Sol"},
+             {"direccion", "Avenida de la Paz 3, Getafe"},
+             {"cuando", "Miércoles, 17:30"},
+             {"motivo", "Presentación del nuevo catálogo"}},
+    });
+}
+
+Json portalTickets()
+{
+    return Json::array({
+        Json{{"id", 1},
+             {"title", "No puedo descargar la factura de marzo"},
+             {"status", "answered_staff"},
+             {"priority", "normal"}},
+        Json{
+            {"id", 2}, {"title", "Cambio de la dirección de envío"}, {"status", "open"}, {"priority", "low"}},
+    });
+}
+
+} // namespace
+
+DemoTenant::DemoTenant(FakeCrm &crm, QString sessionFile) : m_sessionFile(std::move(sessionFile))
+{
+    m_accounts = {
+        {staff, 1, QStringLiteral("Ana Martín"), QStringLiteral("ana@demo.vantelia.test"), drawPassword(),
+         QString()},
+        {staff, 2, QStringLiteral("Luis Romero"), QStringLiteral("luis@demo.vantelia.test"), drawPassword(),
+         drawCode()},
+        {portal, 101, QStringLiteral("Marta Gil"), QStringLiteral("cliente@demo.vantelia.test"),
+         drawPassword(), QString()},
+    };
+    loadSessions();
+
+    for (const QString &audience : {staff, portal}) {
+        const QString auth = QLatin1Char('/') + audience + QStringLiteral("/auth/");
+        crm.onHandler("POST", auth + QStringLiteral("login"),
+                      [this, audience](const RecordedRequest &request) { return login(audience, request); });
+        for (const QString &step : {QStringLiteral("google/start"), QStringLiteral("google/complete")})
+            crm.on("POST", auth + step,
+                   refusal(400, "El acceso con Google no está configurado en este CRM de demostración."));
+        crm.onHandler("GET", auth + QStringLiteral("me"), [this, audience](const RecordedRequest &request) {
+            return forUser(audience, request, [](const DemoAccount &account) {
+                Json data{{"id", account.id},
+                          {"name", json::ss(account.name)},
+                          {"email", json::ss(account.email)},
+                          {"avatar_url", ""},
+                          {"tenant", tenantObject()}};
+                data["capabilities"] = account.audience == staff
+                                           ? staffCapabilities()
+                                           : Json{{"tickets", {{"read", true}, {"create", true}}}};
+                return FakeResponse::json(Json{{"data", data}});
+            });
+        });
+    }
+
+    const auto fixed = [this](const QString &audience, Json answer) {
+        return [this, audience, answer](const RecordedRequest &request) {
+            return forUser(audience, request,
+                           [&answer](const DemoAccount &) { return FakeResponse::json(answer); });
+        };
+    };
+    crm.onHandler("POST", QStringLiteral("/staff/auth/heartbeat"),
+                  fixed(staff, Json{{"data", {{"online", true}}}}));
+    crm.onHandler("GET", QStringLiteral("/staff/modules"),
+                  fixed(staff, Json{{"items", Json::array({visitsModule()})}}));
+    crm.onHandler("GET", QStringLiteral("/staff/modules/visitas/list"),
+                  fixed(staff, Json{{"items", visits()}}));
+    crm.onHandler(
+        "GET", QStringLiteral("/portal/summary"),
+        fixed(portal,
+              Json{{"data", {{"tickets", {{"open", 2}, {"answered_staff", 1}}}, {"upcoming_meetings", 0}}}}));
+    crm.onHandler("GET", QStringLiteral("/portal/tickets"),
+                  fixed(portal, Json{{"data", {{"items", portalTickets()}}}}));
+    crm.onHandler("POST", QStringLiteral("/portal/auth/logout"),
+                  [this](const RecordedRequest &request) { return logout(request); });
+    crm.otherwise([this](const RecordedRequest &request) { return otherRequest(request); });
+}
+
+FakeResponse DemoTenant::login(const QString &audience, const RecordedRequest &request)
+{
+    if (!request.json || !request.json->is_object())
+        return refusal(400, "La solicitud no es válida.");
+    const QString email = json::textOf(*request.json, "email").trimmed().toLower();
+    const QString password = json::textOf(*request.json, "password");
+    const auto found = std::find_if(m_accounts.begin(), m_accounts.end(), [&](const DemoAccount &account) {
+        return account.audience == audience && account.email == email && account.password == password;
+    });
+    // The same answer for an unknown address and a wrong password: it tells nobody who has an account.
+    if (found == m_accounts.end())
+        return refusal(401, "El correo electrónico o la contraseña no son correctos.");
+    if (!found->code.isEmpty()) {
+        const QString code = json::textOf(*request.json, "otp").trimmed();
+        if (code.isEmpty())
+            return FakeResponse::json(
+                Json{{"message", "Introduce el código de verificación de tu aplicación de autenticación."},
+                     {"error_code", "two_factor_required"}},
+                401);
+        if (code != found->code)
+            return refusal(401, "El código de verificación no es correcto.");
+    }
+
+    const QString token = drawToken();
+    m_sessions.insert(tokenHash(token), accountKey(*found));
+    saveSessions();
+    const Json user{{"id", found->id}, {"name", json::ss(found->name)}, {"email", json::ss(found->email)}};
+    Json data{{"access_token", json::ss(token)}, {"token_type", "Bearer"}};
+    data[audience == staff ? "user" : "client"] = user;
+    return FakeResponse::json(Json{{"data", data}});
+}
+
+FakeResponse DemoTenant::logout(const RecordedRequest &request)
+{
+    return forUser(portal, request, [this, &request](const DemoAccount &) {
+        m_sessions.remove(tokenHash(bearerToken(request)));
+        saveSessions();
+        return FakeResponse::json(Json{{"message", "Sesión cerrada."}});
+    });
+}
+
+const DemoAccount *DemoTenant::signedIn(const QString &audience, const RecordedRequest &request) const
+{
+    const QString token = bearerToken(request);
+    if (token.isEmpty())
+        return nullptr;
+    const QString key = m_sessions.value(tokenHash(token));
+    for (const DemoAccount &account : m_accounts) {
+        if (account.audience == audience && accountKey(account) == key)
+            return &account;
+    }
+    return nullptr;
+}
+
+FakeResponse DemoTenant::forUser(const QString &audience, const RecordedRequest &request,
+                                 const std::function<FakeResponse(const DemoAccount &)> &answer) const
+{
+    const DemoAccount *account = signedIn(audience, request);
+    if (!account)
+        return refusal(401, "La sesión no es válida o ha caducado.");
+    return answer(*account);
+}
+
+FakeResponse DemoTenant::otherRequest(const RecordedRequest &request) const
+{
+    const QString path = request.apiPath;
+    QString audience;
+    if (request.form >= 0 && path.startsWith(QStringLiteral("/staff/")))
+        audience = staff;
+    else if (request.form >= 0 && path.startsWith(QStringLiteral("/portal/")))
+        audience = portal;
+    else
+        return refusal(404, "Ruta no encontrada");
+    return forUser(audience, request, [&request](const DemoAccount &) {
+        // Every list a screen asks for is there and empty, in each of the shapes the app reads.
+        if (request.method == "GET")
+            return FakeResponse::json(Json{{"data", {{"items", Json::array()}}}, {"items", Json::array()}});
+        return refusal(403, "El CRM de demostración no guarda cambios.");
+    });
+}
+
+void DemoTenant::loadSessions()
+{
+    if (m_sessionFile.isEmpty())
+        return;
+    QFile file(m_sessionFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    const std::optional<Json> stored = json::parse(std::string_view(bytes.constData(), size_t(bytes.size())));
+    if (!stored)
+        return; // an unreadable file only means signing in again
+    for (const Json &entry : json::objectsOf(*stored, "sessions")) {
+        const QString key = json::textOf(entry, "account");
+        const QByteArray hash = json::textOf(entry, "token_sha256").toLatin1();
+        const bool known = std::any_of(m_accounts.begin(), m_accounts.end(), [&](const DemoAccount &account) {
+            return accountKey(account) == key;
+        });
+        if (known && !hash.isEmpty())
+            m_sessions.insert(hash, key);
+    }
+}
+
+void DemoTenant::saveSessions() const
+{
+    if (m_sessionFile.isEmpty())
+        return;
+    Json sessions = Json::array();
+    for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it)
+        sessions.push_back(Json{{"token_sha256", it.key().toStdString()}, {"account", json::ss(it.value())}});
+    QSaveFile file(m_sessionFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    file.write(QByteArray::fromStdString(Json{{"sessions", sessions}}.dump(2)));
+    file.commit();
+}
+
+} // namespace test_support

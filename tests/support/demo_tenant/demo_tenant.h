@@ -1,0 +1,51 @@
+#pragma once
+
+#include "tests/support/fake_crm.h"
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace test_support {
+
+/// One user of the demo tenant. Password and code are drawn at every start.
+struct DemoAccount
+{
+    QString audience; ///< "staff" or "portal"
+    qint64 id = 0;
+    QString name;
+    QString email;
+    QString password;
+    QString code; ///< the second-factor code; empty when the user signs in without one
+};
+
+/// The fake CRM scripted as a small local tenant with sample data, for trying the app by hand.
+/// Every call but the sign-in needs a token it handed out; the tokens are kept as SHA-256
+/// hashes, in `sessionFile` when one is given, so a session survives a restart of the tenant.
+class DemoTenant
+{
+public:
+    DemoTenant(FakeCrm &crm, QString sessionFile);
+
+    [[nodiscard]] const std::vector<DemoAccount> &accounts() const { return m_accounts; }
+
+private:
+    FakeResponse login(const QString &audience, const RecordedRequest &request);
+    FakeResponse logout(const RecordedRequest &request);
+    /// The account the request's bearer token belongs to, when it was handed out for `audience`.
+    [[nodiscard]] const DemoAccount *signedIn(const QString &audience, const RecordedRequest &request) const;
+    /// Runs `answer` for a signed-in user of `audience`, or refuses the request with a 401.
+    FakeResponse forUser(const QString &audience, const RecordedRequest &request,
+                         const std::function<FakeResponse(const DemoAccount &)> &answer) const;
+    FakeResponse otherRequest(const RecordedRequest &request) const;
+    void loadSessions();
+    void saveSessions() const;
+
+    std::vector<DemoAccount> m_accounts;
+    QHash<QByteArray, QString> m_sessions; ///< token hash → "audience:e-mail" of its account
+    QString m_sessionFile;
+};
+
+} // namespace test_support
