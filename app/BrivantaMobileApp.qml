@@ -34,6 +34,10 @@ ApplicationWindow {
                 id: stack
                 objectName: "rootStack"
                 anchors.fill: parent
+                // Pages that left keep their models until they are out of sight.
+                onBusyChanged: if (!busy) window.root.navigator.releaseLeftModels()
+                Component.onCompleted: window.root.navigator.setViewAttached(true)
+                Component.onDestruction: window.root.navigator.setViewAttached(false)
             }
         }
     }
@@ -67,13 +71,21 @@ ApplicationWindow {
     Connections {
         target: window.root.navigator
         function onPagePushed(source, model) { stack.push(source, window.pageProperties(model)) }
-        function onPagePopped() { stack.pop() }
-        function onPageReplaced(source, model) { stack.replace(source, window.pageProperties(model)) }
+        function onPagePopped() { stack.pop(); window.settled() }
+        function onPageReplaced(source, model) {
+            stack.replace(source, window.pageProperties(model))
+            window.settled()
+        }
         function onAllReplaced(source, model) {
             stack.clear(StackView.Immediate)
             stack.push(source, window.pageProperties(model), StackView.Immediate)
+            window.settled()
         }
     }
 
     function pageProperties(model) { return model ? { "model": model } : {} }
+    // Without a transition to wait for, the left pages are gone already (checked once the
+    // navigator has finished the change that is being mirrored).
+    function settled() { Qt.callLater(window.releaseIfIdle) }
+    function releaseIfIdle() { if (!stack.busy) window.root.navigator.releaseLeftModels() }
 }

@@ -2,8 +2,10 @@
 
 #include "app/brivanta_mobile_app.h"
 #include "app/engine_embedding/engine_embedding.h"
+#include "core/webauth/web_auth_scheme.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 
 namespace {
 
@@ -11,6 +13,7 @@ namespace {
 // installed once, when this library is loaded.
 const bool embeddedEntryInstalled = [] {
     engine_embedding::setEmbeddedAppEntry([](const QStringList &) { return startVanteliaApp(); });
+    engine_embedding::setBeforeApplicationStep(registerWebAuthScheme);
     return true;
 }();
 
@@ -18,6 +21,10 @@ const bool embeddedEntryInstalled = [] {
 
 int vantelia_app_main(int argc, char **argv)
 {
+    // Google's sign-in window needs its scheme and engine before the application exists.
+    registerWebAuthScheme();
+    // The app keeps no log; the web engine would announce itself on stderr.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QGuiApplication application(argc, argv);
     engine_embedding::EmbeddedApp app = startVanteliaApp();
     if (app.window == nullptr)

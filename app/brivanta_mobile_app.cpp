@@ -26,6 +26,7 @@ Q_IMPORT_QML_PLUGIN(Vantelia_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Vantelia_BootstrapPlugin)
 Q_IMPORT_QML_PLUGIN(Vantelia_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Vantelia_PortalPlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_WebAuthPlugin)
 
 namespace {
 

@@ -28,9 +28,11 @@ Navigator::Navigator(QObject *parent) : QObject(parent) {}
 Navigator::~Navigator()
 {
     // Whoever still waits learns that its page is gone.
+    m_viewAttached = false;
     std::vector<Entry> pages = std::move(m_pages);
     for (Entry &entry : pages)
         leave(entry, std::nullopt);
+    releaseLeftModels();
 }
 
 Navigator::Entry Navigator::enter(NavigatorPage page)
@@ -43,9 +45,29 @@ Navigator::Entry Navigator::enter(NavigatorPage page)
 void Navigator::leave(Entry &entry, std::optional<std::any> value)
 {
     // The view may still show the page while its transition runs: delete the model later.
-    if (entry.model)
-        entry.model->deleteLater();
+    if (entry.model) {
+        if (m_viewAttached)
+            m_leftModels.push_back(entry.model);
+        else
+            entry.model->deleteLater();
+    }
     entry.result->complete(std::move(value));
+}
+
+void Navigator::setViewAttached(bool attached)
+{
+    m_viewAttached = attached;
+    if (!attached)
+        releaseLeftModels();
+}
+
+void Navigator::releaseLeftModels()
+{
+    std::vector<QPointer<QObject>> models = std::exchange(m_leftModels, {});
+    for (const QPointer<QObject> &model : models) {
+        if (model)
+            model->deleteLater();
+    }
 }
 
 QCoro::Task<std::optional<std::any>> Navigator::pushForResult(NavigatorPage page)

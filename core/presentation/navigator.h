@@ -63,6 +63,13 @@ public:
     /// The top page leaves with a value given in QML (its caller awaits a QVariant).
     Q_INVOKABLE bool popWith(const QVariant &value);
 
+    /// A view that mirrors the stack animates pages out while their bindings still read the
+    /// model: while one is attached, models of pages that left live until the view says its
+    /// transitions are over.
+    Q_INVOKABLE void setViewAttached(bool attached);
+    /// The view's transitions are over: the models of pages that left go.
+    Q_INVOKABLE void releaseLeftModels();
+
     [[nodiscard]] int depth() const { return int(m_pages.size()); }
     [[nodiscard]] QObject *topModel() const;
 
@@ -82,7 +89,9 @@ private:
     };
 
     Entry enter(NavigatorPage page);
-    static void leave(Entry &entry, std::optional<std::any> value);
+    void leave(Entry &entry, std::optional<std::any> value);
 
     std::vector<Entry> m_pages;
+    std::vector<QPointer<QObject>> m_leftModels;
+    bool m_viewAttached = false;
 };

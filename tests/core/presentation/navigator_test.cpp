@@ -47,6 +47,7 @@ private Q_SLOTS:
     void lastPageStays();
     void signalsMirrorTheStack();
     void modelsAreOwnedAndReleased();
+    void attachedViewKeepsLeftModelsUntilItsTransitionsEnd();
 };
 
 void NavigatorTest::pushedPageReturnsItsValue()
@@ -146,6 +147,29 @@ void NavigatorTest::modelsAreOwnedAndReleased()
     QTRY_VERIFY(top.isNull());
     QVERIFY(!home.isNull());
     QCOMPARE(navigator.topModel(), home.data());
+}
+
+void NavigatorTest::attachedViewKeepsLeftModelsUntilItsTransitionsEnd()
+{
+    Navigator navigator;
+    navigator.setViewAttached(true);
+    QPointer<QObject> home = new QObject;
+    QPointer<QObject> top = new QObject;
+    navigator.replaceAll(page("home", home));
+    navigator.open(page("top", top));
+    QVERIFY(navigator.back());
+    // The page animating out still reads its model.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!top.isNull());
+    navigator.releaseLeftModels();
+    QTRY_VERIFY(top.isNull());
+
+    // A view that goes away lets every left model go with it.
+    QPointer<QObject> next = new QObject;
+    navigator.replaceAll(page("next", next));
+    navigator.setViewAttached(false);
+    QTRY_VERIFY(home.isNull());
+    QVERIFY(!next.isNull());
 }
 
 QTEST_GUILESS_MAIN(NavigatorTest)
