@@ -17,7 +17,7 @@ Item {
         anchors.centerIn: parent
         width: 40
         height: 40
-        visible: page.model.content === BootstrapGate.Spinner
+        visible: page.model.content === BootstrapGate.Spinner || content.status === Loader.Loading
     }
 
     BootstrapFailureView {
@@ -26,10 +26,13 @@ Item {
         gate: page.model
     }
 
+    // Built in the background, so the first frame comes at once (with the spinner) while the
+    // sign-in or PIN page is being made.
     Loader {
         id: content
         objectName: "gateContent"
         anchors.fill: parent
+        asynchronous: true
     }
 
     // A screen's page gets its view-model as `model`, as on the navigation stack.

@@ -79,6 +79,8 @@ private Q_SLOTS:
     void profileMerge();
     void twoConfirmationsStartOneRun();
     void pinLookUpFailureStillShowsThePinEntry();
+    void portalSessionOpensThePortalHome_data();
+    void portalSessionOpensThePortalHome();
 
     void signInThenColdStartRoad();
 
@@ -475,6 +477,29 @@ void BootstrapGateTest::pinLookUpFailureStillShowsThePinEntry()
     m_storage->failingKeys.insert(SessionStore::appLockKey(destinationId));
     BootstrapGate *gate = openGate();
     QCOMPARE(gate->content(), BootstrapGate::Content::Unlock);
+}
+
+void BootstrapGateTest::portalSessionOpensThePortalHome_data()
+{
+    QTest::addColumn<bool>("offline");
+    QTest::newRow("online") << false;
+    QTest::newRow("server unreachable: the stored session") << true;
+}
+
+void BootstrapGateTest::portalSessionOpensThePortalHome()
+{
+    QFETCH(bool, offline);
+    const SessionData stored = storedSession(QStringLiteral("portal"));
+    store(stored, CrmAudience::portal);
+    m_fake.on("GET", QStringLiteral("/portal/auth/me"),
+              offline ? FakeResponse::close() : FakeResponse::json(profileAnswer(fullProfile())));
+    BootstrapGate *gate = openGate();
+    enterPin(gate);
+    OpenedHome *home = openedHome();
+    QVERIFY(home);
+    QCOMPARE(home->kind, QStringLiteral("portal"));
+    QCOMPARE(home->session.userId, offline ? 7 : 42);
+    QVERIFY(m_fake.requestsTo(QStringLiteral("/staff/auth/me")).empty());
 }
 
 void BootstrapGateTest::signInThenColdStartRoad()

@@ -1,0 +1,149 @@
+#include "app/brivanta_mobile_app.h"
+#include "core/presentation/app_appearance.h"
+#include "core/services/app_update_service.h"
+#include "core/services/destination_store.h"
+#include "features/auth/login_screen.h"
+#include "features/bootstrap/bootstrap_gate.h"
+#include "tests/support/fake_crm.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/memory_preferences.h"
+#include "tests/support/memory_secure_storage.h"
+#include "tests/support/platform_fakes.h"
+#include "tests/support/sync_wait.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QTest>
+
+using namespace test_support;
+using namespace std::chrono_literals;
+
+namespace {
+
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QStringList qmlWarnings;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/")))
+        qmlWarnings << message;
+}
+
+} // namespace
+
+/// The start-up gate inside the real root view: its failure view and the sign-in screen it shows
+/// as its own content load and render.
+class StartPageScreenshotTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void failureView();
+    void signInScreenAsContent();
+
+private:
+    BootstrapGate *openGate();
+    QQuickItem *item(const char *name) const
+    {
+        return findItem(m_view->window()->contentItem(), QLatin1String(name));
+    }
+    void shoot(const QString &name);
+
+    FakeSystemTheme m_system{false};
+    FakeAppLifecycle m_lifecycle;
+    std::unique_ptr<BrivantaMobileApp> m_view;
+    std::shared_ptr<MemoryPreferences> m_preferences = std::make_shared<MemoryPreferences>();
+    std::shared_ptr<MemorySecureStorage> m_storage = std::make_shared<MemorySecureStorage>();
+    AppContext m_context;
+};
+
+void StartPageScreenshotTest::initTestCase()
+{
+    initialiseToolkit();
+    qInstallMessageHandler(collectWarnings);
+    AppAppearance::instance().setSystemTheme(&m_system);
+    AppUpdateSettings updates;
+    updates.manifestBaseUrl = FakeCrm::refusedBaseUrl();
+    updates.preferences = std::make_shared<MemoryPreferences>();
+    updates.launcher = std::make_shared<RecordingUrlLauncher>();
+    AppUpdateService::instance().configure(updates);
+
+    m_view = std::make_unique<BrivantaMobileApp>(&m_lifecycle);
+    QVERIFY2(m_view->window() != nullptr, qPrintable(m_view->errorText()));
+    m_view->window()->resize(412, 860);
+    m_view->window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view->window()));
+
+    m_context.navigator = m_view->root().navigator();
+    m_context.dialogs = m_view->root().dialogs();
+    m_context.sheets = m_view->root().sheets();
+    m_context.messenger = m_view->root().messenger();
+    m_context.lifecycle = &m_lifecycle;
+    m_context.preferences = m_preferences;
+    m_context.secureStorage = m_storage;
+    m_context.clock = std::make_shared<FixedClock>(QDateTime::currentDateTime());
+}
+
+void StartPageScreenshotTest::cleanupTestCase()
+{
+    m_view.reset();
+    AppAppearance::instance().setSystemTheme(nullptr);
+    qInstallMessageHandler(nullptr);
+}
+
+BootstrapGate *StartPageScreenshotTest::openGate()
+{
+    auto *gate = new BootstrapGate(m_context);
+    m_view->root().navigator()->replaceAll({BootstrapGate::pageSource(), gate});
+    return gate;
+}
+
+void StartPageScreenshotTest::shoot(const QString &name)
+{
+    QTest::qWait(400);
+    QDir().mkpath(QStringLiteral(VANTELIA_SCREENSHOT_DIR));
+    const QImage image = m_view->window()->grabWindow();
+    QVERIFY(!image.isNull());
+    image.save(QStringLiteral(VANTELIA_SCREENSHOT_DIR "/%1.png").arg(name));
+}
+
+void StartPageScreenshotTest::failureView()
+{
+    m_preferences->failReads = true;
+    BootstrapGate *gate = openGate();
+    QTRY_COMPARE(gate->content(), BootstrapGate::Content::Failure);
+    m_preferences->failReads = false;
+    QTRY_VERIFY(item("failureTitle") && item("failureTitle")->isVisible());
+    QCOMPARE(item("failureTitle")->property("text").toString(), QStringLiteral("No se pudo recuperar la sesión"));
+    QVERIFY(item("retryButton")->isVisible());
+    QVERIFY(!item("clearButton")->isVisible()); // the destination could not be read
+    shoot(QStringLiteral("start_gate_failure"));
+    QVERIFY2(qmlWarnings.isEmpty(), qPrintable(qmlWarnings.join(QLatin1Char('\n'))));
+}
+
+void StartPageScreenshotTest::signInScreenAsContent()
+{
+    BootstrapGate *gate = openGate();
+    QTRY_COMPARE(gate->content(), BootstrapGate::Content::Login);
+    QVERIFY(qobject_cast<LoginScreen *>(gate->contentModel()));
+    QQuickItem *content = item("gateContent");
+    QVERIFY(content);
+    QTRY_COMPARE(content->property("status").toInt(), 1); // Loader.Ready
+    QTRY_VERIFY(!item("gateSpinner")->isVisible());
+    shoot(QStringLiteral("start_gate_sign_in"));
+    QVERIFY2(qmlWarnings.isEmpty(), qPrintable(qmlWarnings.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(StartPageScreenshotTest)
+#include "start_page_screenshot_test.moc"
