@@ -34,8 +34,7 @@ ApplicationWindow {
                 id: stack
                 objectName: "rootStack"
                 anchors.fill: parent
-                // Pages that left keep their models until they are out of sight.
-                onBusyChanged: if (!busy) window.root.navigator.releaseLeftModels()
+                // Pages that left keep their models until their frames are destroyed.
                 Component.onCompleted: window.root.navigator.setViewAttached(true)
                 Component.onDestruction: window.root.navigator.setViewAttached(false)
             }
@@ -70,22 +69,21 @@ ApplicationWindow {
     // The stack mirrors the navigator; pages get their view-model as `model`.
     Connections {
         target: window.root.navigator
-        function onPagePushed(source, model) { stack.push(source, window.pageProperties(model)) }
-        function onPagePopped() { stack.pop(); window.settled() }
-        function onPageReplaced(source, model) {
-            stack.replace(source, window.pageProperties(model))
-            window.settled()
-        }
+        function onPagePushed(source, model) { stack.push(pageFrame, window.pageProperties(source, model)) }
+        function onPagePopped() { stack.pop() }
+        function onPageReplaced(source, model) { stack.replace(pageFrame, window.pageProperties(source, model)) }
         function onAllReplaced(source, model) {
             stack.clear(StackView.Immediate)
-            stack.push(source, window.pageProperties(model), StackView.Immediate)
-            window.settled()
+            stack.push(pageFrame, window.pageProperties(source, model), StackView.Immediate)
         }
     }
 
-    function pageProperties(model) { return model ? { "model": model } : {} }
-    // Without a transition to wait for, the left pages are gone already (checked once the
-    // navigator has finished the change that is being mirrored).
-    function settled() { Qt.callLater(window.releaseIfIdle) }
-    function releaseIfIdle() { if (!stack.busy) window.root.navigator.releaseLeftModels() }
+    Component {
+        id: pageFrame
+        PageFrame {}
+    }
+
+    function pageProperties(source, model) {
+        return { "pageSource": source, "pageModel": model, "navigator": window.root.navigator }
+    }
 }

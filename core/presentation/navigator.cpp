@@ -61,6 +61,17 @@ void Navigator::setViewAttached(bool attached)
         releaseLeftModels();
 }
 
+void Navigator::releaseModel(QObject *model)
+{
+    for (auto it = m_leftModels.begin(); it != m_leftModels.end(); ++it) {
+        if (it->data() == model) {
+            m_leftModels.erase(it);
+            model->deleteLater();
+            return;
+        }
+    }
+}
+
 void Navigator::releaseLeftModels()
 {
     std::vector<QPointer<QObject>> models = std::exchange(m_leftModels, {});

@@ -64,11 +64,13 @@ public:
     Q_INVOKABLE bool popWith(const QVariant &value);
 
     /// A view that mirrors the stack animates pages out while their bindings still read the
-    /// model: while one is attached, models of pages that left live until the view says its
-    /// transitions are over.
+    /// model: while one is attached, the model of a page that left lives until the view has
+    /// destroyed the page (`releaseModel`). Detaching lets every such model go.
     Q_INVOKABLE void setViewAttached(bool attached);
-    /// The view's transitions are over: the models of pages that left go.
-    Q_INVOKABLE void releaseLeftModels();
+    /// The view destroyed the page of `model`: a model whose page left goes now.
+    Q_INVOKABLE void releaseModel(QObject *model);
+    /// Every model whose page left goes.
+    void releaseLeftModels();
 
     [[nodiscard]] int depth() const { return int(m_pages.size()); }
     [[nodiscard]] QObject *topModel() const;

@@ -4,28 +4,13 @@
 #include "tests/support/fake_crm.h"
 #include "tests/support/memory_preferences.h"
 #include "tests/support/platform_fakes.h"
+#include "tests/support/screenshot_harness.h"
 
-#include <QDir>
 #include <QQuickItem>
 #include <QTest>
 
 using namespace test_support;
 using namespace std::chrono_literals;
-
-namespace {
-
-QString screenshotPath(const QString &name)
-{
-    QDir().mkpath(QStringLiteral(VANTELIA_SCREENSHOT_DIR));
-    return QStringLiteral(VANTELIA_SCREENSHOT_DIR "/%1.png").arg(name);
-}
-
-int lightness(const QImage &image, int x, int y)
-{
-    return image.pixelColor(x, y).lightness();
-}
-
-} // namespace
 
 /// Renders the real root view in both themes and keeps the pictures for a person to look at.
 class RootViewScreenshotTest : public QObject
@@ -101,10 +86,9 @@ void RootViewScreenshotTest::stackMirrorsTheNavigator()
 
 QImage RootViewScreenshotTest::shoot(const QString &name)
 {
-    QTest::qWait(AppAppearance::instance().theme().changeDuration + 300); // the change animation
-    const QImage image = m_view->window()->grabWindow();
-    if (!image.save(screenshotPath(name)))
-        qWarning("could not write %s", qPrintable(screenshotPath(name)));
+    const QImage image = grabAfter(m_view->window(), themeChangeDuration() + 300ms); // the change animation
+    if (!saveScreenshot(image, QStringLiteral(VANTELIA_SCREENSHOT_DIR), name))
+        qWarning("could not write %s", qPrintable(name));
     return image;
 }
 

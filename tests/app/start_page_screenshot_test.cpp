@@ -2,6 +2,7 @@
 #include "core/presentation/app_appearance.h"
 #include "core/services/app_update_service.h"
 #include "core/services/destination_store.h"
+#include "features/auth/destination_settings_screen.h"
 #include "features/auth/login_screen.h"
 #include "features/bootstrap/bootstrap_gate.h"
 #include "tests/support/fake_crm.h"
@@ -37,6 +38,7 @@ void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &
 {
     if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/")))
         qmlWarnings << message;
+
 }
 
 } // namespace
@@ -51,6 +53,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void failureView();
     void signInScreenAsContent();
+    void destinationDialogOverTheSettings();
 
 private:
     BootstrapGate *openGate();
@@ -105,6 +108,7 @@ void StartPageScreenshotTest::cleanupTestCase()
 BootstrapGate *StartPageScreenshotTest::openGate()
 {
     auto *gate = new BootstrapGate(m_context);
+
     m_view->root().navigator()->replaceAll({BootstrapGate::pageSource(), gate});
     return gate;
 }
@@ -143,6 +147,29 @@ void StartPageScreenshotTest::signInScreenAsContent()
     QTRY_VERIFY(!item("gateSpinner")->isVisible());
     shoot(QStringLiteral("start_gate_sign_in"));
     QVERIFY2(qmlWarnings.isEmpty(), qPrintable(qmlWarnings.join(QLatin1Char('\n'))));
+}
+
+void StartPageScreenshotTest::destinationDialogOverTheSettings()
+{
+    BootstrapGate *gate = openGate();
+    QTRY_COMPARE(gate->content(), BootstrapGate::Content::Login);
+    auto *login = qobject_cast<LoginScreen *>(gate->contentModel());
+    login->openSettings();
+    QTRY_VERIFY(qobject_cast<DestinationSettingsScreen *>(m_view->root().navigator()->topModel()));
+    auto *settings = qobject_cast<DestinationSettingsScreen *>(m_view->root().navigator()->topModel());
+    QTRY_VERIFY(!settings->loading());
+    // A real tap on the empty list's "Añadir URL manual".
+    QTRY_VERIFY(item("emptyAddButton") && item("emptyAddButton")->isVisible());
+    QTest::qWait(400); // the push transition
+    QQuickItem *add = item("emptyAddButton");
+    const QPointF centre = add->mapToScene(QPointF(add->width() / 2, add->height() / 2));
+    QTest::mouseClick(m_view->window(), Qt::LeftButton, {}, centre.toPoint());
+    QTRY_COMPARE(m_view->root().dialogs()->depth(), 1);
+    QTRY_VERIFY(item("nameField") && item("nameField")->isVisible());
+    shoot(QStringLiteral("start_destination_dialog"));
+    QVERIFY2(qmlWarnings.isEmpty(), qPrintable(qmlWarnings.join(QLatin1Char('\n'))));
+    m_view->root().dialogs()->dismiss();
+    QTRY_COMPARE(m_view->root().dialogs()->depth(), 0);
 }
 
 QTEST_MAIN(StartPageScreenshotTest)

@@ -47,7 +47,7 @@ private Q_SLOTS:
     void lastPageStays();
     void signalsMirrorTheStack();
     void modelsAreOwnedAndReleased();
-    void attachedViewKeepsLeftModelsUntilItsTransitionsEnd();
+    void attachedViewKeepsLeftModelsUntilThePageIsGone();
 };
 
 void NavigatorTest::pushedPageReturnsItsValue()
@@ -149,7 +149,7 @@ void NavigatorTest::modelsAreOwnedAndReleased()
     QCOMPARE(navigator.topModel(), home.data());
 }
 
-void NavigatorTest::attachedViewKeepsLeftModelsUntilItsTransitionsEnd()
+void NavigatorTest::attachedViewKeepsLeftModelsUntilThePageIsGone()
 {
     Navigator navigator;
     navigator.setViewAttached(true);
@@ -161,8 +161,10 @@ void NavigatorTest::attachedViewKeepsLeftModelsUntilItsTransitionsEnd()
     // The page animating out still reads its model.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!top.isNull());
-    navigator.releaseLeftModels();
+    navigator.releaseModel(home); // still on the stack: stays
+    navigator.releaseModel(top);
     QTRY_VERIFY(top.isNull());
+    QVERIFY(!home.isNull());
 
     // A view that goes away lets every left model go with it.
     QPointer<QObject> next = new QObject;

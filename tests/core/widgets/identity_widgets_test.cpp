@@ -2,9 +2,9 @@
 #include "core/widgets/remote_picture.h"
 #include "tests/support/fake_crm.h"
 #include "tests/support/platform_fakes.h"
+#include "tests/support/screenshot_harness.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -280,8 +280,7 @@ void IdentityWidgetsTest::screenshot()
     const qreal ratio = image.devicePixelRatio();
     QCOMPARE(image.pixelColor(QPoint(34, 34) * ratio), QColor(0x30, 0x80, 0xd0));
     QCOMPARE(image.pixelColor(QPoint(12, 12) * ratio), QColor(0xee, 0xee, 0xee));
-    QDir().mkpath(QStringLiteral(VANTELIA_SCREENSHOT_DIR));
-    image.save(QStringLiteral(VANTELIA_SCREENSHOT_DIR "/identity_widgets.png"));
+    image.save(screenshotPath(QStringLiteral(VANTELIA_SCREENSHOT_DIR), QStringLiteral("identity_widgets")));
 }
 
 QTEST_MAIN(IdentityWidgetsTest)

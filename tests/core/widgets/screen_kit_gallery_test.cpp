@@ -1,13 +1,11 @@
 #include "screen_kit_fixtures.h"
 
 #include "core/presentation/app_appearance.h"
-#include "core/theme/app_theme.h"
+#include "tests/support/screenshot_harness.h"
 
-#include <QDir>
 #include <QLocale>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -16,17 +14,8 @@ Q_IMPORT_QML_PLUGIN(Vantelia_Core_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_PresentationPlugin)
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_WidgetsPlugin)
 
+using namespace test_support;
 using namespace std::chrono_literals;
-
-namespace {
-
-QString screenshotPath(const QString &name)
-{
-    QDir().mkpath(QStringLiteral(VANTELIA_SCREENSHOT_DIR));
-    return QStringLiteral(VANTELIA_SCREENSHOT_DIR "/%1.png").arg(name);
-}
-
-} // namespace
 
 /// Renders every shared screen component, light and dark, into PNGs a person looks at.
 class ScreenKitGalleryTest : public QObject
@@ -50,11 +39,8 @@ private:
 void ScreenKitGalleryTest::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    (void)iconFontFamily();
-
     m_engine = std::make_unique<QQmlEngine>();
-    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    prepareToolkit(*m_engine);
     m_fixtures = new ScreenKitFixtures(this);
     qmlRegisterSingletonInstance("Vantelia.Tests", 1, 0, "Fixtures", m_fixtures);
     QQmlComponent component(m_engine.get(), QUrl::fromLocalFile(QStringLiteral(VANTELIA_GALLERY_QML)));
@@ -75,10 +61,9 @@ void ScreenKitGalleryTest::cleanupTestCase()
 QImage ScreenKitGalleryTest::shoot(const QString &name)
 {
     // The theme change and the cards' entry have settled by then.
-    QTest::qWait(AppAppearance::instance().theme().changeDuration + 400);
-    const QImage image = m_window->grabWindow();
-    if (!image.save(screenshotPath(name)))
-        qWarning("could not write %s", qPrintable(screenshotPath(name)));
+    const QImage image = grabAfter(m_window.get(), themeChangeDuration() + 400ms);
+    if (!saveScreenshot(image, QStringLiteral(VANTELIA_SCREENSHOT_DIR), name))
+        qWarning("could not write %s", qPrintable(name));
     return image;
 }
 
@@ -117,14 +102,13 @@ void ScreenKitGalleryTest::rendersEveryPage()
     }
 
     for (const bool dark : {false, true}) {
-        if (dark != AppAppearance::instance().dark())
-            AppAppearance::instance().toggle();
+        showDark(dark);
         QCOMPARE(AppAppearance::instance().dark(), dark);
         const QString shot = name + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"));
         const QImage image = shoot(shot);
         QVERIFY(!image.isNull());
         // The backdrop shows in the corner, under the scrim while a sheet or dialog is open.
-        const int corner = image.pixelColor(4, 4).lightness();
+        const int corner = lightness(image, 4, 4);
         const int lightFloor = page == 3 ? 90 : page == 2 ? 140 : 200;
         QVERIFY2(dark ? corner < 60 : corner > lightFloor,
                  qPrintable(shot + QStringLiteral(": %1").arg(corner)));

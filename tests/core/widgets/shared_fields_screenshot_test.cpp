@@ -1,18 +1,16 @@
 #include "core/network/crm_api.h"
-#include "core/theme/app_theme.h"
 #include "core/widgets/member_picker_field.h"
 #include "core/widgets/mutation_outbox_status.h"
 #include "screen_kit_fixtures.h"
 #include "tests/support/fake_crm.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/memory_secure_storage.h"
+#include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
 
-#include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -173,8 +171,7 @@ MemberPickerFieldModel *SharedFieldsScreenshotTest::field(const QString &title,
 
 void SharedFieldsScreenshotTest::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    (void)iconFontFamily();
+    prepareToolkit(m_engine);
     PlatformFeedback::instance().setMotionSetting(&m_motion);
     m_motion.setDisabled(true);
     CrmApi::configure({FakeCrm::transport(), {1500ms, 1500ms}, 5ms});
@@ -203,7 +200,6 @@ void SharedFieldsScreenshotTest::initTestCase()
     disabled->setSelectedIds({2});
     disabled->setEnabled(false);
 
-    m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&m_engine);
     component.setData(scene, QUrl());
     const QVariantMap properties{
@@ -260,11 +256,9 @@ void SharedFieldsScreenshotTest::click(QQuickItem *target)
 
 void SharedFieldsScreenshotTest::save(const QString &name)
 {
-    QTest::qWait(100);
-    const QImage image = m_window->grabWindow();
+    const QImage image = grabAfter(m_window.get(), 100ms);
     QVERIFY(!image.isNull());
-    QDir().mkpath(QStringLiteral(VANTELIA_SCREENSHOT_DIR));
-    QVERIFY(image.save(QStringLiteral(VANTELIA_SCREENSHOT_DIR "/") + name));
+    QVERIFY(saveScreenshot(image, QStringLiteral(VANTELIA_SCREENSHOT_DIR), name));
 }
 
 void SharedFieldsScreenshotTest::rows()
@@ -290,7 +284,7 @@ void SharedFieldsScreenshotTest::rows()
     click(item("waitingField"));
     QTest::qWait(50);
     QCOMPARE(m_sheets.depth(), 0);
-    save(QStringLiteral("shared_fields.png"));
+    save(QStringLiteral("shared_fields"));
 }
 
 void SharedFieldsScreenshotTest::outboxSheetAndDiscardQuestion()
@@ -304,13 +298,13 @@ void SharedFieldsScreenshotTest::outboxSheetAndDiscardQuestion()
     QCOMPARE(visibleItems("entryDetails").size(), 3);
     const QList<QQuickItem *> discards = visibleItems("discardButton");
     QCOMPARE(discards.size(), 1);
-    save(QStringLiteral("mutation_outbox_sheet.png"));
+    save(QStringLiteral("mutation_outbox_sheet"));
 
     click(discards.front());
     QTRY_COMPARE(m_dialogs.depth(), 1);
     QCOMPARE(m_sheets.depth(), 0);
     QTRY_COMPARE(visibleItems("cancelButton").size(), 1);
-    save(QStringLiteral("mutation_outbox_discard_dialog.png"));
+    save(QStringLiteral("mutation_outbox_discard_dialog"));
     click(visibleItems("cancelButton").front());
     QTRY_COMPARE(m_dialogs.depth(), 0);
     QCOMPARE(syncWait(MutationOutbox(m_pendingStorage, m_clock).list(staff())).size(), std::size_t(3));
@@ -333,14 +327,14 @@ void SharedFieldsScreenshotTest::memberPickerSheet()
     click(checks[1]);
     QTRY_VERIFY(checks[1]->property("checked").toBool());
     QCOMPARE(sheet->selectedIds(), (QList<qint64>{3, 1, 2}));
-    save(QStringLiteral("member_picker_sheet.png"));
+    save(QStringLiteral("member_picker_sheet"));
 
     click(search);
     QTest::keyClick(m_window.get(), Qt::Key_Z);
     QTest::keyClick(m_window.get(), Qt::Key_Z);
     QTRY_VERIFY(sheet->noMatches());
     QTRY_COMPARE(visibleItems("noMatches").size(), 1);
-    save(QStringLiteral("member_picker_sheet_no_matches.png"));
+    save(QStringLiteral("member_picker_sheet_no_matches"));
 
     click(visibleItems("doneButton").front());
     QTRY_COMPARE(changed.count(), 1);

@@ -1,5 +1,4 @@
 #include "core/presentation/app_appearance.h"
-#include "core/theme/app_theme.h"
 #include "features/auth/camera_frame_source.h"
 #include "features/auth/destination_dialogs.h"
 #include "features/auth/destination_edit_dialog.h"
@@ -9,13 +8,11 @@
 #include "tests/support/memory_preferences.h"
 #include "tests/support/memory_secure_storage.h"
 #include "tests/support/platform_fakes.h"
+#include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
 
-#include <QDir>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -30,68 +27,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A phone-sized window with a page, the dialog host over it and the snack bars.
-const char harness[] = R"(
-import QtQuick
-import QtQuick.Controls.Material
-import Vantelia.Core.Presentation
-import Vantelia.Core.Widgets
-
-ApplicationWindow {
-    id: window
-    required property url pageSource
-    required property QtObject pageModel
+// The dialog host over the page, the snack bars over both.
+const char hosts[] = R"(
     required property DialogHost dialogs
     required property AppMessenger messenger
-    width: 412
-    height: 860
-    visible: true
-    color: AppAppearance.theme.background
-    font.family: AppAppearance.theme.fontFamily
-    Material.theme: AppAppearance.dark ? Material.Dark : Material.Light
-    Material.primary: AppAppearance.theme.primary
-    Material.accent: AppAppearance.theme.primary
-
-    AppBackdrop {
-        anchors.fill: parent
-        Loader {
-            objectName: "page"
-            anchors.fill: parent
-            Component.onCompleted: setSource(window.pageSource, { "model": window.pageModel })
-        }
-    }
     AppDialogHost { host: window.dialogs }
     AppSnackBarHost { messenger: window.messenger }
-}
 )";
-
-QStringList qmlWarnings;
-
-void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/")))
-        qmlWarnings << message;
-}
-
-// Delegates and loaded dialogs are found through the visual tree, not the object tree.
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-int countItems(QQuickItem *item, const QString &name)
-{
-    int count = item->objectName() == name ? 1 : 0;
-    for (QQuickItem *child : item->childItems())
-        count += countItems(child, name);
-    return count;
-}
 
 CrmDestination destination(const char *id, const char *url, const char *label, CrmAudience audience)
 {
@@ -133,16 +75,14 @@ private:
 
 void AuthPagesScreenshotTest::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    (void)iconFontFamily();
-    m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    prepareToolkit(m_engine);
     m_navigator.replaceAll({QUrl(QStringLiteral("qrc:/login.qml")), nullptr});
-    qInstallMessageHandler(collectWarnings);
+    collectQmlWarnings();
 }
 
 void AuthPagesScreenshotTest::init()
 {
-    qmlWarnings.clear();
+    clearQmlWarnings();
     m_preferences = std::make_shared<MemoryPreferences>();
 }
 
@@ -151,34 +91,21 @@ void AuthPagesScreenshotTest::cleanup()
     m_dialogs.closeAll();
     m_window.reset();
     m_model.reset();
-    QVERIFY2(qmlWarnings.isEmpty(), qPrintable(qmlWarnings.join(QLatin1Char('\n'))));
+    QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
 }
 
 QQuickWindow *AuthPagesScreenshotTest::show(const QUrl &page, QObject *model)
 {
-    QQmlComponent component(&m_engine);
-    component.setData(harness, QUrl(QStringLiteral("qrc:/auth_harness.qml")));
-    if (!component.isReady()) {
-        qWarning("%s", qPrintable(component.errorString()));
-        return nullptr;
-    }
-    QObject *created = component.createWithInitialProperties(
-        {{QStringLiteral("pageSource"), page},
-         {QStringLiteral("pageModel"), QVariant::fromValue(model)},
-         {QStringLiteral("dialogs"), QVariant::fromValue(&m_dialogs)},
-         {QStringLiteral("messenger"), QVariant::fromValue(&m_messenger)}});
-    m_window.reset(qobject_cast<QQuickWindow *>(created));
-    if (m_window && !QTest::qWaitForWindowExposed(m_window.get()))
-        return nullptr;
+    m_window = createPageWindow(m_engine, hosts, page, model,
+                                {{QStringLiteral("dialogs"), QVariant::fromValue(&m_dialogs)},
+                                 {QStringLiteral("messenger"), QVariant::fromValue(&m_messenger)}});
     return m_window.get();
 }
 
 bool AuthPagesScreenshotTest::shoot(const QString &name)
 {
-    QTest::qWait(250); // dialogs and list settle
-    const QImage image = m_window->grabWindow();
-    QDir().mkpath(QStringLiteral(VANTELIA_SCREENSHOT_DIR));
-    return !image.isNull() && image.save(QStringLiteral(VANTELIA_SCREENSHOT_DIR "/%1.png").arg(name));
+    // Dialogs and lists settle.
+    return saveScreenshot(grabAfter(m_window.get(), 250ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR), name);
 }
 
 DestinationSettingsScreen *AuthPagesScreenshotTest::settingsScreen()

@@ -1,20 +1,17 @@
 #include "core/network/crm_api.h"
 #include "core/presentation/app_appearance.h"
 #include "core/services/destination_store.h"
-#include "core/theme/app_theme.h"
 #include "features/auth/login_screen.h"
 #include "tests/support/fake_crm.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/memory_preferences.h"
 #include "tests/support/memory_secure_storage.h"
 #include "tests/support/platform_fakes.h"
+#include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
 
-#include <QDir>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -32,22 +29,6 @@ namespace {
 // A phone-sized window over the backdrop. The page is shown as the start-up gate shows it
 // (a Loader) or as the root view does (a StackView page).
 const char harness[] = R"(
-import QtQuick
-import QtQuick.Controls.Material
-import Vantelia.Core.Presentation
-import Vantelia.Core.Widgets
-
-ApplicationWindow {
-    id: window
-    width: 412
-    height: 900
-    visible: true
-    color: AppAppearance.theme.background
-    font.family: AppAppearance.theme.fontFamily
-    Material.theme: AppAppearance.dark ? Material.Dark : Material.Light
-    Material.primary: AppAppearance.theme.primary
-    Material.accent: AppAppearance.theme.primary
-
     AppBackdrop {
         anchors.fill: parent
         Loader { id: loader; objectName: "loader"; anchors.fill: parent }
@@ -57,27 +38,7 @@ ApplicationWindow {
     function showInLoader(source, model) { loader.setSource(source, { "model": model }) }
     function showInStack(source, model) { stack.push(source, { "model": model }, StackView.Immediate) }
     function clear() { loader.source = ""; stack.clear(StackView.Immediate) }
-}
 )";
-
-QStringList qmlWarnings;
-
-void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/")))
-        qmlWarnings << message;
-}
-
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -121,17 +82,14 @@ private:
 
 void LoginScreenshotTest::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    (void)iconFontFamily();
+    prepareToolkit(m_engine);
     AppAppearance::instance().setSystemTheme(&m_system);
     CrmApi::configure({FakeCrm::transport(), {1500ms, 1500ms}, 5ms});
-    m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    qInstallMessageHandler(collectWarnings);
-    QQmlComponent component(&m_engine);
-    component.setData(harness, QUrl(QStringLiteral("qrc:/login_harness.qml")));
-    m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
-    QVERIFY2(m_window, qPrintable(component.errorString()));
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // Before warnings are collected: a window that cannot be made says why in the output.
+    m_window = createWindow(m_engine, themedWindowQml(QSize(412, 900), harness),
+                            QUrl(QStringLiteral("qrc:/login_harness.qml")));
+    QVERIFY(m_window);
+    collectQmlWarnings();
 }
 
 void LoginScreenshotTest::cleanupTestCase()
@@ -142,7 +100,7 @@ void LoginScreenshotTest::cleanupTestCase()
 
 void LoginScreenshotTest::init()
 {
-    qmlWarnings.clear();
+    clearQmlWarnings();
     m_fake.reset();
     m_preferences = std::make_shared<MemoryPreferences>();
     m_navigator.replaceAll({QUrl(QStringLiteral("qrc:/gate.qml")), nullptr});
@@ -154,7 +112,7 @@ void LoginScreenshotTest::cleanup()
     QTest::qWait(50); // the cleared page goes before its model
     m_model.reset();
     setDark(false);
-    QVERIFY2(qmlWarnings.isEmpty(), qPrintable(qmlWarnings.join(QLatin1Char('\n'))));
+    QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
 }
 
 LoginScreen *LoginScreenshotTest::screen(CrmAudience audience, std::optional<QString> message)
@@ -185,10 +143,8 @@ void LoginScreenshotTest::showInLoader(LoginScreen *model)
 
 bool LoginScreenshotTest::shoot(const QString &name)
 {
-    QTest::qWait(300); // theme change and the background settle
-    const QImage image = m_window->grabWindow();
-    QDir().mkpath(QStringLiteral(VANTELIA_SCREENSHOT_DIR));
-    return !image.isNull() && image.save(QStringLiteral(VANTELIA_SCREENSHOT_DIR "/%1.png").arg(name));
+    // The theme change and the background settle.
+    return saveScreenshot(grabAfter(m_window.get(), 300ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR), name);
 }
 
 void LoginScreenshotTest::staffAndPortal_data()

@@ -1,6 +1,5 @@
 #include "core/presentation/app_appearance.h"
 #include "core/presentation/platform_feedback.h"
-#include "core/theme/app_theme.h"
 #include "features/auth/app_lock_screen.h"
 #include "features/auth/app_lock_setup_screen.h"
 #include "features/auth/login_background_animation.h"
@@ -8,15 +7,13 @@
 #include "tests/support/fixed_clock.h"
 #include "tests/support/memory_secure_storage.h"
 #include "tests/support/platform_fakes.h"
+#include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
 
-#include <QDir>
 #include <QLocale>
 #include <QPainter>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -42,28 +39,9 @@ void typeText(QWindow *window, const QString &text)
         QTest::keyClick(window, c.toLatin1());
 }
 
-QString screenshotPath(const QString &name)
-{
-    QDir().mkpath(QStringLiteral(VANTELIA_SCREENSHOT_DIR));
-    return QStringLiteral(VANTELIA_SCREENSHOT_DIR "/%1.png").arg(name);
-}
-
 // The screens as the app shows them: over the backdrop, in the theme shown. Below the
 // background lies a mouse area that tells whether a press reached through it.
 const char scene[] = R"(
-import QtQuick
-import QtQuick.Controls.Material
-import Vantelia.Auth
-import Vantelia.Core.Presentation
-import Vantelia.Core.Widgets
-ApplicationWindow {
-    id: window
-    width: 420; height: 760; visible: true
-    color: AppAppearance.theme.background
-    font.family: AppAppearance.theme.fontFamily
-    Material.theme: AppAppearance.dark ? Material.Dark : Material.Light
-    Material.primary: AppAppearance.theme.primary
-    Material.accent: AppAppearance.theme.primary
     property int pressesBelow: 0
     property bool backgroundIgnoredByAccessibility: background.Accessible.ignored
 
@@ -81,7 +59,6 @@ ApplicationWindow {
 
     function show(source, model) { loader.setSource(source, { "model": model }) }
     function clear() { loader.source = "" }
-}
 )";
 
 class FixedHourFormat : public HourFormatSetting
@@ -159,20 +136,16 @@ private:
 void PinScreensUiTest::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    (void)iconFontFamily();
+    prepareToolkit(m_engine);
     AppAppearance::instance().setSystemTheme(&m_system);
     PlatformFeedback::instance().setMotionSetting(&m_motion);
 
     const AppLockStore store(m_storage, m_clock, context().lock);
     syncWait(store.configure(destination, rightPin));
 
-    m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&m_engine);
-    component.setData(scene, QUrl());
-    m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
-    QVERIFY2(m_window, qPrintable(component.errorString()));
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window =
+        createWindow(m_engine, themedWindowQml(QSize(420, 760), scene, "import Vantelia.Auth\n"), QUrl());
+    QVERIFY(m_window);
 }
 
 void PinScreensUiTest::cleanupTestCase()
@@ -212,10 +185,9 @@ void PinScreensUiTest::settle()
 
 void PinScreensUiTest::shoot(const QString &name)
 {
-    QTest::qWait(350); // a theme switch is animated over 200 ms
-    const QImage picture = m_window->grabWindow();
+    const QImage picture = grabAfter(m_window.get(), 350ms); // a theme switch is animated over 200 ms
     QVERIFY(!picture.isNull());
-    QVERIFY(picture.save(screenshotPath(name)));
+    QVERIFY(saveScreenshot(picture, QStringLiteral(VANTELIA_SCREENSHOT_DIR), name));
 }
 
 void PinScreensUiTest::unlockPageTypesAndChecks()
@@ -382,8 +354,7 @@ void PinScreensUiTest::backgroundMotion()
 void PinScreensUiTest::backgroundMatchesItsPainting()
 {
     // The cards on screen are the cards the painting routine draws, on a plain ground.
-    QQmlComponent component(&m_engine);
-    component.setData(R"(
+    const std::unique_ptr<QQuickWindow> window = createWindow(m_engine, R"(
 import QtQuick
 import Vantelia.Auth
 Window {
@@ -391,10 +362,8 @@ Window {
     ProductivityStackPainter { objectName: "stack"; anchors.fill: parent; progress: 0.1348 }
 }
 )",
-                      QUrl());
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
-    QVERIFY2(window, qPrintable(component.errorString()));
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+                                                              QUrl());
+    QVERIFY(window);
     QTest::qWait(100);
     QImage shown = window->grabWindow().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), QSize(420, 760));
@@ -427,8 +396,7 @@ void PinScreensUiTest::backgroundPictures()
 {
     // Animations off: the cards stand at the start of the loop, so the pictures repeat.
     m_motion.setDisabled(true);
-    QQmlComponent component(&m_engine);
-    component.setData(R"(
+    const std::unique_ptr<QQuickWindow> window = createWindow(m_engine, R"(
 import QtQuick
 import Vantelia.Auth
 import Vantelia.Core.Presentation
@@ -442,20 +410,18 @@ Window {
     }
 }
 )",
-                      QUrl());
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
-    QVERIFY2(window, qPrintable(component.errorString()));
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+                                                              QUrl());
+    QVERIFY(window);
     QQuickItem *background = window->findChild<QQuickItem *>(QStringLiteral("background"));
     QVERIFY(!background->property("running").toBool());
     QCOMPARE(background->property("progress").toReal(), 0.0);
 
     for (const bool dark : {false, true}) {
         setDark(dark);
-        QTest::qWait(400); // the backdrop's colour change
-        const QImage picture = window->grabWindow();
-        QVERIFY(picture.save(screenshotPath(dark ? QStringLiteral("login_background_dark")
-                                                 : QStringLiteral("login_background_light"))));
+        const QImage picture = grabAfter(window.get(), 400ms); // the backdrop's colour change
+        QVERIFY(saveScreenshot(picture, QStringLiteral(VANTELIA_SCREENSHOT_DIR),
+                               dark ? QStringLiteral("login_background_dark")
+                                    : QStringLiteral("login_background_light")));
     }
 }
 

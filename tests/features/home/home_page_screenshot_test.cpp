@@ -1,6 +1,4 @@
 #include "core/network/crm_api.h"
-#include "core/presentation/app_appearance.h"
-#include "core/theme/app_theme.h"
 #include "features/home/home_screen.h"
 #include "home_test_capabilities.h"
 #include "tests/support/fake_crm.h"
@@ -8,13 +6,11 @@
 #include "tests/support/memory_preferences.h"
 #include "tests/support/memory_secure_storage.h"
 #include "tests/support/platform_fakes.h"
+#include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
 
-#include <QDir>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,73 +28,17 @@ using home_test::fullCapabilities;
 
 namespace {
 
-// A phone-sized window with the page, the sheets, the dialogs and the snack bars over it.
-const char harness[] = R"(
-import QtQuick
-import QtQuick.Controls.Material
-import Vantelia.Core.Presentation
-import Vantelia.Core.Widgets
-
-ApplicationWindow {
-    id: window
-    required property url pageSource
-    required property QtObject pageModel
+// The snack bars, the sheets and the dialogs over the page, in the surface colours.
+const char hosts[] = R"(
     required property SheetHost sheets
     required property DialogHost dialogs
     required property AppMessenger messenger
-    width: 412
-    height: 860
-    visible: true
-    color: AppAppearance.theme.background
-    font.family: AppAppearance.theme.fontFamily
-    Material.theme: AppAppearance.dark ? Material.Dark : Material.Light
-    Material.primary: AppAppearance.theme.primary
-    Material.accent: AppAppearance.theme.primary
     Material.foreground: AppAppearance.theme.onSurface
     Material.background: AppAppearance.theme.surface
-
-    AppBackdrop {
-        anchors.fill: parent
-        Loader {
-            objectName: "page"
-            anchors.fill: parent
-            Component.onCompleted: setSource(window.pageSource, { "model": window.pageModel })
-        }
-    }
     AppSnackBarHost { messenger: window.messenger }
     AppSheetHost { host: window.sheets }
     AppDialogHost { host: window.dialogs }
-}
 )";
-
-QStringList qmlWarnings;
-
-void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/")))
-        qmlWarnings << message;
-}
-
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-int countVisible(QQuickItem *item, const QString &name)
-{
-    if (!item->isVisible())
-        return 0;
-    int count = item->objectName() == name ? 1 : 0;
-    for (QQuickItem *child : item->childItems())
-        count += countVisible(child, name);
-    return count;
-}
 
 QQuickItem *findTitled(QQuickItem *item, const QString &name, const QString &title)
 {
@@ -134,9 +74,11 @@ private:
     {
         return findItem(m_window->contentItem(), QLatin1String(name));
     }
-    int visible(const char *name) const { return countVisible(m_window->contentItem(), QLatin1String(name)); }
+    int visible(const char *name) const
+    {
+        return countVisibleItems(m_window->contentItem(), QLatin1String(name));
+    }
     bool shoot(const QString &name);
-    void setDark(bool dark);
 
     FakeCrm m_fake;
     QQmlEngine m_engine;
@@ -151,16 +93,14 @@ private:
 
 void HomePageScreenshotTest::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    (void)iconFontFamily();
-    m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    prepareToolkit(m_engine);
     CrmApi::configure({FakeCrm::transport(), {1500ms, 1500ms}, 2ms});
-    qInstallMessageHandler(collectWarnings);
+    collectQmlWarnings();
 }
 
 void HomePageScreenshotTest::init()
 {
-    qmlWarnings.clear();
+    clearQmlWarnings();
     m_fake.reset();
     m_fake.on("GET", QStringLiteral("/staff/auth/me"), FakeResponse::json({{"data", {{"id", 7}}}}));
     m_fake.on("POST", QStringLiteral("/staff/auth/heartbeat"), FakeResponse::json(Json::object()));
@@ -184,13 +124,7 @@ void HomePageScreenshotTest::cleanup()
     m_window.reset();
     m_navigator.replaceAll({QUrl(QStringLiteral("qrc:/login.qml")), nullptr});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY2(qmlWarnings.isEmpty(), qPrintable(qmlWarnings.join(QLatin1Char('\n'))));
-}
-
-void HomePageScreenshotTest::setDark(bool dark)
-{
-    if (AppAppearance::instance().dark() != dark)
-        AppAppearance::instance().toggle();
+    QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
 }
 
 HomeScreen *HomePageScreenshotTest::open(Json capabilities, bool offline)
@@ -231,24 +165,15 @@ HomeScreen *HomePageScreenshotTest::open(Json capabilities, bool offline)
 
 bool HomePageScreenshotTest::show(HomeScreen *shell)
 {
-    QQmlComponent component(&m_engine);
-    component.setData(harness, QUrl(QStringLiteral("qrc:/home_harness.qml")));
-    if (!component.isReady()) {
-        qWarning("%s", qPrintable(component.errorString()));
-        return false;
-    }
-    QObject *created = component.createWithInitialProperties(
-        {{QStringLiteral("pageSource"), HomeScreen::pageSource()},
-         {QStringLiteral("pageModel"), QVariant::fromValue(shell)},
-         {QStringLiteral("sheets"), QVariant::fromValue(&m_sheets)},
-         {QStringLiteral("dialogs"), QVariant::fromValue(&m_dialogs)},
-         {QStringLiteral("messenger"), QVariant::fromValue(&m_messenger)}});
-    m_window.reset(qobject_cast<QQuickWindow *>(created));
-    if (!m_window || !QTest::qWaitForWindowExposed(m_window.get()))
+    m_window = createPageWindow(m_engine, hosts, HomeScreen::pageSource(), shell,
+                                {{QStringLiteral("sheets"), QVariant::fromValue(&m_sheets)},
+                                 {QStringLiteral("dialogs"), QVariant::fromValue(&m_dialogs)},
+                                 {QStringLiteral("messenger"), QVariant::fromValue(&m_messenger)}});
+    if (!m_window)
         return false;
     QQuickItem *page = item("page");
     if (!page || !page->property("item").value<QObject *>()) {
-        qWarning("%s", qPrintable(qmlWarnings.join(QLatin1Char('\n'))));
+        qWarning("%s", qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
         return false;
     }
     return true;
@@ -256,15 +181,13 @@ bool HomePageScreenshotTest::show(HomeScreen *shell)
 
 bool HomePageScreenshotTest::shoot(const QString &name)
 {
-    QTest::qWait(450); // the drawer slides, the tile reads
-    const QImage image = m_window->grabWindow();
-    QDir().mkpath(QStringLiteral(VANTELIA_SCREENSHOT_DIR));
-    return !image.isNull() && image.save(QStringLiteral(VANTELIA_SCREENSHOT_DIR "/%1.png").arg(name));
+    // The drawer slides, the tile reads.
+    return saveScreenshot(grabAfter(m_window.get(), 450ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR), name);
 }
 
 void HomePageScreenshotTest::fullOnlineLight()
 {
-    setDark(false);
+    showDark(false);
     HomeScreen *shell = open(fullCapabilities(), false);
     QVERIFY(shell);
     QVERIFY(show(shell));
@@ -294,7 +217,7 @@ void HomePageScreenshotTest::fullOnlineLight()
 
 void HomePageScreenshotTest::minimalOnlineLight()
 {
-    setDark(false);
+    showDark(false);
     HomeScreen *shell = open(Json::object(), false);
     QVERIFY(shell);
     QVERIFY(show(shell));
@@ -308,7 +231,7 @@ void HomePageScreenshotTest::minimalOnlineLight()
 
 void HomePageScreenshotTest::fullOfflineDark()
 {
-    setDark(true);
+    showDark(true);
     HomeScreen *shell = open(fullCapabilities(), true);
     QVERIFY(show(shell));
     QVERIFY(item("connectionButton")->isVisible());
@@ -321,12 +244,12 @@ void HomePageScreenshotTest::fullOfflineDark()
     shell->closeDrawer();
     QMetaObject::invokeMethod(item("accountButton"), "clicked");
     QVERIFY(shoot(QStringLiteral("home_full_dark_offline_account_menu")));
-    setDark(false);
+    showDark(false);
 }
 
 void HomePageScreenshotTest::minimalOfflineDark()
 {
-    setDark(true);
+    showDark(true);
     HomeScreen *shell = open(Json::object(), true);
     QVERIFY(show(shell));
     QVERIFY(!item("quickBar")->isVisible());
@@ -335,7 +258,7 @@ void HomePageScreenshotTest::minimalOfflineDark()
     QVERIFY(!item("moreToolsHeading")->isVisible());
     QCOMPARE(visible("homeTile"), 1);
     QVERIFY(shoot(QStringLiteral("home_minimal_dark_offline_drawer")));
-    setDark(false);
+    showDark(false);
 }
 
 QTEST_MAIN(HomePageScreenshotTest)

@@ -1,17 +1,14 @@
 #include "core/network/crm_api.h"
 #include "core/presentation/app_appearance.h"
-#include "core/theme/app_theme.h"
 #include "features/portal/portal_home_screen.h"
 #include "tests/support/fake_crm.h"
 #include "tests/support/memory_preferences.h"
 #include "tests/support/memory_secure_storage.h"
 #include "tests/support/platform_fakes.h"
+#include "tests/support/screenshot_harness.h"
 
-#include <QDir>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -26,57 +23,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A phone-sized window with the page over the backdrop and the snack bars.
-const char harness[] = R"(
-import QtQuick
-import QtQuick.Controls.Material
-import Vantelia.Core.Presentation
-import Vantelia.Core.Widgets
-
-ApplicationWindow {
-    id: window
-    required property url pageSource
-    required property QtObject pageModel
+// The snack bars over the page.
+const char hosts[] = R"(
     required property AppMessenger messenger
-    width: 412
-    height: 860
-    visible: true
-    color: AppAppearance.theme.background
-    font.family: AppAppearance.theme.fontFamily
-    Material.theme: AppAppearance.dark ? Material.Dark : Material.Light
-    Material.primary: AppAppearance.theme.primary
-    Material.accent: AppAppearance.theme.primary
-
-    AppBackdrop {
-        anchors.fill: parent
-        Loader {
-            objectName: "page"
-            anchors.fill: parent
-            Component.onCompleted: setSource(window.pageSource, { "model": window.pageModel })
-        }
-    }
     AppSnackBarHost { messenger: window.messenger }
-}
 )";
-
-QStringList qmlWarnings;
-
-void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/")))
-        qmlWarnings << message;
-}
-
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -115,17 +66,15 @@ private:
 
 void PortalHomeScreenshotTest::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    (void)iconFontFamily();
+    prepareToolkit(m_engine);
     AppAppearance::instance().setSystemTheme(&m_system);
     CrmApi::configure({FakeCrm::transport(), {2000ms, 2000ms}, 2ms});
-    m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    qInstallMessageHandler(collectWarnings);
+    collectQmlWarnings();
 }
 
 void PortalHomeScreenshotTest::init()
 {
-    qmlWarnings.clear();
+    clearQmlWarnings();
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
 }
@@ -135,7 +84,7 @@ void PortalHomeScreenshotTest::cleanup()
     m_window.reset();
     m_navigator.replaceAll({QUrl(QStringLiteral("qrc:/login.qml")), nullptr});
     m_system.setDark(false);
-    QVERIFY2(qmlWarnings.isEmpty(), qPrintable(qmlWarnings.join(QLatin1Char('\n'))));
+    QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
 }
 
 void PortalHomeScreenshotTest::cleanupTestCase()
@@ -164,26 +113,15 @@ PortalHomeScreen *PortalHomeScreenshotTest::openHome()
 
 bool PortalHomeScreenshotTest::show(PortalHomeScreen *home)
 {
-    QQmlComponent component(&m_engine);
-    component.setData(harness, QUrl(QStringLiteral("qrc:/portal_harness.qml")));
-    if (!component.isReady()) {
-        qWarning("%s", qPrintable(component.errorString()));
-        return false;
-    }
-    QObject *created = component.createWithInitialProperties(
-        {{QStringLiteral("pageSource"), PortalHomeScreen::pageSource()},
-         {QStringLiteral("pageModel"), QVariant::fromValue(static_cast<QObject *>(home))},
-         {QStringLiteral("messenger"), QVariant::fromValue(&m_messenger)}});
-    m_window.reset(qobject_cast<QQuickWindow *>(created));
-    return m_window && QTest::qWaitForWindowExposed(m_window.get());
+    m_window = createPageWindow(m_engine, hosts, PortalHomeScreen::pageSource(), home,
+                                {{QStringLiteral("messenger"), QVariant::fromValue(&m_messenger)}});
+    return m_window != nullptr;
 }
 
 bool PortalHomeScreenshotTest::shoot(const QString &name)
 {
-    QTest::qWait(400); // the cards' entry settles
-    const QImage image = m_window->grabWindow();
-    QDir().mkpath(QStringLiteral(VANTELIA_SCREENSHOT_DIR));
-    return !image.isNull() && image.save(QStringLiteral(VANTELIA_SCREENSHOT_DIR "/%1.png").arg(name));
+    // The cards' entry settles.
+    return saveScreenshot(grabAfter(m_window.get(), 400ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR), name);
 }
 
 void PortalHomeScreenshotTest::loaded_data()

@@ -1,0 +1,186 @@
+#include "screenshot_harness.h"
+
+#include "core/presentation/app_appearance.h"
+#include "core/theme/app_theme.h"
+
+#include <QColor>
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace test_support {
+
+namespace {
+
+QStringList collected;
+
+void collect(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/")))
+        collected << message;
+}
+
+// %1 further imports, %2 × %3 the size, %4 the test's members.
+const char windowQml[] = R"(import QtQuick
+import QtQuick.Controls.Material
+%1import Vantelia.Core.Presentation
+import Vantelia.Core.Widgets
+
+ApplicationWindow {
+    id: window
+    width: %2
+    height: %3
+    visible: true
+    color: AppAppearance.theme.background
+    font.family: AppAppearance.theme.fontFamily
+    Material.theme: AppAppearance.dark ? Material.Dark : Material.Light
+    Material.primary: AppAppearance.theme.primary
+    Material.accent: AppAppearance.theme.primary
+%4}
+)";
+
+const char pageQml[] = R"(
+    required property url pageSource
+    required property QtObject pageModel
+
+    AppBackdrop {
+        anchors.fill: parent
+        Loader {
+            objectName: "page"
+            anchors.fill: parent
+            Component.onCompleted: setSource(window.pageSource, { "model": window.pageModel })
+        }
+    }
+)";
+
+} // namespace
+
+void prepareToolkit(QQmlEngine &engine)
+{
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    (void)iconFontFamily();
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
+
+void collectQmlWarnings()
+{
+    qInstallMessageHandler(collect);
+}
+
+const QStringList &qmlWarnings()
+{
+    return collected;
+}
+
+void clearQmlWarnings()
+{
+    collected.clear();
+}
+
+QByteArray themedWindowQml(QSize size, const QByteArray &members, const QByteArray &imports)
+{
+    return QString::fromUtf8(windowQml)
+        .arg(QString::fromUtf8(imports), QString::number(size.width()), QString::number(size.height()),
+             QString::fromUtf8(members))
+        .toUtf8();
+}
+
+std::unique_ptr<QQuickWindow> createWindow(QQmlEngine &engine, const QByteArray &qml, const QUrl &url,
+                                           const QVariantMap &properties)
+{
+    QQmlComponent component(&engine);
+    component.setData(qml, url);
+    if (!component.isReady()) {
+        qWarning("%s", qPrintable(component.errorString()));
+        return nullptr;
+    }
+    QObject *created = component.createWithInitialProperties(properties);
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(created));
+    if (!window) {
+        delete created;
+        qWarning("%s", qPrintable(component.errorString()));
+        return nullptr;
+    }
+    if (!QTest::qWaitForWindowExposed(window.get())) {
+        qWarning("%s: the window did not appear", qPrintable(url.toString()));
+        return nullptr;
+    }
+    return window;
+}
+
+std::unique_ptr<QQuickWindow> createPageWindow(QQmlEngine &engine, const QByteArray &hosts, const QUrl &page,
+                                               QObject *model, QVariantMap hostProperties)
+{
+    hostProperties.insert(QStringLiteral("pageSource"), page);
+    hostProperties.insert(QStringLiteral("pageModel"), QVariant::fromValue(model));
+    return createWindow(engine, themedWindowQml(QSize(412, 860), pageQml + hosts),
+                        QUrl(QStringLiteral("qrc:/page_window.qml")), hostProperties);
+}
+
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+int countItems(QQuickItem *item, const QString &name)
+{
+    int count = item->objectName() == name ? 1 : 0;
+    for (QQuickItem *child : item->childItems())
+        count += countItems(child, name);
+    return count;
+}
+
+int countVisibleItems(QQuickItem *item, const QString &name)
+{
+    if (!item->isVisible())
+        return 0;
+    int count = item->objectName() == name ? 1 : 0;
+    for (QQuickItem *child : item->childItems())
+        count += countVisibleItems(child, name);
+    return count;
+}
+
+void showDark(bool dark)
+{
+    if (AppAppearance::instance().dark() != dark)
+        AppAppearance::instance().toggle();
+}
+
+std::chrono::milliseconds themeChangeDuration()
+{
+    return std::chrono::milliseconds(AppAppearance::instance().theme().changeDuration);
+}
+
+QImage grabAfter(QQuickWindow *window, std::chrono::milliseconds settle)
+{
+    QTest::qWait(int(settle.count()));
+    return window->grabWindow();
+}
+
+QString screenshotPath(const QString &dir, const QString &name)
+{
+    QDir().mkpath(dir);
+    return dir + QStringLiteral("/%1.png").arg(name);
+}
+
+bool saveScreenshot(const QImage &image, const QString &dir, const QString &name)
+{
+    return !image.isNull() && image.save(screenshotPath(dir, name));
+}
+
+int lightness(const QImage &image, int x, int y)
+{
+    return image.pixelColor(x, y).lightness();
+}
+
+} // namespace test_support

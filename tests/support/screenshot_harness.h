@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <chrono>
+#include <memory>
+
+class QObject;
+class QQmlEngine;
+class QQuickItem;
+class QQuickWindow;
+
+/// What the tests that draw the app's pages under a display server share: the toolkit set up as
+/// the app sets it, a window in the app's theme, items found in the visual tree and the
+/// pictures kept for a person to look at.
+namespace test_support {
+
+/// The Material style, the icon font loaded, and `engine` finding the app's QML modules.
+void prepareToolkit(QQmlEngine &engine);
+
+/// From now on every message goes to qmlWarnings() when it is a warning that names one of the
+/// app's QML files (qrc:/), and nowhere else.
+void collectQmlWarnings();
+[[nodiscard]] const QStringList &qmlWarnings();
+void clearQmlWarnings();
+
+/// QML text of a window as the app draws one: `size`, the app theme's background, font and
+/// Material palette, over the Vantelia.Core.Presentation and Vantelia.Core.Widgets imports with
+/// `imports` before them. `members` are the test's own properties, items and functions.
+[[nodiscard]] QByteArray themedWindowQml(QSize size, const QByteArray &members,
+                                         const QByteArray &imports = {});
+
+/// The window `qml` describes, created with `properties` and shown; null when it cannot be made
+/// or does not appear, the reason given as a warning.
+[[nodiscard]] std::unique_ptr<QQuickWindow> createWindow(QQmlEngine &engine, const QByteArray &qml,
+                                                         const QUrl &url, const QVariantMap &properties = {});
+
+/// A phone-sized themed window with `page` loaded over the backdrop (the Loader "page"), given
+/// `model` as its model. `hosts` are the items over the page, bottom first, with the properties
+/// they read and `hostProperties` their values.
+[[nodiscard]] std::unique_ptr<QQuickWindow> createPageWindow(QQmlEngine &engine, const QByteArray &hosts,
+                                                             const QUrl &page, QObject *model,
+                                                             QVariantMap hostProperties);
+
+// Delegates, sheets and loaded dialogs are found through the visual tree, not the object tree.
+[[nodiscard]] QQuickItem *findItem(QQuickItem *item, const QString &name);
+[[nodiscard]] int countItems(QQuickItem *item, const QString &name);
+/// The items named `name` shown, counting none below a hidden item.
+[[nodiscard]] int countVisibleItems(QQuickItem *item, const QString &name);
+
+/// Light or dark through the app's own theme switch.
+void showDark(bool dark);
+/// How long the app animates a change of theme over.
+[[nodiscard]] std::chrono::milliseconds themeChangeDuration();
+
+/// What `window` shows once `settle` has passed, for animations and theme changes to finish.
+[[nodiscard]] QImage grabAfter(QQuickWindow *window, std::chrono::milliseconds settle);
+/// `dir`/`name`.png, the folder made when missing.
+[[nodiscard]] QString screenshotPath(const QString &dir, const QString &name);
+/// Saves `image` as screenshotPath(dir, name); false when it is null or cannot be written.
+[[nodiscard]] bool saveScreenshot(const QImage &image, const QString &dir, const QString &name);
+
+[[nodiscard]] int lightness(const QImage &image, int x, int y);
+
+} // namespace test_support
