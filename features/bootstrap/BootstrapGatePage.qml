@@ -10,7 +10,14 @@ Item {
 
     required property BootstrapGate model
 
-    Component.onCompleted: page.model.start()
+    // The first frame shows the spinner at once; the run (and the page it leads to) follows.
+    Component.onCompleted: startTimer.start()
+
+    Timer {
+        id: startTimer
+        interval: 0
+        onTriggered: page.model.start()
+    }
 
     ProgressSpinner {
         objectName: "gateSpinner"

@@ -10,38 +10,15 @@
 #include "tests/support/memory_preferences.h"
 #include "tests/support/memory_secure_storage.h"
 #include "tests/support/platform_fakes.h"
+#include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
 
-#include <QDir>
 #include <QQuickItem>
 #include <QTest>
 
 using namespace test_support;
 using namespace std::chrono_literals;
 
-namespace {
-
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QStringList qmlWarnings;
-
-void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/")))
-        qmlWarnings << message;
-
-}
-
-} // namespace
 
 /// The start-up gate inside the real root view: its failure view and the sign-in screen it shows
 /// as its own content load and render.
@@ -74,7 +51,7 @@ private:
 void StartPageScreenshotTest::initTestCase()
 {
     initialiseToolkit();
-    qInstallMessageHandler(collectWarnings);
+    collectQmlWarnings();
     AppAppearance::instance().setSystemTheme(&m_system);
     AppUpdateSettings updates;
     updates.manifestBaseUrl = FakeCrm::refusedBaseUrl();
@@ -102,7 +79,6 @@ void StartPageScreenshotTest::cleanupTestCase()
 {
     m_view.reset();
     AppAppearance::instance().setSystemTheme(nullptr);
-    qInstallMessageHandler(nullptr);
 }
 
 BootstrapGate *StartPageScreenshotTest::openGate()
@@ -115,11 +91,9 @@ BootstrapGate *StartPageScreenshotTest::openGate()
 
 void StartPageScreenshotTest::shoot(const QString &name)
 {
-    QTest::qWait(400);
-    QDir().mkpath(QStringLiteral(VANTELIA_SCREENSHOT_DIR));
-    const QImage image = m_view->window()->grabWindow();
+    const QImage image = grabAfter(m_view->window(), 400ms);
     QVERIFY(!image.isNull());
-    image.save(QStringLiteral(VANTELIA_SCREENSHOT_DIR "/%1.png").arg(name));
+    QVERIFY(saveScreenshot(image, QStringLiteral(VANTELIA_SCREENSHOT_DIR), name));
 }
 
 void StartPageScreenshotTest::failureView()
@@ -133,7 +107,7 @@ void StartPageScreenshotTest::failureView()
     QVERIFY(item("retryButton")->isVisible());
     QVERIFY(!item("clearButton")->isVisible()); // the destination could not be read
     shoot(QStringLiteral("start_gate_failure"));
-    QVERIFY2(qmlWarnings.isEmpty(), qPrintable(qmlWarnings.join(QLatin1Char('\n'))));
+    QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
 }
 
 void StartPageScreenshotTest::signInScreenAsContent()
@@ -146,7 +120,7 @@ void StartPageScreenshotTest::signInScreenAsContent()
     QTRY_COMPARE(content->property("status").toInt(), 1); // Loader.Ready
     QTRY_VERIFY(!item("gateSpinner")->isVisible());
     shoot(QStringLiteral("start_gate_sign_in"));
-    QVERIFY2(qmlWarnings.isEmpty(), qPrintable(qmlWarnings.join(QLatin1Char('\n'))));
+    QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
 }
 
 void StartPageScreenshotTest::destinationDialogOverTheSettings()
@@ -167,7 +141,7 @@ void StartPageScreenshotTest::destinationDialogOverTheSettings()
     QTRY_COMPARE(m_view->root().dialogs()->depth(), 1);
     QTRY_VERIFY(item("nameField") && item("nameField")->isVisible());
     shoot(QStringLiteral("start_destination_dialog"));
-    QVERIFY2(qmlWarnings.isEmpty(), qPrintable(qmlWarnings.join(QLatin1Char('\n'))));
+    QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
     m_view->root().dialogs()->dismiss();
     QTRY_COMPARE(m_view->root().dialogs()->depth(), 0);
 }

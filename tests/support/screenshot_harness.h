@@ -24,8 +24,8 @@ namespace test_support {
 /// The Material style, the icon font loaded, and `engine` finding the app's QML modules.
 void prepareToolkit(QQmlEngine &engine);
 
-/// From now on every message goes to qmlWarnings() when it is a warning that names one of the
-/// app's QML files (qrc:/), and nowhere else.
+/// From now on a warning that names one of the app's QML files (qrc:/) is kept for qmlWarnings();
+/// no message reaches the output any more.
 void collectQmlWarnings();
 [[nodiscard]] const QStringList &qmlWarnings();
 void clearQmlWarnings();
