@@ -1,36 +1,6 @@
 #include "modal_host.h"
 
-#include <qcoro/qcorosignal.h>
-
-/// The value a layer closes with, delivered once to whoever waits for it.
-class ModalResult : public QObject
-{
-    Q_OBJECT
-public:
-    void complete(std::optional<std::any> result)
-    {
-        if (done)
-            return;
-        done = true;
-        value = std::move(result);
-        Q_EMIT completed();
-    }
-    /// Ends the wait without a value.
-    void cancel()
-    {
-        if (done)
-            return;
-        done = true;
-        value.reset();
-        Q_EMIT completed();
-    }
-
-    bool done = false;
-    std::optional<std::any> value;
-
-Q_SIGNALS:
-    void completed();
-};
+#include "one_shot_result.h"
 
 ModalHost::ModalHost(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -40,7 +10,7 @@ ModalHost::~ModalHost()
     std::vector<Layer> layers = std::move(m_layers);
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
         delete it->model.data();
-        it->result->cancel();
+        it->result->complete();
     }
 }
 
@@ -49,16 +19,16 @@ QCoro::Task<std::optional<std::any>> ModalHost::showForResult(ModalRequest reque
     if (request.model != nullptr)
         request.model->setParent(this);
     Layer layer{std::move(request.source), request.model, request.dismissible,
-                std::make_shared<ModalResult>()};
-    std::shared_ptr<ModalResult> result = layer.result;
+                std::make_shared<OneShotResult>()};
+    std::shared_ptr<OneShotResult> result = layer.result;
     const int row = depth();
     beginInsertRows(QModelIndex(), row, row);
     m_layers.push_back(std::move(layer));
     endInsertRows();
     Q_EMIT depthChanged();
-    if (!result->done)
-        co_await qCoro(result.get(), &ModalResult::completed);
-    co_return std::optional<std::any>(result->value);
+    auto waiting = OneShotResult::wait(std::move(result));
+    std::optional<std::any> value = co_await std::move(waiting);
+    co_return value;
 }
 
 bool ModalHost::close(const QObject *model, std::optional<std::any> value)
@@ -114,7 +84,7 @@ void ModalHost::closeFrom(std::size_t index, std::optional<std::any> value)
     }
     // Those above the closed layer end first, without a value.
     for (std::size_t i = closed.size() - 1; i > 0; --i)
-        closed[i].result->cancel();
+        closed[i].result->complete();
     closed.front().result->complete(std::move(value));
 }
 
@@ -150,4 +120,3 @@ QHash<int, QByteArray> ModalHost::roleNames() const
     return {{SourceRole, "source"}, {ContentModelRole, "contentModel"}, {DismissibleRole, "dismissible"}};
 }
 
-#include "modal_host.moc"

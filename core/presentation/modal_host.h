@@ -23,7 +23,7 @@ struct ModalRequest
     bool dismissible = true;
 };
 
-class ModalResult;
+class OneShotResult;
 
 /// The modal layers over the screens, topmost last. C++ opens them and awaits what they
 /// close with; QML draws the list (roles `source`, `contentModel`, `dismissible`). A wait
@@ -82,7 +82,7 @@ private:
         QUrl source;
         QPointer<QObject> model;
         bool dismissible = true;
-        std::shared_ptr<ModalResult> result;
+        std::shared_ptr<OneShotResult> result;
     };
 
     void closeFrom(std::size_t index, std::optional<std::any> value);

@@ -1,27 +1,6 @@
 #include "navigator.h"
 
-#include <qcoro/qcorosignal.h>
-
-/// The value a page leaves with, delivered once to whoever waits for it.
-class NavigatorPageResult : public QObject
-{
-    Q_OBJECT
-public:
-    void complete(std::optional<std::any> result)
-    {
-        if (done)
-            return;
-        done = true;
-        value = std::move(result);
-        Q_EMIT completed();
-    }
-
-    bool done = false;
-    std::optional<std::any> value;
-
-Q_SIGNALS:
-    void completed();
-};
+#include "one_shot_result.h"
 
 Navigator::Navigator(QObject *parent) : QObject(parent) {}
 
@@ -39,7 +18,7 @@ Navigator::Entry Navigator::enter(NavigatorPage page)
 {
     if (page.model != nullptr)
         page.model->setParent(this);
-    return Entry{std::move(page.source), page.model, std::make_shared<NavigatorPageResult>()};
+    return Entry{std::move(page.source), page.model, std::make_shared<OneShotResult>()};
 }
 
 void Navigator::leave(Entry &entry, std::optional<std::any> value)
@@ -84,13 +63,13 @@ void Navigator::releaseLeftModels()
 QCoro::Task<std::optional<std::any>> Navigator::pushForResult(NavigatorPage page)
 {
     Entry entry = enter(std::move(page));
-    std::shared_ptr<NavigatorPageResult> result = entry.result;
+    std::shared_ptr<OneShotResult> result = entry.result;
     m_pages.push_back(entry);
     Q_EMIT pagePushed(entry.source, entry.model);
     Q_EMIT depthChanged();
-    if (!result->done)
-        co_await qCoro(result.get(), &NavigatorPageResult::completed);
-    co_return result->value;
+    auto waiting = OneShotResult::wait(std::move(result));
+    std::optional<std::any> value = co_await std::move(waiting);
+    co_return value;
 }
 
 void Navigator::open(NavigatorPage page)
@@ -152,4 +131,3 @@ QObject *Navigator::topModel() const
     return m_pages.empty() ? nullptr : m_pages.back().model.data();
 }
 
-#include "navigator.moc"

@@ -21,7 +21,7 @@ struct NavigatorPage
     QObject *model = nullptr;
 };
 
-class NavigatorPageResult;
+class OneShotResult;
 
 /// The app's page stack. C++ owns it; the root StackView mirrors every change through the
 /// signals below. A pushed page can hand back a value that its caller awaits: the wait
@@ -87,7 +87,7 @@ private:
     {
         QUrl source;
         QPointer<QObject> model;
-        std::shared_ptr<NavigatorPageResult> result;
+        std::shared_ptr<OneShotResult> result;
     };
 
     Entry enter(NavigatorPage page);

@@ -20,7 +20,9 @@ QString twoDigits(int value)
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
-std::optional<QString> safeError(const std::optional<QString> &error)
+} // namespace
+
+std::optional<QString> LocalMutationState::shownError(const std::optional<QString> &error)
 {
     if (!error)
         return std::nullopt;
@@ -35,6 +37,8 @@ std::optional<QString> safeError(const std::optional<QString> &error)
         --cut;
     return text.left(cut) + QStringLiteral("…");
 }
+
+namespace {
 
 struct Decoded
 {
@@ -95,7 +99,7 @@ QString LocalMutationState::description(const Clock &clock, const QTimeZone &zon
         (requiresReview
              ? QStringLiteral(". Revisa el error en Sincronización; puedes descartar allí este cambio local.")
              : QStringLiteral(". Se enviará al recuperar conexión."));
-    if (const std::optional<QString> error = safeError(lastError))
+    if (const std::optional<QString> error = LocalMutationState::shownError(lastError))
         text += QLatin1Char('\n') + *error;
     return text;
 }

@@ -21,6 +21,9 @@ struct LocalMutationState
 
     /// Longest error text shown whole; longer ones are cut and end in "…".
     static constexpr qsizetype maxShownErrorLength = 180;
+    /// An error as it is kept and shown: on one line, cut after `maxShownErrorLength` with "…";
+    /// none when blank.
+    [[nodiscard]] static std::optional<QString> shownError(const std::optional<QString> &error);
 
     /// The Spanish line under a pending item, "hoy a las" when `createdAt` falls on today in `zone`.
     [[nodiscard]] QString description(const Clock &clock,

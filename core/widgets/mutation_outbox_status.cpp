@@ -13,18 +13,6 @@ QString twoDigits(int value)
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
-// The error as a row shows it: on one line, and cut where it would run long.
-QString shownError(const std::optional<QString> &error)
-{
-    const QString text = error ? error->simplified() : QString();
-    if (text.size() <= LocalMutationState::maxShownErrorLength)
-        return text;
-    qsizetype cut = LocalMutationState::maxShownErrorLength;
-    if (text.at(cut - 1).isHighSurrogate()) // never split a character of two UTF-16 units
-        --cut;
-    return text.left(cut) + QStringLiteral("…");
-}
-
 // The parts the outbox is stored under: a session that differs in any of them has another.
 bool sameIdentity(const SessionData &a, const SessionData &b)
 {
@@ -69,7 +57,7 @@ QString entryDetails(const PendingMutation &entry, const QTimeZone &zone)
                          QLatin1Char('/') + QString::number(date.year()) + QLatin1Char(' ') +
                          twoDigits(local.time().hour()) + QLatin1Char(':') + twoDigits(local.time().minute());
     QString text = state + QStringLiteral(" · ") + when;
-    const QString error = shownError(entry.lastError);
+    const QString error = LocalMutationState::shownError(entry.lastError).value_or(QString());
     if (!error.isEmpty())
         text += QLatin1Char('\n') + error;
     return text;

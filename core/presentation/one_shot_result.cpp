@@ -1,0 +1,10 @@
+#include "one_shot_result.h"
+
+#include <qcoro/qcorosignal.h>
+
+QCoro::Task<std::optional<std::any>> OneShotResult::wait(std::shared_ptr<OneShotResult> result)
+{
+    if (!result->m_done)
+        co_await qCoro(result.get(), &OneShotResult::completed);
+    co_return std::optional<std::any>(result->m_value);
+}
