@@ -4,10 +4,8 @@
 #include "core/services/platform/keychain_master_key.h"
 #include "core/services/platform/settings_preferences.h"
 #include "core/webauth/web_engine_auth_session.h"
-#include "features/auth/login_screen.h"
+#include "feature_routes.h"
 #include "features/bootstrap/bootstrap_gate.h"
-#include "features/home/home_screen.h"
-#include "features/portal/portal_home_screen.h"
 
 #include <QDir>
 #include <QPointer>
@@ -52,17 +50,9 @@ std::shared_ptr<AppContext> makeDeviceContext(AppRoot &root, QWindow *window)
             shown->close();
     };
 
-    // The routes read the shared context, so every screen they open sees the same routes.
-    const AppContext *shared = context.get();
-    context->routes.login = [shared](std::optional<QString> message) {
-        return NavigatorPage{LoginScreen::pageSource(), new LoginScreen(*shared, std::move(message))};
-    };
-    context->routes.staffHome = [shared](SessionData session, bool startedOffline) {
-        return NavigatorPage{HomeScreen::pageSource(), new HomeScreen(*shared, std::move(session), startedOffline)};
-    };
-    context->routes.portalHome = [shared](SessionData session) {
-        return NavigatorPage{PortalHomeScreen::pageSource(), new PortalHomeScreen(*shared, std::move(session))};
-    };
+    // Each feature puts its screens into the shared context's routes, so that every screen they
+    // open sees the same routes.
+    installFeatureRoutes(*context);
     return context;
 }
 

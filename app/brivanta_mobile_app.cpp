@@ -1,4 +1,5 @@
 #include "brivanta_mobile_app.h"
+#include "qml_pages/vantelia_app_root.h"
 
 #include "app_context_factory.h"
 
@@ -22,15 +23,13 @@ Q_IMPORT_QML_PLUGIN(Vantelia_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_PresentationPlugin)
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_WidgetsPlugin)
-Q_IMPORT_QML_PLUGIN(Vantelia_AuthPlugin)
-Q_IMPORT_QML_PLUGIN(Vantelia_BootstrapPlugin)
-Q_IMPORT_QML_PLUGIN(Vantelia_HomePlugin)
-Q_IMPORT_QML_PLUGIN(Vantelia_PortalPlugin)
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_WebAuthPlugin)
+// Every feature's QML module.
+#include "feature_plugins.h"
 
 namespace {
 
-const QUrl rootViewSource(QStringLiteral("qrc:/qt/qml/Vantelia/App/BrivantaMobileApp.qml"));
+const QUrl rootViewSource = qml_pages::app_root::BrivantaMobileApp();
 
 /// The platform's facilities of one run of the app, and the root view over them.
 class AppRuntime : public QObject
@@ -91,7 +90,7 @@ BrivantaMobileApp::~BrivantaMobileApp()
 
 QUrl BrivantaMobileApp::placeholderPageSource()
 {
-    return QUrl(QStringLiteral("qrc:/qt/qml/Vantelia/App/StartPlaceholderPage.qml"));
+    return qml_pages::app_root::StartPlaceholderPage();
 }
 
 void initialiseToolkit()

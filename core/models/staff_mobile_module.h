@@ -12,12 +12,14 @@ struct StaffMobileOperation {
 
     [[nodiscard]] bool allows(const QString &method) const;
     [[nodiscard]] static StaffMobileOperation fromJson(const Json &object);
+    bool operator==(const StaffMobileOperation &) const = default;
 };
 
 struct StaffMobileColumn {
     QString key;
     QString label;
     [[nodiscard]] static StaffMobileColumn fromJson(const Json &object);
+    bool operator==(const StaffMobileColumn &) const = default;
 };
 
 /// How a generic module screen lists its records.
@@ -29,11 +31,13 @@ struct StaffMobileListUi {
     QString emptyLabel = QStringLiteral("No hay registros.");
     std::vector<StaffMobileColumn> columns;
     [[nodiscard]] static StaffMobileListUi fromJson(const Json &object);
+    bool operator==(const StaffMobileListUi &) const = default;
 };
 
 struct StaffMobileFieldOption {
     QString value;
     QString label;
+    bool operator==(const StaffMobileFieldOption &) const = default;
 };
 
 struct StaffMobileField {
@@ -43,6 +47,7 @@ struct StaffMobileField {
     bool required = false;
     std::vector<StaffMobileFieldOption> options;
     [[nodiscard]] static StaffMobileField fromJson(const Json &object);
+    bool operator==(const StaffMobileField &) const = default;
 };
 
 /// How a generic module screen edits a record.
@@ -51,6 +56,7 @@ struct StaffMobileFormUi {
     QString submitLabel = QStringLiteral("Guardar");
     std::vector<StaffMobileField> fields;
     [[nodiscard]] static StaffMobileFormUi fromJson(const Json &object);
+    bool operator==(const StaffMobileFormUi &) const = default;
 };
 
 /// A module the server describes for this tenant and user. Reading never fails: odd or
@@ -70,6 +76,7 @@ struct StaffMobileModule {
     /// The saving method of an operation: POST, PUT or PATCH first, else its first method.
     [[nodiscard]] std::optional<QString> methodFor(const QString &operationId) const;
     [[nodiscard]] static StaffMobileModule fromJson(const Json &object);
+    bool operator==(const StaffMobileModule &) const = default;
 };
 
 /// One entry of the staff directory.

@@ -4,6 +4,7 @@
 #include "core/presentation/app_messenger.h"
 #include "core/presentation/modal_host.h"
 #include "core/presentation/navigator.h"
+#include "core/presentation/section_screen.h"
 #include "core/services/app_lock_store.h"
 #include "core/services/platform/app_lifecycle.h"
 #include "core/services/platform/clock.h"
@@ -13,26 +14,54 @@
 #include "core/services/platform/web_auth_session.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
 /// The screens that features open in one another without knowing each other's internals.
-/// The app's entry wires them; a test wires recording stand-ins.
+/// The app's entry wires them; a test wires recording stand-ins. An empty entry is a screen
+/// that is not built: whoever opens it shows its way in disabled.
 struct AppRoutes
 {
+    using SessionRoute = std::function<NavigatorPage(SessionData session)>;
+
     /// The staff home shell of a signed-in session.
     std::function<NavigatorPage(SessionData session, bool startedOffline)> staffHome;
     /// The client portal's home.
-    std::function<NavigatorPage(SessionData session)> portalHome;
+    SessionRoute portalHome;
     /// The sign-in screen as a whole page, with the text its error box opens with.
     std::function<NavigatorPage(std::optional<QString> message)> login;
-    /// The destination settings page.
-    std::function<NavigatorPage()> destinationSettings;
+
+    /// The start-up gate's own content: the sign-in screen inside the gate (its parent), the
+    /// PIN entry of a destination that calls `onUnlocked` once the PIN was accepted, and the
+    /// PIN set-up that hands the new PIN to `onConfigured`.
+    std::function<NavigatorPage(std::optional<QString> message, QObject *parent)> loginContent;
+    std::function<NavigatorPage(QString destinationId, std::function<QCoro::Task<>()> onUnlocked, QObject *parent)>
+        pinEntry;
+    std::function<NavigatorPage(std::function<QCoro::Task<>(QString pin)> onConfigured, QObject *parent)> pinSetup;
+
+    /// The portal's feature screens, each opened with the portal home's session.
+    SessionRoute portalTickets;
+    SessionRoute portalMeetings;
+    SessionRoute portalChat;
+    SessionRoute portalEnergy;
+    SessionRoute portalBudgets;
+    SessionRoute portalKnowledge;
+
+    /// The home shell's section screens by screen name ("TasksTab", "FichadorTab" …). A name
+    /// nobody registered keeps the section's empty state.
+    std::map<QString, SectionScreenFactory> sectionScreens;
 
     /// The portal home for a portal session, else the staff home.
     [[nodiscard]] NavigatorPage homeFor(const SessionData &session, bool startedOffline) const
     {
         return session.isPortal() ? portalHome(session) : staffHome(session, startedOffline);
+    }
+    /// The factory registered for a section screen, if any.
+    [[nodiscard]] const SectionScreenFactory *sectionScreen(const QString &screen) const
+    {
+        const auto found = sectionScreens.find(screen);
+        return found != sectionScreens.end() && found->second ? &found->second : nullptr;
     }
 };
 

@@ -1,4 +1,5 @@
 #include "date_picker_model.h"
+#include "qml_pages/vantelia_widgets.h"
 
 #include <QLocale>
 
@@ -7,7 +8,7 @@ namespace {
 // The toolkit's pickers speak the one locale the app declares.
 const QLocale pickerLocale(QLocale::English, QLocale::UnitedStates);
 
-const QUrl datePickerSource(QStringLiteral("qrc:/qt/qml/Vantelia/Core/Widgets/DatePickerDialog.qml"));
+const QUrl datePickerSource = qml_pages::widgets::DatePickerDialog();
 
 QDate firstOfMonth(QDate date)
 {

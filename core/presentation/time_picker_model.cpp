@@ -1,10 +1,11 @@
 #include "time_picker_model.h"
+#include "qml_pages/vantelia_widgets.h"
 
 #include <QLocale>
 
 namespace {
 
-const QUrl timePickerSource(QStringLiteral("qrc:/qt/qml/Vantelia/Core/Widgets/TimePickerDialog.qml"));
+const QUrl timePickerSource = qml_pages::widgets::TimePickerDialog();
 
 } // namespace
 

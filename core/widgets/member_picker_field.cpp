@@ -1,8 +1,9 @@
 #include "member_picker_field.h"
+#include "qml_pages/vantelia_widgets.h"
 
 namespace {
 
-const QUrl sheetSource(QStringLiteral("qrc:/qt/qml/Vantelia/Core/Widgets/MemberPickerSheet.qml"));
+const QUrl sheetSource = qml_pages::widgets::MemberPickerSheet();
 
 bool matches(const StaffMember &member, const QString &query)
 {

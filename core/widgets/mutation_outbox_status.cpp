@@ -1,12 +1,12 @@
 #include "mutation_outbox_status.h"
+#include "qml_pages/vantelia_widgets.h"
 
 #include <algorithm>
 
 namespace {
 
-const QUrl sheetSource(QStringLiteral("qrc:/qt/qml/Vantelia/Core/Widgets/MutationOutboxSheet.qml"));
-const QUrl
-    discardDialogSource(QStringLiteral("qrc:/qt/qml/Vantelia/Core/Widgets/MutationOutboxDiscardDialog.qml"));
+const QUrl sheetSource = qml_pages::widgets::MutationOutboxSheet();
+const QUrl discardDialogSource = qml_pages::widgets::MutationOutboxDiscardDialog();
 
 QString twoDigits(int value)
 {

@@ -1,4 +1,5 @@
 #include "app_lock_screen.h"
+#include "qml_pages/vantelia_auth.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -39,7 +40,7 @@ AppLockScreen::~AppLockScreen()
 
 QUrl AppLockScreen::pageSource()
 {
-    return QUrl(QStringLiteral("qrc:/qt/qml/Vantelia/Auth/AppLockPage.qml"));
+    return qml_pages::auth::AppLockPage();
 }
 
 QString AppLockScreen::timeOfDayText(QTime time, bool use24HourFormat)

@@ -1,4 +1,5 @@
 #include "app_lock_setup_screen.h"
+#include "qml_pages/vantelia_auth.h"
 
 #include <any>
 #include <utility>
@@ -40,7 +41,7 @@ AppLockSetupScreen::~AppLockSetupScreen()
 
 QUrl AppLockSetupScreen::pageSource()
 {
-    return QUrl(QStringLiteral("qrc:/qt/qml/Vantelia/Auth/AppLockSetupPage.qml"));
+    return qml_pages::auth::AppLockSetupPage();
 }
 
 QCoro::Task<std::optional<QString>> AppLockSetupScreen::requestPin(Navigator &navigator)

@@ -1,4 +1,5 @@
 #include "destination_dialogs.h"
+#include "qml_pages/vantelia_auth.h"
 
 #include "core/models/crm_address.h"
 
@@ -8,7 +9,7 @@ ServerConfirmationDialog::ServerConfirmationDialog(TenantQrConfig config, QObjec
 
 QUrl ServerConfirmationDialog::dialogSource()
 {
-    return QUrl(QStringLiteral("qrc:/qt/qml/Vantelia/Auth/ServerConfirmationDialog.qml"));
+    return qml_pages::auth::ServerConfirmationDialog();
 }
 
 QString ServerConfirmationDialog::displayHost(const QString &address)
@@ -32,7 +33,7 @@ QString ServerConfirmationDialog::notice()
 
 QUrl AudienceChoiceDialog::dialogSource()
 {
-    return QUrl(QStringLiteral("qrc:/qt/qml/Vantelia/Auth/AudienceChoiceDialog.qml"));
+    return qml_pages::auth::AudienceChoiceDialog();
 }
 
 DestinationRemovalDialog::DestinationRemovalDialog(const QString &label, QObject *parent)
@@ -42,5 +43,5 @@ DestinationRemovalDialog::DestinationRemovalDialog(const QString &label, QObject
 
 QUrl DestinationRemovalDialog::dialogSource()
 {
-    return QUrl(QStringLiteral("qrc:/qt/qml/Vantelia/Auth/DestinationRemovalDialog.qml"));
+    return qml_pages::auth::DestinationRemovalDialog();
 }

@@ -1,4 +1,5 @@
 #include "destination_edit_dialog.h"
+#include "qml_pages/vantelia_auth.h"
 
 #include "core/models/crm_address.h"
 
@@ -17,7 +18,7 @@ DestinationEditDialog::DestinationEditDialog(std::optional<CrmDestination> exist
 
 QUrl DestinationEditDialog::dialogSource()
 {
-    return QUrl(QStringLiteral("qrc:/qt/qml/Vantelia/Auth/DestinationEditDialog.qml"));
+    return qml_pages::auth::DestinationEditDialog();
 }
 
 QString DestinationEditDialog::title() const

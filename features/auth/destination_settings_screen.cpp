@@ -1,4 +1,5 @@
 #include "destination_settings_screen.h"
+#include "qml_pages/vantelia_auth.h"
 
 #include "build_config.h"
 #include "camera_frame_source.h"
@@ -25,7 +26,8 @@ std::vector<CrmDestination> without(const std::vector<CrmDestination> &destinati
 
 DestinationSettingsScreen::DestinationSettingsScreen(DestinationSettingsContext context, QObject *parent)
     : QObject(parent), m_context(std::move(context)), m_destinationStore(m_context.preferences),
-      m_sessionStore(m_context.secureStorage, m_context.preferences), m_list(new DestinationListModel(this))
+      m_sessionStore(m_context.secureStorage, m_context.preferences), m_list(new DestinationListModel(this)),
+      m_tasks(new ScreenTasks(this))
 {
     if (!m_context.makeFrameSource)
         m_context.makeFrameSource = [] { return new CameraFrameSource; };
@@ -36,7 +38,7 @@ DestinationSettingsScreen::DestinationSettingsScreen(DestinationSettingsContext 
 
 QUrl DestinationSettingsScreen::pageSource()
 {
-    return QUrl(QStringLiteral("qrc:/qt/qml/Vantelia/Auth/DestinationSettingsPage.qml"));
+    return qml_pages::auth::DestinationSettingsPage();
 }
 
 QString DestinationSettingsScreen::makeDestinationId(qint64 microsecondsSinceEpoch)
@@ -259,24 +261,10 @@ std::optional<CrmDestination> DestinationSettingsScreen::at(int row) const
     return m_destinations[std::size_t(row)];
 }
 
-namespace {
-
-QCoro::Task<> finishAction(QCoro::Task<> action, QPointer<DestinationSettingsScreen> screen)
-{
-    try {
-        co_await std::move(action);
-    } catch (const std::exception &) {
-        // A storage failure ends the action; the list and the active id stay as they were.
-    }
-    if (screen)
-        Q_EMIT screen->actionFinished();
-}
-
-} // namespace
-
 void DestinationSettingsScreen::runAction(QCoro::Task<> action)
 {
-    static_cast<void>(finishAction(std::move(action), this));
+    // A storage failure ends the action; the list and the active id stay as they were.
+    m_tasks->launch(std::move(action));
 }
 
 void DestinationSettingsScreen::reload()

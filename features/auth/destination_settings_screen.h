@@ -5,6 +5,7 @@
 #include "core/presentation/app_messenger.h"
 #include "core/presentation/modal_host.h"
 #include "core/presentation/navigator.h"
+#include "core/presentation/screen_tasks.h"
 #include "core/services/destination_store.h"
 #include "core/services/platform/clock.h"
 #include "core/services/platform/url_launcher.h"
@@ -62,6 +63,8 @@ public:
     explicit DestinationSettingsScreen(DestinationSettingsContext context, QObject *parent = nullptr);
 
     [[nodiscard]] static QUrl pageSource();
+    /// The actions started from taps; tests wait for `settled`.
+    [[nodiscard]] ScreenTasks *tasks() const { return m_tasks; }
     /// A destination id: microseconds since the epoch, "-", a secure-random number below 2^32.
     [[nodiscard]] static QString makeDestinationId(qint64 microsecondsSinceEpoch);
 
@@ -96,8 +99,6 @@ public:
 
 Q_SIGNALS:
     void stateChanged();
-    /// An action started from a tap has ended (tests wait for it).
-    void actionFinished();
 
 private:
     QCoro::Task<> save(std::vector<CrmDestination> destinations, std::optional<QString> activeId);
@@ -111,6 +112,7 @@ private:
     DestinationStore m_destinationStore;
     SessionStore m_sessionStore;
     DestinationListModel *m_list;
+    ScreenTasks *m_tasks;
     std::vector<CrmDestination> m_destinations;
     std::optional<QString> m_activeId;
     bool m_loading = true;

@@ -1,4 +1,5 @@
 #include "login_screen.h"
+#include "qml_pages/vantelia_auth.h"
 
 #include "app_lock_setup_screen.h"
 #include "core/models/session_profile.h"
@@ -76,7 +77,7 @@ LoginScreen::LoginScreen(AppContext context, std::optional<QString> message, QOb
 
 QUrl LoginScreen::pageSource()
 {
-    return QUrl(QStringLiteral("qrc:/qt/qml/Vantelia/Auth/LoginPage.qml"));
+    return qml_pages::auth::LoginPage();
 }
 
 void LoginScreen::setEmail(const QString &email)

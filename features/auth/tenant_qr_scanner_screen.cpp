@@ -1,4 +1,5 @@
 #include "tenant_qr_scanner_screen.h"
+#include "qml_pages/vantelia_auth.h"
 
 TenantQrScannerScreen::TenantQrScannerScreen(Navigator *navigator, QrFrameSource *source,
                                              std::shared_ptr<Clock> clock, TenantQrScannerSettings settings,
@@ -14,7 +15,7 @@ TenantQrScannerScreen::TenantQrScannerScreen(Navigator *navigator, QrFrameSource
 
 QUrl TenantQrScannerScreen::pageSource()
 {
-    return QUrl(QStringLiteral("qrc:/qt/qml/Vantelia/Auth/TenantQrScannerPage.qml"));
+    return qml_pages::auth::TenantQrScannerPage();
 }
 
 QString TenantQrScannerScreen::refusedCodeText()

@@ -28,7 +28,7 @@ Item {
             objectName: "failureTitle"
             Layout.fillWidth: true
             Layout.topMargin: 16
-            text: root.gate.failureTitle
+            text: root.gate.labels.failureTitle
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -55,7 +55,7 @@ Item {
             objectName: "retryButton"
             Layout.fillWidth: true
             Layout.topMargin: 22
-            text: root.gate.retryLabel
+            text: root.gate.labels.retry
             iconName: "refresh"
             onClicked: root.gate.retry()
         }
@@ -65,7 +65,7 @@ Item {
             Layout.topMargin: 10
             visible: root.gate.canClearLocalSession
             outlined: true
-            text: root.gate.clearLabel
+            text: root.gate.labels.clear
             iconName: "logout"
             onClicked: root.gate.clearLocalSessionTapped()
         }

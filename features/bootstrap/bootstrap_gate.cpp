@@ -1,13 +1,11 @@
 #include "bootstrap_gate.h"
+#include "qml_pages/vantelia_bootstrap.h"
 
 #include "core/models/session_profile.h"
 #include "core/network/crm_api.h"
 #include "core/services/app_lock_store.h"
 #include "core/services/mobile_push_service.h"
 #include "core/services/mutation_outbox.h"
-#include "features/auth/app_lock_screen.h"
-#include "features/auth/app_lock_setup_screen.h"
-#include "features/auth/login_screen.h"
 
 #include <utility>
 
@@ -50,7 +48,7 @@ struct RunFailure
 BootstrapGate::BootstrapGate(AppContext context, QObject *parent)
     : QObject(parent), m_context(std::move(context)),
       m_destinations(m_context.preferences),
-      m_sessions(m_context.secureStorage, m_context.preferences)
+      m_sessions(m_context.secureStorage, m_context.preferences), m_tasks(new ScreenTasks(this))
 {
     refresh();
 }
@@ -62,7 +60,7 @@ BootstrapGate::~BootstrapGate()
 
 QUrl BootstrapGate::pageSource()
 {
-    return QUrl(QStringLiteral("qrc:/qt/qml/Vantelia/Bootstrap/BootstrapGatePage.qml"));
+    return qml_pages::bootstrap::BootstrapGatePage();
 }
 
 QString BootstrapGate::failureMessage() const
@@ -72,28 +70,17 @@ QString BootstrapGate::failureMessage() const
 
 void BootstrapGate::start()
 {
-    launch(bootstrap());
+    m_tasks->launch(bootstrap());
 }
 
 void BootstrapGate::retry()
 {
-    launch(bootstrap());
+    m_tasks->launch(bootstrap());
 }
 
 void BootstrapGate::clearLocalSessionTapped()
 {
-    launch(clearLocalSession());
-}
-
-void BootstrapGate::launch(QCoro::Task<> task)
-{
-    [](QCoro::Task<> task) -> QCoro::Task<> {
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            // Every failure of a run already reached the view; nothing is left to tell.
-        }
-    }(std::move(task));
+    m_tasks->launch(clearLocalSession());
 }
 
 QCoro::Task<> BootstrapGate::bootstrap()
@@ -330,37 +317,34 @@ void BootstrapGate::refresh()
     }
 
     QObject *old = m_contentModel.data();
-    QObject *model = nullptr;
-    QUrl source;
+    NavigatorPage page;
+    const QPointer<BootstrapGate> self(this);
+    const AppRoutes &routes = m_context.routes;
     switch (content) {
-    case Content::Unlock: {
-        AppLockScreenContext lock{m_context.secureStorage, m_context.clock, m_context.appLock, nullptr};
-        const QPointer<BootstrapGate> self(this);
-        model = new AppLockScreen(
-            m_pendingSession->destinationId,
-            [self]() -> QCoro::Task<> { return self ? self->unlockAndResume() : nothing(); },
-            std::move(lock), this);
-        source = AppLockScreen::pageSource();
+    case Content::Unlock:
+        if (routes.pinEntry)
+            page = routes.pinEntry(
+                m_pendingSession->destinationId,
+                [self]() -> QCoro::Task<> { return self ? self->unlockAndResume() : nothing(); }, this);
         break;
-    }
-    case Content::Setup: {
-        const QPointer<BootstrapGate> self(this);
-        model = new AppLockSetupScreen(
-            [self](QString pin) -> QCoro::Task<> {
-                return self ? self->configurePinAndResume(std::move(pin)) : nothing();
-            },
-            this);
-        source = AppLockSetupScreen::pageSource();
+    case Content::Setup:
+        if (routes.pinSetup)
+            page = routes.pinSetup(
+                [self](QString pin) -> QCoro::Task<> {
+                    return self ? self->configurePinAndResume(std::move(pin)) : nothing();
+                },
+                this);
         break;
-    }
     case Content::Login:
-        model = new LoginScreen(m_context, m_message, this);
-        source = LoginScreen::pageSource();
+        if (routes.loginContent)
+            page = routes.loginContent(m_message, this);
         break;
     case Content::Spinner:
     case Content::Failure:
         break;
     }
+    QObject *model = page.model;
+    const QUrl source = page.source;
     m_content = content;
     m_contentRevision = revision;
     m_contentModel = model;

@@ -2,6 +2,7 @@
 
 #include "core/models/session_data.h"
 #include "core/presentation/app_context.h"
+#include "core/presentation/screen_tasks.h"
 #include "core/services/destination_store.h"
 #include "core/services/session_store.h"
 
@@ -11,6 +12,21 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
+
+/// The gate's fixed texts.
+struct BootstrapGateLabels
+{
+    Q_GADGET
+    QML_VALUE_TYPE(bootstrapGateLabels)
+    Q_PROPERTY(QString failureTitle MEMBER failureTitle CONSTANT)
+    Q_PROPERTY(QString retry MEMBER retry CONSTANT)
+    Q_PROPERTY(QString clear MEMBER clear CONSTANT)
+
+public:
+    QString failureTitle = QStringLiteral("No se pudo recuperar la sesión");
+    QString retry = QStringLiteral("Reintentar");
+    QString clear = QStringLiteral("Borrar sesión local");
+};
 
 /// View-model of the first screen of every cold start: it finds the active destination and its
 /// stored session, asks for the destination's PIN (or has one created), refreshes the profile,
@@ -32,9 +48,7 @@ class BootstrapGate : public QObject
     Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY contentChanged)
     /// The failure view offers "Borrar sesión local".
     Q_PROPERTY(bool canClearLocalSession READ canClearLocalSession NOTIFY contentChanged)
-    Q_PROPERTY(QString failureTitle READ failureTitle CONSTANT)
-    Q_PROPERTY(QString retryLabel READ retryLabel CONSTANT)
-    Q_PROPERTY(QString clearLabel READ clearLabel CONSTANT)
+    Q_PROPERTY(BootstrapGateLabels labels READ labels CONSTANT)
 
 public:
     enum class Content { Spinner, Unlock, Setup, Failure, Login };
@@ -50,12 +64,12 @@ public:
     [[nodiscard]] QUrl contentSource() const { return m_contentSource; }
     [[nodiscard]] QString failureMessage() const;
     [[nodiscard]] bool canClearLocalSession() const { return m_destinationId.has_value(); }
-    [[nodiscard]] static QString failureTitle() { return QStringLiteral("No se pudo recuperar la sesión"); }
-    [[nodiscard]] static QString retryLabel() { return QStringLiteral("Reintentar"); }
-    [[nodiscard]] static QString clearLabel() { return QStringLiteral("Borrar sesión local"); }
+    [[nodiscard]] static BootstrapGateLabels labels() { return {}; }
     /// The text the sign-in screen was (or will be) opened with.
     [[nodiscard]] std::optional<QString> message() const { return m_message; }
     [[nodiscard]] bool unlocked() const { return m_unlocked; }
+    /// The gate's runs and clears; tests wait for `settled`.
+    [[nodiscard]] ScreenTasks *tasks() const { return m_tasks; }
 
     /// One run of start-up. A start while a run is in flight is ignored.
     QCoro::Task<> bootstrap();
@@ -83,11 +97,11 @@ private:
     void setLoading();
     /// Works out what to show from the state and swaps the content's view-model when that changes.
     void refresh();
-    void launch(QCoro::Task<> task);
 
     AppContext m_context;
     DestinationStore m_destinations;
     SessionStore m_sessions;
+    ScreenTasks *m_tasks;
 
     bool m_loading = true;
     bool m_failed = false;

@@ -1,13 +1,11 @@
 #include "home_screen.h"
+#include "qml_pages/vantelia_home.h"
 
 #include "build_config.h"
 #include "core/network/crm_api.h"
 #include "core/network/crm_api_exception.h"
-#include "core/network/session_recovery_coordinator.h"
 #include "core/presentation/app_appearance.h"
 #include "core/services/mobile_push_service.h"
-#include "core/services/mutation_outbox.h"
-#include "core/services/session_store.h"
 #include "core/services/staff_modules_repository.h"
 #include "core/widgets/mutation_outbox_status.h"
 
@@ -17,30 +15,6 @@ namespace {
 
 const QColor onlineColor(0x4C, 0xA8, 0x78);
 const QColor offlineColor(0xC5, 0x8B, 0x27);
-
-// The tap handlers' tasks end here, so that nothing they throw goes unseen.
-QCoro::Task<> settle(QCoro::Task<> action)
-{
-    try {
-        co_await std::move(action);
-    } catch (const std::exception &) {
-        // Every step reports its own failures; what is left is not the user's to see.
-    }
-}
-
-QCoro::Task<> expire(QPointer<HomeScreen> shell, SessionData session)
-{
-    if (shell)
-        co_await shell->handleSessionExpired(std::move(session));
-}
-
-QCoro::Task<int> replayOutbox(std::shared_ptr<SecureStorage> storage, std::shared_ptr<Clock> clock,
-                              SessionData session)
-{
-    const MutationOutbox outbox(std::move(storage), std::move(clock));
-    auto task = outbox.sync(std::move(session));
-    co_return co_await std::move(task);
-}
 
 QString trimmedOrEmpty(const std::optional<QString> &text)
 {
@@ -52,11 +26,7 @@ QString trimmedOrEmpty(const std::optional<QString> &text)
 HomeScreen::HomeScreen(AppContext context, SessionData session, bool startedOffline, HomeScreenTiming timing,
                        QObject *parent)
     : QObject(parent), m_context(std::move(context)), m_session(std::move(session)), m_timing(timing),
-      m_connectionService(CrmApi::me,
-                          [storage = m_context.secureStorage, clock = m_context.clock](SessionData s) {
-                              return replayOutbox(storage, clock, std::move(s));
-                          }),
-      m_presence(new MobilePresenceService(timing.presenceInterval, this)),
+      m_tasks(new ScreenTasks(this)), m_presence(new MobilePresenceService(timing.presenceInterval, this)),
       m_drawer(new HomeSectionListModel(this)), m_homeTile(new HomeSectionListModel(this)),
       m_quick(new HomeSectionListModel(this)), m_bodyList(new HomeSectionBodyListModel(this)),
       m_sections(homeSectionCatalogue()), m_offline(startedOffline)
@@ -76,18 +46,32 @@ HomeScreen::HomeScreen(AppContext context, SessionData session, bool startedOffl
     });
     connect(&AppAppearance::instance(), &AppAppearance::changed, this, &HomeScreen::themeChanged);
 
+    m_monitor = new HomeConnectionMonitor(
+        m_context, m_session, m_timing.checkInterval, m_tasks,
+        [this](MobileConnectionResult result, bool announce) { return applyCheck(result, announce); }, this);
+    connect(m_monitor, &HomeConnectionMonitor::checkingChanged, this, &HomeScreen::connectionChanged);
+    connect(m_monitor, &HomeConnectionMonitor::checkFinished, this, &HomeScreen::checkFinished);
+    connect(m_monitor, &HomeConnectionMonitor::failed, this, [this](const QString &text) {
+        if (shown())
+            showConnectionMessage(text);
+    });
+    m_exit = new SessionExit(
+        m_context, m_session, [self = QPointer<HomeScreen>(this)]() -> QCoro::Task<> {
+            if (self)
+                co_await self->leaveToLogin(self->session(), expiredMessage());
+        },
+        this);
+    connect(m_exit, &SessionExit::aboutToLeave, this, &HomeScreen::close);
+
     m_visitedSectionKeys.insert(sectionKey(m_sections.front()));
     rebuild();
 
-    SessionRecoveryCoordinator::registerOwner(this, [self = QPointer<HomeScreen>(this)](SessionData expired) {
-        return expire(self, std::move(expired));
-    });
     if (m_context.lifecycle)
         connect(m_context.lifecycle, &AppLifecycle::resumedChanged, this, &HomeScreen::handleLifecycle);
     startConnectionMonitor();
     if (!m_offline) {
         m_presence->start(m_session);
-        static_cast<void>(settle(loadMobileModules()));
+        m_tasks->launch(loadMobileModules());
     }
 }
 
@@ -98,7 +82,7 @@ HomeScreen::~HomeScreen()
 
 QUrl HomeScreen::pageSource()
 {
-    return QUrl(QStringLiteral("qrc:/qt/qml/Vantelia/Home/HomePage.qml"));
+    return qml_pages::home::HomePage();
 }
 
 void HomeScreen::close()
@@ -106,7 +90,7 @@ void HomeScreen::close()
     m_closed = true;
     stopConnectionMonitor();
     m_presence->dispose();
-    SessionRecoveryCoordinator::release(this);
+    m_exit->release();
 }
 
 // --- Navigation
@@ -150,14 +134,14 @@ void HomeScreen::updateBodies()
         const auto existing = m_bodies.find(key);
         HomeSectionBody *body = existing != m_bodies.end() ? existing->second : nullptr;
         if (body && body->identity() == plan.identity) {
-            body->setArguments(std::move(plan.arguments));
+            body->update(std::move(plan.arguments), section.module);
         } else {
             if (body)
                 replaced.push_back(body);
-            const bool selects = plan.selectsSections;
-            body = new HomeSectionBody(section, std::move(plan), this);
-            if (selects)
-                body->setSectionSwitch([this](const QString &resource) { selectResource(resource); });
+            const SectionScreenFactory *factory = m_context.routes.sectionScreen(plan.screen);
+            body = new HomeSectionBody(
+                section, std::move(plan), m_session, factory,
+                [this](const QString &resource) { selectResource(resource); }, this);
             ++m_bodiesCreated;
         }
         kept[key] = body;
@@ -295,7 +279,7 @@ QCoro::Task<> HomeScreen::loadMobileModules()
 
 QString HomeScreen::connectionButtonTooltip() const
 {
-    return m_checkingAnnounced ? QStringLiteral("Comprobando conexión")
+    return checkingAnnounced() ? QStringLiteral("Comprobando conexión")
                                : QStringLiteral("Reintentar conexión");
 }
 
@@ -332,19 +316,13 @@ void HomeScreen::setOffline(bool offline)
 
 void HomeScreen::startConnectionMonitor()
 {
-    if (m_connectionTimer || !shown())
-        return;
-    m_connectionTimer = new QTimer(this);
-    m_connectionTimer->setInterval(m_timing.checkInterval);
-    connect(m_connectionTimer, &QTimer::timeout, this,
-            [this] { static_cast<void>(settle(recoverConnection(false))); });
-    m_connectionTimer->start();
+    if (shown())
+        m_monitor->start();
 }
 
 void HomeScreen::stopConnectionMonitor()
 {
-    delete m_connectionTimer;
-    m_connectionTimer = nullptr;
+    m_monitor->stop();
 }
 
 void HomeScreen::handleLifecycle(bool resumed)
@@ -354,7 +332,7 @@ void HomeScreen::handleLifecycle(bool resumed)
         return;
     if (resumed) {
         startConnectionMonitor();
-        static_cast<void>(settle(recoverConnection(false)));
+        m_tasks->launch(recoverConnection(false));
     } else {
         stopConnectionMonitor();
     }
@@ -362,76 +340,46 @@ void HomeScreen::handleLifecycle(bool resumed)
 
 void HomeScreen::retryConnection()
 {
-    static_cast<void>(settle(recoverConnection(true)));
+    m_tasks->launch(recoverConnection(true));
 }
 
 QCoro::Task<> HomeScreen::recoverConnection(bool announce)
 {
-    if (m_checking || m_leaving)
+    if (leaving() || !shown())
         co_return;
-    QPointer<HomeScreen> self(this);
-    m_checking = true;
-    if (announce && shown()) {
-        m_checkingAnnounced = true;
-        Q_EMIT connectionChanged();
-    }
-    co_await runCheck(announce);
-    if (!self)
-        co_return;
-    m_checking = false;
-    if (announce && shown()) {
-        m_checkingAnnounced = false;
-        Q_EMIT connectionChanged();
-    }
-    Q_EMIT checkFinished();
+    co_await m_monitor->check(announce);
 }
 
-QCoro::Task<> HomeScreen::runCheck(bool announce)
+QCoro::Task<> HomeScreen::applyCheck(MobileConnectionResult result, bool announce)
 {
     QPointer<HomeScreen> self(this);
+    if (!shown())
+        co_return;
     const bool wasOffline = m_offline;
-    std::optional<QString> failureText;
-    try {
-        auto recovering = m_connectionService.recover(m_session);
-        const MobileConnectionResult result = co_await std::move(recovering);
-        if (!self || !shown())
-            co_return;
-        if (result.status == MobileConnectionStatus::offline) {
-            setOffline(true);
-            if (announce)
-                showConnectionMessage(
-                    QStringLiteral("El CRM sigue sin conexión. Puedes continuar con los datos guardados."));
-            co_return;
-        }
-        const bool handled = result.syncedCount > 0;
-        m_offline = false;
-        if (wasOffline || handled)
-            ++m_outboxRevision;
-        if (handled)
-            ++m_dataRevision;
-        if ((wasOffline || handled) &&
-            m_sections[std::size_t(m_navigation.selected)].key == QLatin1String("dashboard"))
-            ++m_dashboardRevision;
-        rebuild();
-        m_presence->start(m_session);
-        if (wasOffline) {
-            auto loading = loadMobileModules();
-            co_await std::move(loading);
-        }
-        if (self && shown() && (wasOffline || announce))
-            showConnectionMessage(
-                wasOffline ? QStringLiteral("Conexión recuperada. Se ha reintentado la sincronización.")
-                           : QStringLiteral("La conexión con el CRM está activa."));
-    } catch (const CrmApiException &e) {
-        // An unauthorized answer has already reached the expiry handler through the client.
-        if (announce && e.kind() != CrmApiErrorKind::unauthorized)
-            failureText = e.message();
-    } catch (const std::exception &) {
+    if (result.status == MobileConnectionStatus::offline) {
+        setOffline(true);
         if (announce)
-            failureText = QStringLiteral("No fue posible comprobar la conexión. Inténtalo de nuevo.");
+            showConnectionMessage(
+                QStringLiteral("El CRM sigue sin conexión. Puedes continuar con los datos guardados."));
+        co_return;
     }
-    if (self && shown() && failureText)
-        showConnectionMessage(*failureText);
+    const bool handled = result.syncedCount > 0;
+    m_offline = false;
+    if (wasOffline || handled)
+        ++m_outboxRevision;
+    if (handled)
+        ++m_dataRevision;
+    if ((wasOffline || handled) &&
+        m_sections[std::size_t(m_navigation.selected)].key == QLatin1String("dashboard"))
+        ++m_dashboardRevision;
+    rebuild();
+    m_presence->start(m_session);
+    if (wasOffline)
+        co_await loadMobileModules();
+    if (self && shown() && (wasOffline || announce))
+        showConnectionMessage(wasOffline
+                                  ? QStringLiteral("Conexión recuperada. Se ha reintentado la sincronización.")
+                                  : QStringLiteral("La conexión con el CRM está activa."));
 }
 
 void HomeScreen::showConnectionMessage(const QString &text)
@@ -477,50 +425,27 @@ void HomeScreen::handleRootBack()
 QCoro::Task<> HomeScreen::handleSessionExpired(SessionData session)
 {
     // Another session's notice (a home left behind, a sign-in elsewhere) is not this shell's to act on.
-    if (session.destinationId != m_session.destinationId || session.accessToken != m_session.accessToken)
+    if (!SessionExit::isSameSession(m_session, session))
         co_return;
     co_await leaveToLogin(std::move(session), expiredMessage());
 }
 
 void HomeScreen::logout()
 {
-    static_cast<void>(settle(leaveToLogin(m_session)));
+    m_tasks->launch(leaveToLogin(m_session));
 }
 
 QCoro::Task<> HomeScreen::leaveToLogin(SessionData session, std::optional<QString> message)
 {
-    if (m_leaving)
+    Q_UNUSED(session) // the exit clears the shell's own session, which `session` names
+    if (leaving())
         co_return;
-    m_leaving = true;
     QPointer<HomeScreen> self(this);
-    {
-        auto disabling = MobilePushService::instance().disableForSession();
-        co_await std::move(disabling);
-    }
-    bool cleared = false;
-    try {
-        const SessionStore store(m_context.secureStorage, m_context.preferences);
-        auto clearing = store.clear(session.destinationId);
-        co_await std::move(clearing);
-        cleared = true;
-    } catch (const std::exception &) {
-        // Told below; the shell stays and the next exit tries again.
-    }
+    const bool left = co_await m_exit->leave(std::move(message));
     if (!self)
         co_return;
-    if (!cleared) {
-        m_leaving = false;
-        if (shown())
-            showConnectionMessage(QStringLiteral("No se pudo borrar la sesión local. Inténtalo de nuevo."));
-        Q_EMIT leaveFinished();
-        co_return;
-    }
-    if (!shown())
-        co_return;
-    close();
-    Q_EMIT leaveFinished();
-    if (m_context.navigator && m_context.routes.login)
-        m_context.navigator->replaceAll(m_context.routes.login(std::move(message)));
+    if (!left && shown())
+        showConnectionMessage(QStringLiteral("No se pudo borrar la sesión local. Inténtalo de nuevo."));
 }
 
 // --- Account

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "home_connection_monitor.h"
 #include "home_section_models.h"
 #include "home_sections.h"
 
 #include "core/models/session_data.h"
 #include "core/presentation/app_context.h"
-#include "core/services/mobile_connection_service.h"
+#include "core/presentation/screen_tasks.h"
+#include "core/presentation/session_exit.h"
 #include "core/services/mobile_presence_service.h"
 #include "core/widgets/mutation_outbox_status.h"
 
@@ -125,17 +127,19 @@ public:
     [[nodiscard]] int dashboardRevision() const { return m_dashboardRevision; }
 
     [[nodiscard]] bool offline() const { return m_offline; }
-    [[nodiscard]] bool checking() const { return m_checking; }
-    [[nodiscard]] bool checkingAnnounced() const { return m_checkingAnnounced; }
-    [[nodiscard]] bool leaving() const { return m_leaving; }
-    [[nodiscard]] bool showsConnectionButton() const { return m_offline || m_checkingAnnounced; }
+    [[nodiscard]] bool checking() const { return m_monitor->checking(); }
+    [[nodiscard]] bool checkingAnnounced() const { return shown() && m_monitor->checkingAnnounced(); }
+    [[nodiscard]] bool leaving() const { return m_exit->leaving(); }
+    [[nodiscard]] bool showsConnectionButton() const { return m_offline || checkingAnnounced(); }
     [[nodiscard]] QString connectionButtonTooltip() const;
     [[nodiscard]] QString connectionIcon() const;
     [[nodiscard]] QColor connectionColor() const;
     [[nodiscard]] QString hostLabel() const;
     [[nodiscard]] QString connectionText() const;
     /// Whether the periodic check is running (it is cancelled in the background).
-    [[nodiscard]] bool monitoring() const { return m_connectionTimer != nullptr; }
+    [[nodiscard]] bool monitoring() const { return m_monitor->monitoring(); }
+    /// The shell's background work (checks, module loads, exits); tests wait for `settled`.
+    [[nodiscard]] ScreenTasks *tasks() const { return m_tasks; }
 
     [[nodiscard]] QString accountName() const;
     [[nodiscard]] QString avatarUrl() const { return m_session.avatarUrl.value_or(QString()).trimmed(); }
@@ -185,8 +189,6 @@ Q_SIGNALS:
     void checkFinished();
     /// A module reload has ended, whatever its outcome.
     void modulesLoaded();
-    /// An exit to the sign-in screen has ended, whatever its outcome.
-    void leaveFinished();
 
 private:
     void rebuild();
@@ -200,12 +202,15 @@ private:
     void setOffline(bool offline);
     void close();
     [[nodiscard]] bool shown() const { return !m_closed; }
-    QCoro::Task<> runCheck(bool announce);
+    /// What a check that reached an answer means for the shell.
+    QCoro::Task<> applyCheck(MobileConnectionResult result, bool announce);
 
     AppContext m_context;
     SessionData m_session;
     HomeScreenTiming m_timing;
-    MobileConnectionService m_connectionService;
+    ScreenTasks *m_tasks;
+    HomeConnectionMonitor *m_monitor = nullptr;
+    SessionExit *m_exit = nullptr;
     MobilePresenceService *m_presence;
     MutationOutboxStatusModel *m_outboxStatus;
     HomeSectionListModel *m_drawer;
@@ -224,11 +229,7 @@ private:
     int m_dashboardRevision = 0;
     int m_dataRevision = 0;
     int m_outboxRevision = 0;
-    bool m_checking = false;
-    bool m_checkingAnnounced = false;
-    bool m_leaving = false;
     bool m_closed = false;
     bool m_drawerOpen = false;
     std::optional<QDateTime> m_lastBackPress;
-    QTimer *m_connectionTimer = nullptr;
 };

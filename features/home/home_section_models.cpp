@@ -72,51 +72,42 @@ QHash<int, QByteArray> HomeSectionListModel::roleNames() const
 
 // --- HomeSectionBody
 
-HomeSectionBody::HomeSectionBody(const SectionConfig &section, SectionScreenPlan plan, QObject *parent)
+HomeSectionBody::HomeSectionBody(const SectionConfig &section, SectionScreenPlan plan, const SessionData &session,
+                                 const SectionScreenFactory *factory,
+                                 std::function<void(const QString &)> selectSection, QObject *parent)
     : QObject(parent), m_sectionKey(::sectionKey(section)), m_screen(std::move(plan.screen)),
       m_identity(std::move(plan.identity)), m_title(section.title), m_icon(iconGlyph(section.icon)),
-      m_arguments(std::move(plan.arguments)), m_module(section.module)
-{}
+      m_link(new SectionLink(std::move(plan.arguments), section.module,
+                             plan.selectsSections ? std::move(selectSection) : nullptr, this))
+{
+    connect(m_link, &SectionLink::argumentsChanged, this, &HomeSectionBody::argumentsChanged);
+    if (!factory || !*factory)
+        return;
+    const SectionContext context{session,  section.key,   section.path, section.title, section.icon,
+                                 section.emptyMessage,   m_screen,      m_identity,   m_link};
+    NavigatorPage built = (*factory)(context);
+    m_pageSource = built.source;
+    m_screenModel = built.model;
+    if (m_screenModel)
+        m_screenModel->setParent(this);
+}
+
+HomeSectionBody::~HomeSectionBody()
+{
+    // The screen goes before the link it reads.
+    delete m_screenModel.data();
+}
 
 QString HomeSectionBody::message() const
 {
     return QStringLiteral("Esta sección estará disponible próximamente.");
 }
 
-QVariantList HomeSectionBody::argumentList() const
+void HomeSectionBody::update(Arguments arguments, const std::optional<StaffMobileModule> &module)
 {
-    QVariantList list;
-    for (const auto &[name, value] : m_arguments)
-        list.append(QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("value"), value}});
-    return list;
-}
-
-QVariant HomeSectionBody::argument(const QString &name) const
-{
-    for (const auto &[own, value] : m_arguments) {
-        if (own == name)
-            return value;
-    }
-    return {};
-}
-
-void HomeSectionBody::setArguments(Arguments arguments)
-{
-    if (arguments == m_arguments)
-        return;
-    m_arguments = std::move(arguments);
-    Q_EMIT argumentsChanged();
-}
-
-void HomeSectionBody::setSectionSwitch(std::function<void(const QString &)> selectSection)
-{
-    m_selectSection = std::move(selectSection);
-}
-
-void HomeSectionBody::selectSection(const QString &key)
-{
-    if (m_selectSection)
-        m_selectSection(key);
+    m_link->setArguments(std::move(arguments));
+    if (module != m_link->module())
+        m_link->setModule(module);
 }
 
 // --- HomeSectionBodyListModel

@@ -2,9 +2,12 @@
 
 #include "home_sections.h"
 
+#include "core/presentation/section_screen.h"
+
 #include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -54,9 +57,9 @@ private:
 };
 
 /// One kept-alive section body: the screen its section builds, with the arguments worked out at
-/// the shell's last rebuild. A new identity makes a new body; the same one keeps this object.
-/// Until the section screens exist each body shows an empty state with the section's icon and
-/// title.
+/// the shell's last rebuild. A new identity makes a new body; the same one keeps this object,
+/// and the screen's view-model with it. A screen nobody registered shows an empty state with the
+/// section's icon and title.
 class HomeSectionBody : public QObject
 {
     Q_OBJECT
@@ -75,11 +78,19 @@ class HomeSectionBody : public QObject
     Q_PROPERTY(QString message READ message CONSTANT)
     /// The arguments besides the session, in order: a list of { name, value }.
     Q_PROPERTY(QVariantList arguments READ argumentList NOTIFY argumentsChanged)
+    /// The page of the section's screen; empty while the screen is not built.
+    Q_PROPERTY(QUrl pageSource READ pageSource CONSTANT)
+    /// The screen's view-model, handed to the page as `model`; owned by the body.
+    Q_PROPERTY(QObject *screenModel READ screenModel CONSTANT)
 
 public:
-    using Arguments = std::vector<std::pair<QString, QVariant>>;
+    using Arguments = SectionLink::Arguments;
 
-    HomeSectionBody(const SectionConfig &section, SectionScreenPlan plan, QObject *parent = nullptr);
+    /// Builds the section's screen with `factory` when there is one.
+    HomeSectionBody(const SectionConfig &section, SectionScreenPlan plan, const SessionData &session,
+                    const SectionScreenFactory *factory, std::function<void(const QString &)> selectSection,
+                    QObject *parent = nullptr);
+    ~HomeSectionBody() override;
 
     [[nodiscard]] QString sectionKey() const { return m_sectionKey; }
     [[nodiscard]] QString screen() const { return m_screen; }
@@ -87,19 +98,21 @@ public:
     [[nodiscard]] QString title() const { return m_title; }
     [[nodiscard]] QString icon() const { return m_icon; }
     [[nodiscard]] QString message() const;
-    [[nodiscard]] const Arguments &arguments() const { return m_arguments; }
-    [[nodiscard]] QVariantList argumentList() const;
+    [[nodiscard]] const Arguments &arguments() const { return m_link->arguments(); }
+    [[nodiscard]] QVariantList argumentList() const { return m_link->argumentList(); }
     /// One argument by name; invalid when the screen has none of that name.
-    Q_INVOKABLE QVariant argument(const QString &name) const;
+    Q_INVOKABLE QVariant argument(const QString &name) const { return m_link->argument(name); }
     /// The module of a module section.
-    [[nodiscard]] const std::optional<StaffMobileModule> &module() const { return m_module; }
-    [[nodiscard]] bool selectsSections() const { return bool(m_selectSection); }
+    [[nodiscard]] const std::optional<StaffMobileModule> &module() const { return m_link->module(); }
+    [[nodiscard]] bool selectsSections() const { return m_link->selectsSections(); }
+    [[nodiscard]] SectionLink *link() const { return m_link; }
+    [[nodiscard]] QUrl pageSource() const { return m_pageSource; }
+    [[nodiscard]] QObject *screenModel() const { return m_screenModel; }
 
-    /// New rights after a rebuild; the screen stays.
-    void setArguments(Arguments arguments);
-    void setSectionSwitch(std::function<void(const QString &)> selectSection);
+    /// New rights and module description after a rebuild; the screen stays.
+    void update(Arguments arguments, const std::optional<StaffMobileModule> &module);
     /// The section switch of the dashboard and the finance dashboard.
-    Q_INVOKABLE void selectSection(const QString &key);
+    Q_INVOKABLE void selectSection(const QString &key) { m_link->selectSection(key); }
 
 Q_SIGNALS:
     void argumentsChanged();
@@ -110,9 +123,9 @@ private:
     QString m_identity;
     QString m_title;
     QString m_icon;
-    Arguments m_arguments;
-    std::optional<StaffMobileModule> m_module;
-    std::function<void(const QString &)> m_selectSection;
+    SectionLink *m_link;
+    QUrl m_pageSource;
+    QPointer<QObject> m_screenModel;
 };
 
 /// The kept-alive bodies in section order; only the selected one is shown.

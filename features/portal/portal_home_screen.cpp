@@ -1,7 +1,7 @@
 #include "portal_home_screen.h"
+#include "qml_pages/vantelia_portal.h"
 
 #include "core/network/crm_api.h"
-#include "core/network/session_recovery_coordinator.h"
 
 namespace {
 
@@ -9,32 +9,8 @@ namespace {
 QCoro::Task<> revokeRemoteSession(SessionData session)
 {
     try {
-        auto request = CrmApi::requestJson(std::move(session), QStringLiteral("POST"),
-                                           QStringLiteral("/portal/auth/logout"));
-        co_await std::move(request);
-    } catch (...) {
-    }
-}
-
-// Clears the stored session and the PIN record of a destination; false when the storage failed.
-// The store is a copy, so the clear may outlive the screen that started it.
-QCoro::Task<bool> clearStoredSession(SessionStore store, QString destinationId)
-{
-    bool cleared = true;
-    try {
-        auto clearing = store.clear(std::move(destinationId));
-        co_await std::move(clearing);
-    } catch (...) {
-        cleared = false;
-    }
-    co_return cleared;
-}
-
-// Taps start work nobody awaits: nothing may escape from it.
-QCoro::Task<> runTapped(QCoro::Task<> work)
-{
-    try {
-        co_await std::move(work);
+        co_await CrmApi::requestJson(std::move(session), QStringLiteral("POST"),
+                                     QStringLiteral("/portal/auth/logout"));
     } catch (...) {
     }
 }
@@ -43,29 +19,24 @@ QCoro::Task<> runTapped(QCoro::Task<> work)
 
 PortalHomeScreen::PortalHomeScreen(AppContext context, SessionData session, QObject *parent)
     : QObject(parent), m_context(std::move(context)), m_session(std::move(session)),
-      m_sessionStore(m_context.secureStorage, m_context.preferences),
+      m_tasks(new ScreenTasks(this)),
+      m_exit(new SessionExit(
+          m_context, m_session,
+          [self = QPointer<PortalHomeScreen>(this)]() -> QCoro::Task<> {
+              if (self)
+                  co_await self->leave(expiredClearFailureText(), expiredMessage());
+          },
+          this)),
       m_refresher(new PullToRefresh([this] { return reload(); }, this))
 {
-    const QPointer<PortalHomeScreen> self(this);
-    SessionRecoveryCoordinator::registerOwner(
-        this, [self](SessionData expired) { return expire(self, std::move(expired)); });
     refresh();
 }
 
-PortalHomeScreen::~PortalHomeScreen()
-{
-    SessionRecoveryCoordinator::release(this);
-}
+PortalHomeScreen::~PortalHomeScreen() = default;
 
 QUrl PortalHomeScreen::pageSource()
 {
-    return QUrl(QStringLiteral("qrc:/qt/qml/Vantelia/Portal/PortalHomePage.qml"));
-}
-
-void PortalHomeScreen::setRoutes(PortalRoutes routes)
-{
-    m_routes = std::move(routes);
-    Q_EMIT routesChanged();
+    return qml_pages::portal::PortalHomePage();
 }
 
 QString PortalHomeScreen::greeting() const
@@ -109,8 +80,7 @@ QCoro::Task<> PortalHomeScreen::reload()
     std::optional<Json> summary;
     QString failure;
     try {
-        auto load = m_repository.summary(m_session);
-        summary = co_await std::move(load);
+        summary = co_await m_repository.summary(m_session);
     } catch (const CrmApiException &error) {
         failure = error.message();
     } catch (...) {
@@ -124,56 +94,30 @@ QCoro::Task<> PortalHomeScreen::reload()
         Q_EMIT summaryChanged();
 }
 
-bool PortalHomeScreen::isCurrentSession(const SessionData &session) const
-{
-    return session.destinationId == m_session.destinationId && session.accessToken == m_session.accessToken;
-}
-
-QCoro::Task<> PortalHomeScreen::expire(QPointer<PortalHomeScreen> screen, SessionData session)
-{
-    if (!screen)
-        co_return;
-    auto handling = screen->handleSessionExpired(std::move(session));
-    co_await std::move(handling);
-}
-
 QCoro::Task<> PortalHomeScreen::handleSessionExpired(SessionData session)
 {
     // A late refusal of an older session (its logout call, say) must not end the one signed in now.
-    if (!isCurrentSession(session) || m_leaving)
+    if (!SessionExit::isSameSession(m_session, session) || m_exit->leaving())
         co_return;
-    auto leaving = leave(session.destinationId, expiredClearFailureText(), expiredMessage());
-    co_await std::move(leaving);
+    co_await leave(expiredClearFailureText(), expiredMessage());
 }
 
 QCoro::Task<> PortalHomeScreen::logout()
 {
-    if (m_leaving)
+    if (m_exit->leaving())
         co_return;
     const SessionData session = m_session;
-    auto leaving = leave(session.destinationId, logoutClearFailureText(), std::nullopt);
-    if (co_await std::move(leaving))
+    if (co_await leave(logoutClearFailureText(), std::nullopt))
         static_cast<void>(revokeRemoteSession(session));
 }
 
-QCoro::Task<bool> PortalHomeScreen::leave(QString destinationId, QString clearFailureText,
-                                          std::optional<QString> loginMessage)
+QCoro::Task<bool> PortalHomeScreen::leave(QString clearFailureText, std::optional<QString> loginMessage)
 {
-    m_leaving = true;
     const QPointer<PortalHomeScreen> self(this);
-    auto clearing = clearStoredSession(m_sessionStore, std::move(destinationId));
-    const bool cleared = co_await std::move(clearing);
-    if (!self)
-        co_return false;
-    if (!cleared) {
-        m_leaving = false;
+    const bool left = co_await m_exit->leave(std::move(loginMessage));
+    if (self && !left && !m_exit->leaving())
         showFailure(clearFailureText);
-        co_return false;
-    }
-    if (!m_context.navigator || !m_context.routes.login)
-        co_return false;
-    m_context.navigator->replaceAll(m_context.routes.login(std::move(loginMessage)));
-    co_return true;
+    co_return left;
 }
 
 void PortalHomeScreen::showFailure(const QString &text)
@@ -184,7 +128,7 @@ void PortalHomeScreen::showFailure(const QString &text)
         messenger->showMessage(text, defaultSnackBarDuration);
 }
 
-void PortalHomeScreen::open(const PortalRoutes::Route &route)
+void PortalHomeScreen::open(const AppRoutes::SessionRoute &route)
 {
     if (!route || !m_context.navigator)
         return;
@@ -197,10 +141,10 @@ void PortalHomeScreen::open(const PortalRoutes::Route &route)
 
 void PortalHomeScreen::refresh()
 {
-    static_cast<void>(runTapped(reload()));
+    m_tasks->launch(reload());
 }
 
 void PortalHomeScreen::signOut()
 {
-    static_cast<void>(runTapped(logout()));
+    m_tasks->launch(logout());
 }

@@ -4,7 +4,8 @@
 #include "core/presentation/app_context.h"
 #include "core/presentation/pull_to_refresh.h"
 #include "core/presentation/screen_state.h"
-#include "core/services/session_store.h"
+#include "core/presentation/screen_tasks.h"
+#include "core/presentation/session_exit.h"
 #include "portal_repository.h"
 
 #include <QObject>
@@ -16,20 +17,6 @@
 
 #include <functional>
 #include <optional>
-
-/// The portal's feature screens as the home opens them, each with the home's session. An
-/// empty route leaves its card and button disabled.
-struct PortalRoutes
-{
-    using Route = std::function<NavigatorPage(SessionData session)>;
-
-    Route tickets;
-    Route meetings;
-    Route chat;
-    Route energy;
-    Route budgets;
-    Route knowledge;
-};
 
 /// View-model of the client portal's home: the greeting, three summary figures, the ways into
 /// the portal's features, and the portal's two exits (an expired session and sign-out), both
@@ -53,13 +40,13 @@ class PortalHomeScreen : public QObject
     Q_PROPERTY(QString openTickets READ openTickets NOTIFY summaryChanged)
     Q_PROPERTY(QString answeredTickets READ answeredTickets NOTIFY summaryChanged)
     Q_PROPERTY(QString upcomingMeetings READ upcomingMeetings NOTIFY summaryChanged)
-    /// Which features can be opened.
-    Q_PROPERTY(bool canOpenTickets READ canOpenTickets NOTIFY routesChanged)
-    Q_PROPERTY(bool canOpenMeetings READ canOpenMeetings NOTIFY routesChanged)
-    Q_PROPERTY(bool canOpenChat READ canOpenChat NOTIFY routesChanged)
-    Q_PROPERTY(bool canOpenEnergy READ canOpenEnergy NOTIFY routesChanged)
-    Q_PROPERTY(bool canOpenBudgets READ canOpenBudgets NOTIFY routesChanged)
-    Q_PROPERTY(bool canOpenKnowledge READ canOpenKnowledge NOTIFY routesChanged)
+    /// Which features can be opened: those whose screens exist.
+    Q_PROPERTY(bool canOpenTickets READ canOpenTickets CONSTANT)
+    Q_PROPERTY(bool canOpenMeetings READ canOpenMeetings CONSTANT)
+    Q_PROPERTY(bool canOpenChat READ canOpenChat CONSTANT)
+    Q_PROPERTY(bool canOpenEnergy READ canOpenEnergy CONSTANT)
+    Q_PROPERTY(bool canOpenBudgets READ canOpenBudgets CONSTANT)
+    Q_PROPERTY(bool canOpenKnowledge READ canOpenKnowledge CONSTANT)
     /// The pull-down refresh of the content list.
     Q_PROPERTY(PullToRefresh *refresher READ refresher CONSTANT)
 
@@ -84,7 +71,6 @@ public:
         return QStringLiteral("No se pudo borrar la sesión local. Inténtalo de nuevo.");
     }
 
-    void setRoutes(PortalRoutes routes);
     [[nodiscard]] const SessionData &session() const { return m_session; }
 
     [[nodiscard]] bool loading() const { return m_summary.waiting(); }
@@ -98,13 +84,15 @@ public:
     [[nodiscard]] QString openTickets() const;
     [[nodiscard]] QString answeredTickets() const;
     [[nodiscard]] QString upcomingMeetings() const;
-    [[nodiscard]] bool canOpenTickets() const { return bool(m_routes.tickets); }
-    [[nodiscard]] bool canOpenMeetings() const { return bool(m_routes.meetings); }
-    [[nodiscard]] bool canOpenChat() const { return bool(m_routes.chat); }
-    [[nodiscard]] bool canOpenEnergy() const { return bool(m_routes.energy); }
-    [[nodiscard]] bool canOpenBudgets() const { return bool(m_routes.budgets); }
-    [[nodiscard]] bool canOpenKnowledge() const { return bool(m_routes.knowledge); }
+    [[nodiscard]] bool canOpenTickets() const { return bool(m_context.routes.portalTickets); }
+    [[nodiscard]] bool canOpenMeetings() const { return bool(m_context.routes.portalMeetings); }
+    [[nodiscard]] bool canOpenChat() const { return bool(m_context.routes.portalChat); }
+    [[nodiscard]] bool canOpenEnergy() const { return bool(m_context.routes.portalEnergy); }
+    [[nodiscard]] bool canOpenBudgets() const { return bool(m_context.routes.portalBudgets); }
+    [[nodiscard]] bool canOpenKnowledge() const { return bool(m_context.routes.portalKnowledge); }
     [[nodiscard]] PullToRefresh *refresher() const { return m_refresher; }
+    /// The home's background work (loads, exits); tests wait for `settled`.
+    [[nodiscard]] ScreenTasks *tasks() const { return m_tasks; }
 
     /// Loads the summary again in place of the load shown; ends when that load ends.
     QCoro::Task<> reload();
@@ -117,35 +105,29 @@ public:
     // Taps of the page.
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void signOut();
-    Q_INVOKABLE void openTicketsScreen() { open(m_routes.tickets); }
-    Q_INVOKABLE void openMeetingsScreen() { open(m_routes.meetings); }
-    Q_INVOKABLE void openChatScreen() { open(m_routes.chat); }
-    Q_INVOKABLE void openEnergyScreen() { open(m_routes.energy); }
-    Q_INVOKABLE void openBudgetsScreen() { open(m_routes.budgets); }
-    Q_INVOKABLE void openKnowledgeScreen() { open(m_routes.knowledge); }
+    Q_INVOKABLE void openTicketsScreen() { open(m_context.routes.portalTickets); }
+    Q_INVOKABLE void openMeetingsScreen() { open(m_context.routes.portalMeetings); }
+    Q_INVOKABLE void openChatScreen() { open(m_context.routes.portalChat); }
+    Q_INVOKABLE void openEnergyScreen() { open(m_context.routes.portalEnergy); }
+    Q_INVOKABLE void openBudgetsScreen() { open(m_context.routes.portalBudgets); }
+    Q_INVOKABLE void openKnowledgeScreen() { open(m_context.routes.portalKnowledge); }
 
 Q_SIGNALS:
     void summaryChanged();
-    void routesChanged();
 
 private:
-    void open(const PortalRoutes::Route &route);
+    void open(const AppRoutes::SessionRoute &route);
     [[nodiscard]] QString figure(std::string_view group, std::string_view key) const;
-    [[nodiscard]] bool isCurrentSession(const SessionData &session) const;
-    /// Both exits: clears the stored session, then shows the sign-in screen in place of the
-    /// whole stack. False when the home stays (the clear failed) or is gone.
-    QCoro::Task<bool> leave(QString destinationId, QString clearFailureText,
-                            std::optional<QString> loginMessage);
+    /// Both exits: the sign-in screen in place of the whole stack, or `clearFailureText` when
+    /// the home stays. False when the home stays or is gone.
+    QCoro::Task<bool> leave(QString clearFailureText, std::optional<QString> loginMessage);
     void showFailure(const QString &text);
-    static QCoro::Task<> expire(QPointer<PortalHomeScreen> screen, SessionData session);
 
     AppContext m_context;
     SessionData m_session;
-    SessionStore m_sessionStore;
     PortalRepository m_repository;
-    PortalRoutes m_routes;
+    ScreenTasks *m_tasks;
+    SessionExit *m_exit;
     PendingLoad<Json> m_summary;
     PullToRefresh *m_refresher;
-    /// Set when either exit starts; reset only when clearing the stored session fails.
-    bool m_leaving = false;
 };

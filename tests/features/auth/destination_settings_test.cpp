@@ -95,7 +95,7 @@ struct Fixture
         };
         context.scanner.decoder.minimumInterval = 0ms;
         screen = std::make_unique<DestinationSettingsScreen>(std::move(context));
-        finished = std::make_unique<QSignalSpy>(screen.get(), &DestinationSettingsScreen::actionFinished);
+        finished = std::make_unique<QSignalSpy>(screen->tasks(), &ScreenTasks::settled);
         const bool loaded = QTest::qWaitFor([this] { return !screen->loading(); }, 5000);
         settled = int(finished->count()); // the first load may have ended before the spy began
         return loaded;

@@ -7,6 +7,7 @@
 #include "features/auth/app_lock_screen.h"
 #include "features/auth/app_lock_setup_screen.h"
 #include "features/auth/login_screen.h"
+#include "features/auth/auth_routes.h"
 #include "features/bootstrap/bootstrap_gate.h"
 #include "tests/support/fake_crm.h"
 #include "tests/support/fixed_clock.h"
@@ -131,6 +132,7 @@ void BootstrapGateTest::init()
     m_context.secureStorage = m_storage;
     m_context.clock = m_clock;
     m_context.appLock.hashPasses = 10;
+    installAuthRoutes(m_context);
     m_context.routes.staffHome = [](SessionData session, bool offline) {
         return NavigatorPage{QUrl(QStringLiteral("qrc:/staff-home")),
                              new OpenedHome(QStringLiteral("staff"), std::move(session), offline)};

@@ -34,6 +34,15 @@ Json moduleJson(const char *slug, const char *title, const char *type, qint64 ve
     return {{"slug", slug}, {"title", title}, {"screen_type", type}, {"version", version}, {"ui", ui}};
 }
 
+/// A section screen as a later feature registers it: it keeps what it was built with.
+class StandInScreen : public QObject
+{
+    Q_OBJECT
+public:
+    explicit StandInScreen(const SectionContext &context) : context(context) {}
+    SectionContext context;
+};
+
 quint64 uidOf(const HomeSectionListModel *list, const QString &title)
 {
     for (const auto &row : list->rows()) {
@@ -64,6 +73,7 @@ private Q_SLOTS:
     void agendaAndCalendarAreTwoBodies();
     void rightsFollowOfflineModeWithoutRecreating();
     void drawerOpenedThreeTimesReloadsTheTileThreeTimes();
+    void registeredSectionScreensAreBuilt();
 
     void openedOfflineFirstCheckAfterTheInterval();
     void replayRecreatesDataSections_data();
@@ -116,6 +126,7 @@ private:
     std::unique_ptr<DialogHost> m_dialogs;
     std::vector<std::optional<QString>> m_logins;
     int m_leftApp = 0;
+    AppRoutes m_routes;
 };
 
 void HomeScreenTest::initTestCase()
@@ -143,6 +154,7 @@ void HomeScreenTest::init()
     m_dialogs = std::make_unique<DialogHost>();
     m_logins.clear();
     m_leftApp = 0;
+    m_routes = AppRoutes{};
 }
 
 void HomeScreenTest::cleanup()
@@ -175,6 +187,7 @@ void HomeScreenTest::scriptOnline(Json modules)
 HomeScreen *HomeScreenTest::open(Json capabilities, bool offline, HomeScreenTiming timing)
 {
     AppContext context;
+    context.routes = m_routes;
     context.navigator = m_navigator.get();
     context.dialogs = m_dialogs.get();
     context.sheets = m_sheets.get();
@@ -369,6 +382,62 @@ void HomeScreenTest::rightsFollowOfflineModeWithoutRecreating()
     QCOMPARE(argumentsChanged.count(), 1);
     QCOMPARE(shell->bodyOf(QStringLiteral("Gastos")), expenses.data());
     QCOMPARE(shell->bodyOf(QStringLiteral("Tareas")), tasks.data());
+}
+
+void HomeScreenTest::registeredSectionScreensAreBuilt()
+{
+    const QUrl page(QStringLiteral("qrc:/stand-in/Screen.qml"));
+    int built = 0;
+    const SectionScreenFactory factory = [&](const SectionContext &context) {
+        ++built;
+        return NavigatorPage{page, new StandInScreen(context)};
+    };
+    m_routes.sectionScreens[QStringLiteral("TasksTab")] = factory;
+    m_routes.sectionScreens[QStringLiteral("FichadorTab")] = factory;
+    scriptOnline();
+    const Json first = Json::array({moduleJson("fichaje", "Fichaje", "time_clock_v1")});
+    const Json second = Json::array({moduleJson(
+        "fichaje", "Fichaje", "time_clock_v1", 1,
+        {{"list", {{"operation", "entries"}, {"title_field", "fecha"}}}})});
+    m_fake.on("GET", modulesPath,
+              std::vector<FakeResponse>{FakeResponse::json({{"items", first}}), FakeResponse::json({{"items", first}}),
+                                        FakeResponse::json({{"items", second}})});
+    HomeScreen *shell = open(fullCapabilities(), true);
+    syncWait(shell->loadMobileModules());
+
+    // A screen nobody registered keeps the empty state.
+    QVERIFY(!shell->bodyOf(QStringLiteral("Inicio"))->screenModel());
+    shell->selectResource(QStringLiteral("tasks"));
+    HomeSectionBody *tasksBody = shell->bodyOf(QStringLiteral("Tareas"));
+    auto *tasks = qobject_cast<StandInScreen *>(tasksBody->screenModel());
+    QVERIFY(tasks);
+    QCOMPARE(tasksBody->pageSource(), page);
+    QCOMPARE(tasks->context.key, QStringLiteral("tasks"));
+    QCOMPARE(tasks->context.title, QStringLiteral("Tareas"));
+    QCOMPARE(tasks->context.screen, QStringLiteral("TasksTab"));
+    QCOMPARE(tasks->context.session.accessToken, QStringLiteral("tok-1"));
+    SectionLink *link = tasks->context.link;
+    QVERIFY(!link->flag(QStringLiteral("canComplete"))); // offline: only creations
+
+    // Leaving offline mode changes the rights in place: the same screen sees them.
+    QPointer<StandInScreen> kept(tasks);
+    syncWait(shell->recoverConnection());
+    QVERIFY(kept);
+    QCOMPARE(shell->bodyOf(QStringLiteral("Tareas"))->screenModel(), kept.data());
+    QVERIFY(link->flag(QStringLiteral("canComplete")));
+
+    // A module reload that changes the module's description reaches the live screen.
+    shell->selectFromDrawer(uidOf(shell->drawerSections(), QStringLiteral("Fichaje")));
+    auto *clock = qobject_cast<StandInScreen *>(shell->bodyOf(QStringLiteral("Fichaje"))->screenModel());
+    QVERIFY(clock);
+    QVERIFY(clock->context.link->module() && !clock->context.link->module()->list);
+    QSignalSpy moduleChanged(clock->context.link, &SectionLink::moduleChanged);
+    const int builtBefore = built;
+    syncWait(shell->loadMobileModules());
+    QCOMPARE(moduleChanged.count(), 1);
+    QCOMPARE(built, builtBefore);
+    QVERIFY(clock->context.link->module()->list);
+    QCOMPARE(clock->context.link->module()->list->operation, QStringLiteral("entries"));
 }
 
 void HomeScreenTest::drawerOpenedThreeTimesReloadsTheTileThreeTimes()
@@ -672,7 +741,7 @@ void HomeScreenTest::signOutWithFailingClearStaysAndRetries()
 {
     scriptOnline();
     HomeScreen *shell = open(Json::object(), true);
-    QSignalSpy finished(shell, &HomeScreen::leaveFinished);
+    QSignalSpy finished(shell->tasks(), &ScreenTasks::settled);
     m_storage->failRemoves = true;
     shell->logout();
     QTRY_COMPARE(finished.count(), 1);

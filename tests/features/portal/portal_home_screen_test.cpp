@@ -78,7 +78,7 @@ private Q_SLOTS:
 
 private:
     SessionData session(const QString &token = QStringLiteral("tok-1")) const;
-    PortalHomeScreen *openHome(const SessionData &session);
+    PortalHomeScreen *openHome(const SessionData &session, AppRoutes routes = {});
     void storeSession(const SessionData &session);
     [[nodiscard]] bool onLogin() const
     {
@@ -144,9 +144,10 @@ void PortalHomeScreenTest::storeSession(const SessionData &s)
     m_storage->values.insert(SessionStore::appLockKey(s.destinationId), QStringLiteral("pin record"));
 }
 
-PortalHomeScreen *PortalHomeScreenTest::openHome(const SessionData &s)
+PortalHomeScreen *PortalHomeScreenTest::openHome(const SessionData &s, AppRoutes routes)
 {
     AppContext context;
+    context.routes = std::move(routes);
     context.navigator = m_navigator.get();
     context.messenger = m_messenger.get();
     context.secureStorage = m_storage;
@@ -246,19 +247,21 @@ void PortalHomeScreenTest::loadFailure()
 
 void PortalHomeScreenTest::openingFeatures()
 {
-    PortalHomeScreen *home = openHome(session());
-    QTRY_VERIFY(!home->loading());
-    QVERIFY(!home->canOpenTickets());
-    home->openTicketsScreen(); // no screen yet: nothing happens
-    QCOMPARE(m_navigator->depth(), 1);
-
     QList<SessionData> opened;
-    PortalRoutes routes;
-    routes.meetings = [&](SessionData s) {
+    AppRoutes routes;
+    routes.portalMeetings = [&](SessionData s) {
         opened << s;
         return NavigatorPage{QUrl(QStringLiteral("qrc:/meetings.qml")), new QObject};
     };
-    home->setRoutes(routes);
+    PortalHomeScreen *home = openHome(session(), routes);
+    QTRY_VERIFY(!home->loading());
+    // Exactly the features whose screens exist can be opened.
+    QVERIFY(!home->canOpenTickets());
+    QVERIFY(!home->canOpenEnergy());
+    QVERIFY(!home->canOpenBudgets());
+    QVERIFY(!home->canOpenKnowledge());
+    home->openTicketsScreen(); // no screen yet: nothing happens
+    QCOMPARE(m_navigator->depth(), 1);
     QVERIFY(home->canOpenMeetings());
     QVERIFY(!home->canOpenChat());
     home->openMeetingsScreen();
@@ -358,13 +361,12 @@ void PortalHomeScreenTest::expiryReplacesEveryScreen()
 {
     const SessionData s = session();
     storeSession(s);
-    PortalHomeScreen *home = openHome(s);
-    QTRY_VERIFY(!home->loading());
-    PortalRoutes routes;
-    routes.tickets = [](SessionData) {
+    AppRoutes routes;
+    routes.portalTickets = [](SessionData) {
         return NavigatorPage{QUrl(QStringLiteral("qrc:/tickets.qml")), new QObject};
     };
-    home->setRoutes(routes);
+    PortalHomeScreen *home = openHome(s, routes);
+    QTRY_VERIFY(!home->loading());
     home->openTicketsScreen();
     m_navigator->open({QUrl(QStringLiteral("qrc:/ticket.qml")), new QObject});
     QCOMPARE(m_navigator->depth(), 3);

@@ -46,7 +46,7 @@ private Q_SLOTS:
     void loadError();
 
 private:
-    PortalHomeScreen *openHome();
+    PortalHomeScreen *openHome(AppRoutes routes = {});
     bool show(PortalHomeScreen *home);
     QQuickItem *item(const char *name) const
     {
@@ -92,7 +92,7 @@ void PortalHomeScreenshotTest::cleanupTestCase()
     AppAppearance::instance().setSystemTheme(nullptr);
 }
 
-PortalHomeScreen *PortalHomeScreenshotTest::openHome()
+PortalHomeScreen *PortalHomeScreenshotTest::openHome(AppRoutes routes)
 {
     SessionData session;
     session.destinationId = QStringLiteral("d1");
@@ -106,6 +106,7 @@ PortalHomeScreen *PortalHomeScreenshotTest::openHome()
     context.messenger = &m_messenger;
     context.secureStorage = std::make_shared<MemorySecureStorage>();
     context.preferences = std::make_shared<MemoryPreferences>();
+    context.routes = std::move(routes);
     auto *home = new PortalHomeScreen(std::move(context), session);
     m_navigator.replaceAll({PortalHomeScreen::pageSource(), home});
     return home;
@@ -139,12 +140,11 @@ void PortalHomeScreenshotTest::loaded()
         "GET", "/portal/summary",
         FakeResponse::json(
             {{"data", {{"tickets", {{"open", 3}, {"answered_staff", "1"}}}, {"upcoming_meetings", 2}}}}));
-    PortalHomeScreen *home = openHome();
-    PortalRoutes routes;
-    routes.tickets = [](SessionData) {
+    AppRoutes routes;
+    routes.portalTickets = [](SessionData) {
         return NavigatorPage{QUrl(QStringLiteral("qrc:/tickets.qml")), new QObject};
     };
-    home->setRoutes(routes);
+    PortalHomeScreen *home = openHome(routes);
     QVERIFY(show(home));
     QTRY_VERIFY(item("portalContent") && item("portalContent")->isVisible());
     QVERIFY(!item("loadError")->isVisible());

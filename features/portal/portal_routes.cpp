@@ -1,0 +1,11 @@
+#include "portal_routes.h"
+
+#include "portal_home_screen.h"
+
+void installPortalRoutes(AppContext &context)
+{
+    const AppContext *shared = &context;
+    context.routes.portalHome = [shared](SessionData session) {
+        return NavigatorPage{PortalHomeScreen::pageSource(), new PortalHomeScreen(*shared, std::move(session))};
+    };
+}

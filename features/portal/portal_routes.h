@@ -1,0 +1,7 @@
+#pragma once
+
+#include "core/presentation/app_context.h"
+
+/// Puts the client portal's home (and, as they exist, its feature screens) into
+/// `context.routes`. The routes read `context`, which must outlive them.
+void installPortalRoutes(AppContext &context);
