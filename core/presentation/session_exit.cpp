@@ -33,10 +33,8 @@ SessionExit::SessionExit(AppContext context, SessionData session, ExpiredHandler
     : QObject(parent), m_context(std::move(context)), m_session(std::move(session)),
       m_onExpired(std::move(onExpired))
 {
-    // The coordinator knows one owner: the home this exit belongs to.
-    QObject *owner = parent ? parent : this;
     SessionRecoveryCoordinator::registerOwner(
-        owner, [self = QPointer<SessionExit>(this), own = m_session, handler = m_onExpired](SessionData refused) {
+        this, [self = QPointer<SessionExit>(this), own = m_session, handler = m_onExpired](SessionData refused) {
             return expire(self, own, std::move(refused), handler);
         });
 }
@@ -51,7 +49,7 @@ void SessionExit::release()
     if (m_released)
         return;
     m_released = true;
-    SessionRecoveryCoordinator::release(parent() ? parent() : this);
+    SessionRecoveryCoordinator::release(this);
 }
 
 bool SessionExit::isSameSession(const SessionData &own, const SessionData &refused)
