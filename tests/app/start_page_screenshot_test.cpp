@@ -5,6 +5,7 @@
 #include "features/auth/destination_settings_screen.h"
 #include "features/auth/login_screen.h"
 #include "features/bootstrap/bootstrap_gate.h"
+#include "feature_routes.h"
 #include "tests/support/fake_crm.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/memory_preferences.h"
@@ -73,6 +74,8 @@ void StartPageScreenshotTest::initTestCase()
     m_context.preferences = m_preferences;
     m_context.secureStorage = m_storage;
     m_context.clock = std::make_shared<FixedClock>(QDateTime::currentDateTime());
+    // The gate's sign-in and PIN screens come through the app's real routes.
+    installFeatureRoutes(m_context);
 }
 
 void StartPageScreenshotTest::cleanupTestCase()
