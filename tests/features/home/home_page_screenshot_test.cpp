@@ -139,6 +139,12 @@ HomeScreen *HomePageScreenshotTest::open(Json capabilities, bool offline)
     context.secureStorage = std::make_shared<MemorySecureStorage>();
     context.clock = std::make_shared<FixedClock>();
     context.leaveApplication = [] {};
+    // Notes stands for any registered section screen: its page is loaded with its model.
+    context.routes.sectionScreens[QStringLiteral("NotesTab")] = [](const SectionContext &section) {
+        auto *model = new QObject;
+        model->setObjectName(QStringLiteral("Pantalla de ") + section.title);
+        return NavigatorPage{QUrl(QStringLiteral("qrc:/stand-in/StandInSection.qml")), model};
+    };
     context.routes.login = [](std::optional<QString>) {
         return NavigatorPage{QUrl(QStringLiteral("qrc:/login.qml")), nullptr};
     };
@@ -199,6 +205,11 @@ void HomePageScreenshotTest::fullOnlineLight()
     shell->selectResource(QStringLiteral("tasks"));
     QCOMPARE(visible("sectionBody"), 1);
     QVERIFY(shoot(QStringLiteral("home_full_light_online_tasks")));
+
+    // A registered screen takes the empty state's place, with its own model.
+    shell->selectResource(QStringLiteral("notes"));
+    QTRY_VERIFY(item("standInSection") && item("standInSection")->isVisible());
+    QCOMPARE(item("standInText")->property("text").toString(), QStringLiteral("Pantalla de Notas"));
 
     shell->openDrawer();
     QVERIFY(item("moreToolsHeading")->isVisible());
