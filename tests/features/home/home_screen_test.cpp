@@ -11,6 +11,7 @@
 #include "tests/support/memory_secure_storage.h"
 #include "tests/support/platform_fakes.h"
 #include "tests/support/sync_wait.h"
+#include "tests/support/test_app_context.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -116,16 +117,14 @@ private:
     FakeCrm m_fake;
     QString m_base;
     int m_counter = 0;
+    std::unique_ptr<TestAppContext> m_app;
     std::shared_ptr<MemorySecureStorage> m_storage;
     std::shared_ptr<MemoryPreferences> m_preferences;
     std::shared_ptr<FixedClock> m_clock;
-    std::unique_ptr<FakeAppLifecycle> m_lifecycle;
-    std::unique_ptr<Navigator> m_navigator;
-    std::unique_ptr<AppMessenger> m_messenger;
-    std::unique_ptr<SheetHost> m_sheets;
-    std::unique_ptr<DialogHost> m_dialogs;
+    FakeAppLifecycle *m_lifecycle = nullptr;
+    Navigator *m_navigator = nullptr;
+    AppMessenger *m_messenger = nullptr;
     std::vector<std::optional<QString>> m_logins;
-    int m_leftApp = 0;
     AppRoutes m_routes;
 };
 
@@ -144,23 +143,20 @@ void HomeScreenTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/h%1").arg(++m_counter);
-    m_storage = std::make_shared<MemorySecureStorage>();
-    m_preferences = std::make_shared<MemoryPreferences>();
-    m_clock = std::make_shared<FixedClock>(QDateTime(QDate(2024, 5, 6), QTime(9, 0), Qt::UTC));
-    m_lifecycle = std::make_unique<FakeAppLifecycle>();
-    m_navigator = std::make_unique<Navigator>();
-    m_messenger = std::make_unique<AppMessenger>();
-    m_sheets = std::make_unique<SheetHost>();
-    m_dialogs = std::make_unique<DialogHost>();
+    m_app = std::make_unique<TestAppContext>(QDateTime(QDate(2024, 5, 6), QTime(9, 0), Qt::UTC));
+    m_storage = m_app->storage;
+    m_preferences = m_app->preferences;
+    m_clock = m_app->clock;
+    m_lifecycle = m_app->lifecycle.get();
+    m_navigator = m_app->navigator.get();
+    m_messenger = m_app->messenger.get();
     m_logins.clear();
-    m_leftApp = 0;
-    m_routes = AppRoutes{};
+    m_routes = m_app->context.routes;
 }
 
 void HomeScreenTest::cleanup()
 {
-    m_navigator.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_app.reset();
     QVERIFY(!SessionRecoveryCoordinator::hasHandler());
 }
 
@@ -186,17 +182,8 @@ void HomeScreenTest::scriptOnline(Json modules)
 
 HomeScreen *HomeScreenTest::open(Json capabilities, bool offline, HomeScreenTiming timing)
 {
-    AppContext context;
+    AppContext context = m_app->context;
     context.routes = m_routes;
-    context.navigator = m_navigator.get();
-    context.dialogs = m_dialogs.get();
-    context.sheets = m_sheets.get();
-    context.messenger = m_messenger.get();
-    context.lifecycle = m_lifecycle.get();
-    context.preferences = m_preferences;
-    context.secureStorage = m_storage;
-    context.clock = m_clock;
-    context.leaveApplication = [this] { ++m_leftApp; };
     context.routes.login = [this](std::optional<QString> message) {
         m_logins.push_back(std::move(message));
         return NavigatorPage{loginSource, nullptr};
@@ -696,7 +683,7 @@ void HomeScreenTest::backKey()
     m_messenger->clearSnackBars();
     m_clock->advance(gapMs);
     QVERIFY(shell->handleBack());
-    QCOMPARE(m_leftApp, leaves ? 1 : 0);
+    QCOMPARE(m_app->leftApplication, leaves ? 1 : 0);
     QCOMPARE(m_messenger->visible(), !leaves);
     if (!leaves)
         QCOMPARE(m_messenger->text(), QStringLiteral("Pulsa atrás de nuevo para salir."));
