@@ -26,8 +26,7 @@ QCoro::Task<std::optional<std::any>> ModalHost::showForResult(ModalRequest reque
     m_layers.push_back(std::move(layer));
     endInsertRows();
     Q_EMIT depthChanged();
-    auto waiting = OneShotResult::wait(std::move(result));
-    std::optional<std::any> value = co_await std::move(waiting);
+    std::optional<std::any> value = co_await OneShotResult::wait(std::move(result));
     co_return value;
 }
 

@@ -44,8 +44,7 @@ public:
     /// Shows the layer and waits until it closes; its value when it closed with one.
     template <typename T> [[nodiscard]] QCoro::Task<std::optional<T>> show(ModalRequest request)
     {
-        auto task = showForResult(std::move(request));
-        std::optional<std::any> value = co_await std::move(task);
+        std::optional<std::any> value = co_await showForResult(std::move(request));
         if (!value)
             co_return std::nullopt;
         co_return std::any_cast<T>(std::move(*value));

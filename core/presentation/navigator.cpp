@@ -67,8 +67,7 @@ QCoro::Task<std::optional<std::any>> Navigator::pushForResult(NavigatorPage page
     m_pages.push_back(entry);
     Q_EMIT pagePushed(entry.source, entry.model);
     Q_EMIT depthChanged();
-    auto waiting = OneShotResult::wait(std::move(result));
-    std::optional<std::any> value = co_await std::move(waiting);
+    std::optional<std::any> value = co_await OneShotResult::wait(std::move(result));
     co_return value;
 }
 

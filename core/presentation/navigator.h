@@ -42,8 +42,7 @@ public:
     /// Shows `page` on top and waits until it leaves; its value when it returned one.
     template <typename T> [[nodiscard]] QCoro::Task<std::optional<T>> push(NavigatorPage page)
     {
-        auto task = pushForResult(std::move(page));
-        std::optional<std::any> value = co_await std::move(task);
+        std::optional<std::any> value = co_await pushForResult(std::move(page));
         if (!value)
             co_return std::nullopt;
         co_return std::any_cast<T>(std::move(*value));

@@ -28,8 +28,7 @@ QCoro::Task<> PullToRefresh::refresh()
     setRefreshing(true);
     std::exception_ptr failure;
     try {
-        auto task = m_reload();
-        co_await std::move(task);
+        co_await m_reload();
     } catch (...) {
         failure = std::current_exception();
     }

@@ -334,8 +334,7 @@ QCoro::Task<> MutationOutbox::discardIn(Storage storage, SessionData session, QS
 {
     if (operationId.trimmed().isEmpty())
         co_return;
-    auto removing = remove(storage, std::move(session), std::move(operationId));
-    co_await std::move(removing);
+    co_await remove(storage, std::move(session), std::move(operationId));
 }
 
 QCoro::Task<int> MutationOutbox::sync(SessionData session) const

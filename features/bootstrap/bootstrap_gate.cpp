@@ -90,8 +90,7 @@ QCoro::Task<> BootstrapGate::bootstrap()
         co_return;
     m_running = true;
     QPointer<BootstrapGate> self(this);
-    auto running = run();
-    co_await std::move(running);
+    co_await run();
     if (!self)
         co_return;
     m_running = false;
@@ -108,8 +107,7 @@ QCoro::Task<> BootstrapGate::run()
     std::optional<SessionData> loaded;
     RunFailure failure;
     try {
-        auto reading = m_destinations.loadActive();
-        const std::optional<CrmDestination> destination = co_await std::move(reading);
+        const std::optional<CrmDestination> destination = co_await m_destinations.loadActive();
         if (!self)
             co_return;
         if (!destination) {
@@ -118,8 +116,7 @@ QCoro::Task<> BootstrapGate::run()
         }
         m_destinationId = destination->id;
 
-        auto loading = m_sessions.load(destination->id);
-        loaded = co_await std::move(loading);
+        loaded = co_await m_sessions.load(destination->id);
         if (!self)
             co_return;
         if (!loaded) {
@@ -137,16 +134,14 @@ QCoro::Task<> BootstrapGate::run()
         if (!m_unlocked) {
             m_pendingSession = loaded;
             AppLockStore locks(m_context.secureStorage, m_context.clock, m_context.appLock);
-            auto looking = locks.recordState(destination->id);
-            const PinRecordState state = co_await std::move(looking);
+            const PinRecordState state = co_await locks.recordState(destination->id);
             if (!self)
                 co_return;
             if (state == PinRecordState::unreadable) {
                 // A PIN record nobody can check must not be replaced by a new PIN while the
                 // session it guards is still stored: the session goes and the user signs in.
                 m_pendingSession.reset();
-                auto clearing = m_sessions.clear(destination->id);
-                co_await std::move(clearing);
+                co_await m_sessions.clear(destination->id);
                 if (self)
                     showLogin(unreadablePinRecord);
                 co_return;
@@ -157,22 +152,19 @@ QCoro::Task<> BootstrapGate::run()
             co_return;
         }
 
-        auto asking = CrmApi::me(*loaded);
-        const Json profile = co_await std::move(asking);
+        const Json profile = co_await CrmApi::me(*loaded);
         if (!self)
             co_return;
         const Json *data = json::member(profile, "data");
         const SessionData merged = mergeProfile(*loaded, data ? *data : Json(), ProfileMerge::resume);
 
-        auto saving = m_sessions.save(merged);
-        co_await std::move(saving);
+        co_await m_sessions.save(merged);
         if (!self)
             co_return;
 
         try {
             MutationOutbox outbox(m_context.secureStorage, m_context.clock);
-            auto replaying = outbox.sync(merged);
-            co_await std::move(replaying);
+            co_await outbox.sync(merged);
         } catch (...) {
             // A failed replay never stops start-up; the entries stay queued.
         }
@@ -195,8 +187,7 @@ QCoro::Task<> BootstrapGate::run()
         if (error.kind() == CrmApiErrorKind::unauthorized && m_destinationId) {
             bool cleared = true;
             try {
-                auto clearing = m_sessions.clear(*m_destinationId);
-                co_await std::move(clearing);
+                co_await m_sessions.clear(*m_destinationId);
             } catch (...) {
                 cleared = false;
             }
@@ -239,13 +230,11 @@ QCoro::Task<> BootstrapGate::configurePinAndResume(QString pin)
     QPointer<BootstrapGate> self(this);
     AppLockStore locks(m_context.secureStorage, m_context.clock, m_context.appLock);
     // A failure reaches the set-up screen, which stays.
-    auto configuring = locks.configure(*m_destinationId, std::move(pin));
-    co_await std::move(configuring);
+    co_await locks.configure(*m_destinationId, std::move(pin));
     if (!self)
         co_return;
     m_needsPinSetup = false;
-    auto resuming = unlockAndResume();
-    co_await std::move(resuming);
+    co_await unlockAndResume();
 }
 
 QCoro::Task<> BootstrapGate::clearLocalSession()
@@ -260,8 +249,7 @@ QCoro::Task<> BootstrapGate::clearLocalSession()
     refresh();
     bool cleared = true;
     try {
-        auto clearing = m_sessions.clear(destinationId);
-        co_await std::move(clearing);
+        co_await m_sessions.clear(destinationId);
     } catch (...) {
         cleared = false;
     }

@@ -60,8 +60,7 @@ QCoro::Task<> HomeConnectionMonitor::check(bool announce)
     try {
         const MobileConnectionResult result = co_await m_service.recover(m_session);
         if (self && m_onResult) {
-            auto handling = m_onResult(result, announce);
-            co_await std::move(handling);
+            co_await m_onResult(result, announce);
         }
     } catch (const CrmApiException &e) {
         // An unauthorized answer has already reached the expiry handler through the client.

@@ -245,8 +245,7 @@ QCoro::Task<> HomeScreen::loadMobileModules()
     std::optional<std::vector<StaffMobileModule>> modules;
     try {
         const StaffModulesRepository repository;
-        auto task = repository.list(m_session);
-        modules = co_await std::move(task);
+        modules = co_await repository.list(m_session);
     } catch (const std::exception &) {
         // The sections stay as they were; nothing is shown.
     }

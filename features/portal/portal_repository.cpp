@@ -16,8 +16,7 @@ QCoro::Task<Json> fetchObject(SessionData session, QString path)
 
 QCoro::Task<std::vector<Json>> fetchRows(SessionData session, QString path)
 {
-    auto request = CrmApi::requestJson(std::move(session), get, std::move(path));
-    const Json answer = co_await std::move(request);
+    const Json answer = co_await CrmApi::requestJson(std::move(session), get, std::move(path));
     co_return PortalRepository::listRows(answer);
 }
 
@@ -123,8 +122,7 @@ QCoro::Task<std::vector<Json>> PortalRepository::meetings(SessionData session) c
 
 QCoro::Task<std::vector<PortalKnowledgePage>> PortalRepository::knowledgePages(SessionData session) const
 {
-    auto request = fetchRows(std::move(session), QStringLiteral("/portal/knowledge/pages"));
-    const std::vector<Json> rows = co_await std::move(request);
+    const std::vector<Json> rows = co_await fetchRows(std::move(session), QStringLiteral("/portal/knowledge/pages"));
     co_return withIds<PortalKnowledgePage>(rows);
 }
 
