@@ -1,7 +1,10 @@
 #include "demo_tenant.h"
 
+#include "demo_sample_data.h"
+
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
 
@@ -122,21 +125,10 @@ Json visits()
     });
 }
 
-Json portalTickets()
-{
-    return Json::array({
-        Json{{"id", 1},
-             {"title", "No puedo descargar la factura de marzo"},
-             {"status", "answered_staff"},
-             {"priority", "normal"}},
-        Json{
-            {"id", 2}, {"title", "Cambio de la dirección de envío"}, {"status", "open"}, {"priority", "low"}},
-    });
-}
-
 } // namespace
 
-DemoTenant::DemoTenant(FakeCrm &crm, QString sessionFile) : m_sessionFile(std::move(sessionFile))
+DemoTenant::DemoTenant(FakeCrm &crm, QString sessionFile, QString offlineFile)
+    : m_crm(crm), m_sessionFile(std::move(sessionFile)), m_offlineFile(std::move(offlineFile))
 {
     m_accounts = {
         {staff, 1, QStringLiteral("Ana Martín"), QStringLiteral("ana@demo.vantelia.test"), drawPassword(),
@@ -147,15 +139,17 @@ DemoTenant::DemoTenant(FakeCrm &crm, QString sessionFile) : m_sessionFile(std::m
          drawPassword(), QString()},
     };
     loadSessions();
+    seedSampleRecords(m_records);
 
     for (const QString &audience : {staff, portal}) {
         const QString auth = QLatin1Char('/') + audience + QStringLiteral("/auth/");
-        crm.onHandler("POST", auth + QStringLiteral("login"),
-                      [this, audience](const RecordedRequest &request) { return login(audience, request); });
+        serve("POST", auth + QStringLiteral("login"),
+              [this, audience](const RecordedRequest &request) { return login(audience, request); });
         for (const QString &step : {QStringLiteral("google/start"), QStringLiteral("google/complete")})
-            crm.on("POST", auth + step,
-                   refusal(400, "El acceso con Google no está configurado en este CRM de demostración."));
-        crm.onHandler("GET", auth + QStringLiteral("me"), [this, audience](const RecordedRequest &request) {
+            serve("POST", auth + step, [](const RecordedRequest &) {
+                return refusal(400, "El acceso con Google no está configurado en este CRM de demostración.");
+            });
+        serve("GET", auth + QStringLiteral("me"), [this, audience](const RecordedRequest &request) {
             return forUser(audience, request, [](const DemoAccount &account) {
                 Json data{{"id", account.id},
                           {"name", json::ss(account.name)},
@@ -176,21 +170,44 @@ DemoTenant::DemoTenant(FakeCrm &crm, QString sessionFile) : m_sessionFile(std::m
                            [&answer](const DemoAccount &) { return FakeResponse::json(answer); });
         };
     };
-    crm.onHandler("POST", QStringLiteral("/staff/auth/heartbeat"),
-                  fixed(staff, Json{{"data", {{"online", true}}}}));
-    crm.onHandler("GET", QStringLiteral("/staff/modules"),
-                  fixed(staff, Json{{"items", Json::array({visitsModule()})}}));
-    crm.onHandler("GET", QStringLiteral("/staff/modules/visitas/list"),
-                  fixed(staff, Json{{"items", visits()}}));
-    crm.onHandler(
-        "GET", QStringLiteral("/portal/summary"),
-        fixed(portal,
-              Json{{"data", {{"tickets", {{"open", 2}, {"answered_staff", 1}}}, {"upcoming_meetings", 0}}}}));
-    crm.onHandler("GET", QStringLiteral("/portal/tickets"),
-                  fixed(portal, Json{{"data", {{"items", portalTickets()}}}}));
-    crm.onHandler("POST", QStringLiteral("/portal/auth/logout"),
-                  [this](const RecordedRequest &request) { return logout(request); });
-    crm.otherwise([this](const RecordedRequest &request) { return otherRequest(request); });
+    serve("POST", QStringLiteral("/staff/auth/heartbeat"), fixed(staff, Json{{"data", {{"online", true}}}}));
+    serve("GET", QStringLiteral("/staff/modules"),
+          fixed(staff, Json{{"items", Json::array({visitsModule()})}}));
+    serve("GET", QStringLiteral("/staff/modules/visitas/list"), fixed(staff, Json{{"items", visits()}}));
+    serve("GET", QStringLiteral("/portal/summary"), [this](const RecordedRequest &request) {
+        return forUser(portal, request, [this](const DemoAccount &) { return portalSummary(); });
+    });
+    serve("POST", QStringLiteral("/portal/auth/logout"),
+          [this](const RecordedRequest &request) { return logout(request); });
+    crm.otherwise([this](const RecordedRequest &request) {
+        return offline() ? FakeResponse::close() : otherRequest(request);
+    });
+}
+
+bool DemoTenant::offline() const
+{
+    return !m_offlineFile.isEmpty() && QFileInfo::exists(m_offlineFile);
+}
+
+void DemoTenant::serve(const QByteArray &method, const QString &apiPath, FakeCrm::Handler handler)
+{
+    // Offline the tenant hangs up without an answer and changes nothing: the app sees no connection.
+    m_crm.onHandler(method, apiPath, [this, handler = std::move(handler)](const RecordedRequest &request) {
+        return offline() ? FakeResponse::close() : handler(request);
+    });
+}
+
+FakeResponse DemoTenant::portalSummary() const
+{
+    qint64 open = 0;
+    qint64 answered = 0;
+    for (const Json &ticket : m_records.records(portal, QStringLiteral("tickets"))) {
+        const QString status = json::textOf(ticket, "status");
+        open += status != QLatin1String("closed");
+        answered += status == QLatin1String("answered_staff");
+    }
+    return FakeResponse::json(Json{
+        {"data", {{"tickets", {{"open", open}, {"answered_staff", answered}}}, {"upcoming_meetings", 0}}}});
 }
 
 FakeResponse DemoTenant::login(const QString &audience, const RecordedRequest &request)
@@ -256,7 +273,7 @@ FakeResponse DemoTenant::forUser(const QString &audience, const RecordedRequest 
     return answer(*account);
 }
 
-FakeResponse DemoTenant::otherRequest(const RecordedRequest &request) const
+FakeResponse DemoTenant::otherRequest(const RecordedRequest &request)
 {
     const QString path = request.apiPath;
     QString audience;
@@ -266,11 +283,13 @@ FakeResponse DemoTenant::otherRequest(const RecordedRequest &request) const
         audience = portal;
     else
         return refusal(404, "Ruta no encontrada");
-    return forUser(audience, request, [&request](const DemoAccount &) {
-        // Every list a screen asks for is there and empty, in each of the shapes the app reads.
+    return forUser(audience, request, [this, &request](const DemoAccount &account) {
+        if (std::optional<FakeResponse> kept = m_records.answer(request, accountKey(account)))
+            return *kept;
+        // Every other list a screen asks for is there and empty, in each of the shapes the app reads.
         if (request.method == "GET")
             return FakeResponse::json(Json{{"data", {{"items", Json::array()}}}, {"items", Json::array()}});
-        return refusal(403, "El CRM de demostración no guarda cambios.");
+        return refusal(403, "El CRM de demostración no guarda estos cambios.");
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "demo_record_store.h"
 #include "tests/support/fake_crm.h"
 
 #include <QHash>
@@ -24,10 +25,12 @@ struct DemoAccount
 /// The fake CRM scripted as a small local tenant with sample data, for trying the app by hand.
 /// Every call but the sign-in needs a token it handed out; the tokens are kept as SHA-256
 /// hashes, in `sessionFile` when one is given, so a session survives a restart of the tenant.
+/// Records of the registered kinds are kept in memory while it runs (DemoRecordStore). While
+/// `offlineFile` exists it hangs up on every request, so the app sees no connection.
 class DemoTenant
 {
 public:
-    DemoTenant(FakeCrm &crm, QString sessionFile);
+    DemoTenant(FakeCrm &crm, QString sessionFile, QString offlineFile = QString());
 
     [[nodiscard]] const std::vector<DemoAccount> &accounts() const { return m_accounts; }
 
@@ -39,13 +42,21 @@ private:
     /// Runs `answer` for a signed-in user of `audience`, or refuses the request with a 401.
     FakeResponse forUser(const QString &audience, const RecordedRequest &request,
                          const std::function<FakeResponse(const DemoAccount &)> &answer) const;
-    FakeResponse otherRequest(const RecordedRequest &request) const;
+    FakeResponse otherRequest(const RecordedRequest &request);
+    /// Routes `method` on `apiPath` to `handler`, unless the tenant is offline.
+    void serve(const QByteArray &method, const QString &apiPath, FakeCrm::Handler handler);
+    [[nodiscard]] bool offline() const;
+    /// The portal home's figures, counted from the tickets kept.
+    [[nodiscard]] FakeResponse portalSummary() const;
     void loadSessions();
     void saveSessions() const;
 
+    FakeCrm &m_crm;
+    DemoRecordStore m_records;
     std::vector<DemoAccount> m_accounts;
     QHash<QByteArray, QString> m_sessions; ///< token hash → "audience:e-mail" of its account
     QString m_sessionFile;
+    QString m_offlineFile;
 };
 
 } // namespace test_support

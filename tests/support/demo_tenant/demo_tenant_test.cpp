@@ -1,11 +1,13 @@
 // The demo tenant as a newcomer meets it: the program started on its own, its printed users
-// signing in over HTTPS that trusts the test CA, and its sessions surviving a restart.
+// signing in over HTTPS that trusts the test CA, its sessions surviving a restart, the records
+// it keeps while it runs and its switch for "no connection".
 
 #include "core/models/session_profile.h"
 #include "core/network/crm_api.h"
 #include "tests/support/fake_crm.h"
 #include "tests/support/sync_wait.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -24,15 +26,15 @@ struct PrintedAccount
     QString code;
 };
 
-/// The demo tenant program, started with a sessions file, and what it printed.
+/// The demo tenant program, started with a sessions file and an offline switch, and what it printed.
 class TenantProcess
 {
 public:
-    explicit TenantProcess(const QString &sessionFile)
+    TenantProcess(const QString &sessionFile, const QString &offlineFile)
     {
         m_process.setProgram(QStringLiteral(VANTELIA_DEMO_TENANT_PATH));
-        m_process.setArguments(
-            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--sessions"), sessionFile});
+        m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--sessions"),
+                                sessionFile, QStringLiteral("--offline-file"), offlineFile});
         m_process.start();
     }
     ~TenantProcess()
@@ -84,6 +86,26 @@ SessionData withProfile(const SessionData &session)
     return mergeProfile(session, profile.value("data", Json::object()), ProfileMerge::signIn);
 }
 
+Json call(const SessionData &session, const char *method, const QString &path,
+          std::optional<Json> body = std::nullopt, std::optional<QString> operationId = std::nullopt)
+{
+    return syncWait(CrmApi::requestJson(session, QString::fromLatin1(method), path, std::move(body),
+                                        std::move(operationId)));
+}
+
+/// The kind of failure of `request`; none when it succeeds.
+std::optional<CrmApiErrorKind> failureOf(const std::function<void()> &request, QString *message = nullptr)
+{
+    try {
+        request();
+    } catch (const CrmApiException &e) {
+        if (message)
+            *message = e.message();
+        return e.kind();
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 class DemoTenantTest : public QObject
@@ -95,9 +117,15 @@ private Q_SLOTS:
     void portalRoad();
     void refusals_data();
     void refusals();
+    void recordsAreKept();
+    void offlineSwitch();
     void sessionsSurviveRestartAndTokensAreChecked();
 
 private:
+    [[nodiscard]] QString sessionFile() const { return m_dir.filePath(QStringLiteral("sessions.json")); }
+    [[nodiscard]] QString offlineFile() const { return m_dir.filePath(QStringLiteral("offline")); }
+    [[nodiscard]] SessionData portalSession() const;
+
     QTemporaryDir m_dir;
     std::unique_ptr<TenantProcess> m_tenant;
 };
@@ -107,9 +135,16 @@ void DemoTenantTest::initTestCase()
     // The client trusts the test CA through the transport's TLS settings, as the app's own transport can.
     CrmApi::configure({FakeCrm::transport(), {5s, 5s}, 5ms});
     QVERIFY(m_dir.isValid());
-    m_tenant = std::make_unique<TenantProcess>(m_dir.filePath(QStringLiteral("sessions.json")));
+    m_tenant = std::make_unique<TenantProcess>(sessionFile(), offlineFile());
     QVERIFY(m_tenant->readInstructions());
     QCOMPARE(m_tenant->accounts.keys().size(), 3);
+}
+
+SessionData DemoTenantTest::portalSession() const
+{
+    const QString email = QStringLiteral("cliente@demo.vantelia.test");
+    return withProfile(
+        signIn(CrmAudience::portal, m_tenant->baseUrl, email, m_tenant->accounts[email].password));
 }
 
 void DemoTenantTest::staffRoad()
@@ -224,6 +259,84 @@ void DemoTenantTest::refusals()
     }
 }
 
+void DemoTenantTest::recordsAreKept()
+{
+    const SessionData session = portalSession();
+    const QString tickets = QStringLiteral("/portal/tickets");
+    const QString operationId = CrmApi::newClientOperationId();
+    const Json body{
+        {"subject", "Factura duplicada"}, {"message", "Me habéis cobrado dos veces."}, {"priority", "high"}};
+
+    // A creation answers with the new record and the operation id it came with; sent again under
+    // that id (a replay of the outbox) it answers the same and makes nothing new.
+    const Json created = call(session, "POST", tickets, body, operationId);
+    const Json record = created.at("data");
+    QCOMPARE(json::integerOf(record, "id"), qint64(3));
+    QCOMPARE(json::textOf(record, "title"), QStringLiteral("Factura duplicada"));
+    QCOMPARE(json::textOf(record, "status"), QStringLiteral("open"));
+    QVERIFY(!record.contains("client_operation_id"));
+    QCOMPARE(json::textOf(created, "client_operation_id"), operationId);
+    QVERIFY(call(session, "POST", tickets, body, operationId) == created);
+    std::vector<Json> listed = syncWait(CrmApi::fetchCollection(session, tickets));
+    QCOMPARE(listed.size(), size_t(3));
+    QVERIFY(listed.back() == record);
+    QCOMPARE(json::textOf(call(session, "GET", QStringLiteral("/portal/summary")).at("data").at("tickets"),
+                          "open"),
+             QStringLiteral("3"));
+
+    // The id of one change does not serve another.
+    QCOMPARE(failureOf(
+                 [&] { call(session, "DELETE", tickets + QStringLiteral("/1"), std::nullopt, operationId); }),
+             std::optional(CrmApiErrorKind::server));
+    QCOMPARE(listed.size(), syncWait(CrmApi::fetchCollection(session, tickets)).size());
+
+    const QString path = tickets + QStringLiteral("/3");
+    QVERIFY(call(session, "GET", path).at("data") == record);
+    const Json updated = call(session, "PATCH", path, Json{{"status", "closed"}}).at("data");
+    QCOMPARE(json::textOf(updated, "status"), QStringLiteral("closed"));
+    QCOMPARE(json::textOf(updated, "title"), QStringLiteral("Factura duplicada"));
+    QVERIFY(call(session, "GET", path).at("data") == updated);
+
+    call(session, "DELETE", path);
+    QString message;
+    QCOMPARE(failureOf([&] { call(session, "GET", path); }, &message),
+             std::optional(CrmApiErrorKind::server));
+    QCOMPARE(message, QStringLiteral("Registro no encontrado."));
+    QCOMPARE(syncWait(CrmApi::fetchCollection(session, tickets)).size(), size_t(2));
+
+    // Without a token of the tenant's, or with a staff one, nothing is read or made.
+    SessionData forged = session;
+    forged.accessToken = QString(64, QLatin1Char('b'));
+    const QString ana = QStringLiteral("ana@demo.vantelia.test");
+    const SessionData staffSession =
+        signIn(CrmAudience::staff, m_tenant->baseUrl, ana, m_tenant->accounts[ana].password);
+    SessionData staffAtPortal = staffSession;
+    staffAtPortal.audience = QStringLiteral("portal");
+    for (const SessionData &refused : {forged, staffAtPortal}) {
+        QCOMPARE(failureOf([&] { call(refused, "POST", tickets, body); }),
+                 std::optional(CrmApiErrorKind::unauthorized));
+        QCOMPARE(failureOf([&] { call(refused, "GET", tickets + QStringLiteral("/1")); }),
+                 std::optional(CrmApiErrorKind::unauthorized));
+    }
+    QCOMPARE(syncWait(CrmApi::fetchCollection(session, tickets)).size(), size_t(2));
+}
+
+void DemoTenantTest::offlineSwitch()
+{
+    const SessionData session = portalSession();
+    QFile switchFile(offlineFile());
+    QVERIFY(switchFile.open(QIODevice::WriteOnly));
+    switchFile.close();
+    QCOMPARE(failureOf([&] { syncWait(CrmApi::me(session)); }), std::optional(CrmApiErrorKind::network));
+    QCOMPARE(failureOf([&] {
+                 signIn(CrmAudience::portal, m_tenant->baseUrl, QStringLiteral("a@b.c"), QStringLiteral("x"));
+             }),
+             std::optional(CrmApiErrorKind::network));
+
+    QVERIFY(QFile::remove(offlineFile()));
+    QCOMPARE(json::textOf(syncWait(CrmApi::me(session)).at("data"), "name"), QStringLiteral("Marta Gil"));
+}
+
 void DemoTenantTest::sessionsSurviveRestartAndTokensAreChecked()
 {
     const QString email = QStringLiteral("ana@demo.vantelia.test");
@@ -231,7 +344,7 @@ void DemoTenantTest::sessionsSurviveRestartAndTokensAreChecked()
                                        email, m_tenant->accounts[email].password);
 
     // A new start of the tenant, on a new port, knows the session; the address is the new one.
-    m_tenant = std::make_unique<TenantProcess>(m_dir.filePath(QStringLiteral("sessions.json")));
+    m_tenant = std::make_unique<TenantProcess>(sessionFile(), offlineFile());
     QVERIFY(m_tenant->readInstructions());
     SessionData resumed = session;
     resumed.crmUrl = m_tenant->baseUrl;

@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTextStream>
 
 using namespace test_support;
@@ -21,7 +22,12 @@ QString accountLine(const DemoAccount &account)
     return line;
 }
 
-void printInstructions(const FakeCrm &crm, const DemoTenant &tenant)
+QString shellQuoted(QString text)
+{
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+}
+
+void printInstructions(const FakeCrm &crm, const DemoTenant &tenant, const QString &offlineFile)
 {
     QTextStream out(stdout);
     out << "Vantelia demo tenant: " << crm.baseUrl() << "\n\n"
@@ -36,7 +42,16 @@ void printInstructions(const FakeCrm &crm, const DemoTenant &tenant)
         }
     }
     out << "\nPasswords and the code are new at every start; Google sign-in is not set up here.\n"
-        << "Stop it with Ctrl+C (scripts/run --demo stops it when the app ends)." << Qt::endl;
+        << "Changes are kept until the tenant stops.\n";
+    if (!offlineFile.isEmpty()) {
+        const QString quoted = shellQuoted(QFileInfo(offlineFile).absoluteFilePath());
+        out << "\nTo try the app without a connection:  touch " << quoted << '\n'
+            << "and to bring the connection back:     rm " << quoted << '\n';
+        if (QFileInfo::exists(offlineFile))
+            out << "That file exists now: the tenant starts without a connection.\n";
+        out << '\n';
+    }
+    out << "Stop it with Ctrl+C (scripts/run --demo stops it when the app ends)." << Qt::endl;
 }
 
 } // namespace
@@ -56,7 +71,11 @@ int main(int argc, char **argv)
         QStringLiteral("sessions"),
         QStringLiteral("File that keeps the signed-in sessions (hashes of their tokens) across restarts."),
         QStringLiteral("file"));
-    parser.addOptions({portOption, sessionsOption});
+    const QCommandLineOption offlineOption(
+        QStringLiteral("offline-file"),
+        QStringLiteral("While this file exists the tenant hangs up on every request (no connection)."),
+        QStringLiteral("file"));
+    parser.addOptions({portOption, sessionsOption, offlineOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -72,7 +91,8 @@ int main(int argc, char **argv)
         err << "vantelia_demo_tenant: cannot listen on 127.0.0.1:" << port << ": " << listenError << Qt::endl;
         return 1;
     }
-    DemoTenant tenant(crm, parser.value(sessionsOption));
-    printInstructions(crm, tenant);
+    const QString offlineFile = parser.value(offlineOption);
+    DemoTenant tenant(crm, parser.value(sessionsOption), offlineFile);
+    printInstructions(crm, tenant, offlineFile);
     return app.exec();
 }
