@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/models/json.h"
 #include "core/models/session_data.h"
 #include "core/presentation/app_messenger.h"
 #include "core/presentation/modal_host.h"
@@ -47,6 +48,14 @@ struct AppRoutes
     SessionRoute portalEnergy;
     SessionRoute portalBudgets;
     SessionRoute portalKnowledge;
+
+    /// One CRM record shown read-only: its API path ("/staff/…"), the app-bar title, the
+    /// heading icon (a name `AppIcon` draws) and what the opener already has of the record.
+    std::function<NavigatorPage(SessionData session, QString endpoint, QString title, QString icon,
+                                Json initialRecord)>
+        recordDetail;
+    /// The responses to one web form (`formId` above 0), under `title`.
+    std::function<NavigatorPage(SessionData session, qint64 formId, QString title)> formSubmissions;
 
     /// The home shell's section screens by screen name ("TasksTab", "FichadorTab" …). A name
     /// nobody registered keeps the section's empty state.

@@ -40,9 +40,10 @@ public:
     /// Whether the key is an internal field that record views hide.
     [[nodiscard]] static bool isTechnicalField(const QString &key);
 
+    /// A code or key in words: "_" as blanks, each word capitalised, single blanks between.
+    [[nodiscard]] static QString humanize(const QString &text);
+
 private:
     /// The text of a code in one table; a code the table lacks comes back in words.
     [[nodiscard]] static QString codeText(const QHash<QString, QString> &texts, const QString &code);
-    /// A code or key in words: "_" as blanks, each word capitalised, single blanks between.
-    [[nodiscard]] static QString humanize(const QString &text);
 };

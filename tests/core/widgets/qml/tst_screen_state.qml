@@ -70,6 +70,33 @@ Item {
             mouseClick(retry)
             compare(spy.count, 1)
         }
+
+        // The reload-spinner form: a waiting reload hides the value it holds, and a failure
+        // shows "Reintentar" alone or under an icon with the sentence.
+        function test_reloadSpinnerForm_data() {
+            return [
+                { tag: "reload hides the value", waiting: true, hasValue: true, failed: false, retryOnly: true,
+                  shown: "spinner" },
+                { tag: "value", waiting: false, hasValue: true, failed: false, retryOnly: true, shown: "content" },
+                { tag: "retry alone", waiting: false, hasValue: false, failed: true, retryOnly: true, shown: "error" },
+                { tag: "icon and sentence", waiting: false, hasValue: false, failed: true, retryOnly: false,
+                  shown: "error" },
+            ]
+        }
+        function test_reloadSpinnerForm(data) {
+            const view = createTemporaryObject(asyncView, scene,
+                { snapshot: Fixtures.snapshot(data.waiting, data.hasValue, data.failed), spinnerOnReload: true,
+                  retryOnly: data.retryOnly, errorIcon: "cloud_off" })
+            verify(view)
+            compare(find(view, "loadingSpinner").visible, data.shown === "spinner")
+            compare(view.contentItem !== null, data.shown === "content")
+            compare(find(view, "errorView").visible, data.shown === "error")
+            if (data.shown !== "error")
+                return
+            compare(find(view, "errorMessage").visible, !data.retryOnly)
+            compare(find(view, "errorIcon").visible, !data.retryOnly)
+            compare(find(view, "retryButton").iconName, data.retryOnly ? "" : "refresh")
+        }
     }
 
     Component { id: spyComponent; SignalSpy {} }

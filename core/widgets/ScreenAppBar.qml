@@ -3,7 +3,7 @@ import QtQuick.Controls.Material
 import Vantelia.Core.Presentation
 import Vantelia.Core.Widgets
 
-// The app bar of the pages of this module: a back arrow and the title.
+// The app bar of a pushed page: a back arrow and the title.
 ToolBar {
     id: bar
 
