@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Vantelia.Core.Presentation
+import Vantelia.Core.Widgets
+import Vantelia.Records
+
+// One CRM record, read-only: the heading card, the contact card and the record's sections, as
+// the view-model lays them out; layout only.
+Page {
+    id: page
+
+    required property ReadOnlyRecordDetailScreen model
+    readonly property var theme: AppAppearance.theme
+
+    background: null
+    header: ScreenAppBar {
+        objectName: "recordDetailAppBar"
+        title: page.model.title
+        onBack: page.model.goBack()
+    }
+
+    MobileAsyncView {
+        anchors.fill: parent
+        snapshot: page.model.snapshot
+        spinnerOnReload: true
+        retryOnly: true
+        onRetry: page.model.retry()
+
+        content: Component {
+            ListView {
+                id: list
+                objectName: "recordDetailList"
+                readonly property var layout: page.model.layout
+                readonly property real cardWidth: Math.min(width - 2 * 16, 720)
+                clip: true
+                // The record does not refresh by pulling.
+                boundsBehavior: Flickable.StopAtBounds
+                topMargin: 16
+                bottomMargin: 24
+                spacing: 12
+                model: layout.sections
+
+                header: Column {
+                    x: (list.width - width) / 2
+                    width: list.cardWidth
+                    spacing: 12
+                    bottomPadding: 12
+
+                    DetailHeader {
+                        objectName: "detailHeader"
+                        width: parent.width
+                        icon: list.layout.headerIcon
+                        heading: list.layout.heading
+                        accent: list.layout.headerAccent
+                    }
+                    ContactActions {
+                        objectName: "contactActions"
+                        visible: list.layout.contactActions.length > 0
+                        width: parent.width
+                        actions: list.layout.contactActions
+                        onActivated: link => page.model.openLink(link)
+                    }
+                }
+                delegate: DetailSection {
+                    required property var modelData
+                    objectName: "detailSection_" + modelData.title
+                    x: (list.width - width) / 2
+                    width: list.cardWidth
+                    section: modelData
+                    onOpenLink: link => page.model.openLink(link)
+                }
+            }
+        }
+    }
+}

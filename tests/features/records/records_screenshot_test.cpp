@@ -1,0 +1,273 @@
+#include "core/network/crm_api.h"
+#include "core/presentation/app_appearance.h"
+#include "features/records/form_submissions_screen.h"
+#include "features/records/read_only_record_detail_screen.h"
+#include "tests/support/fake_crm.h"
+#include "tests/support/screenshot_harness.h"
+#include "tests/support/test_app_context.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_PresentationPlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_RecordsPlugin)
+
+using namespace test_support;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char hosts[] = R"(
+    required property AppMessenger messenger
+    AppSnackBarHost { messenger: window.messenger }
+)";
+
+const char ticketAnswer[] = R"({"data":{
+    "id": 12, "title": "La impresora de recepción no imprime", "status": "in_progress", "priority": "high",
+    "client_name": "Talleres Soria", "client_email": "soporte@talleres-soria.es", "client_phone": "+34 975 11 22 33",
+    "assigned_to": "Luis Martín",
+    "description": "Desde ayer la impresora muestra un error de papel aunque la bandeja está llena.",
+    "messages": [
+        {"message": "¿Podéis enviarnos una foto del mensaje de error?", "staff_name": "Luis Martín",
+         "created_at": "2026-03-02T10:05:00"},
+        {"message": "Adjunto la foto. El error es E-203.", "author_name": "Marta (Talleres Soria)",
+         "created_at": "2026-03-02T11:40:00"},
+        {"message": "Gracias, pasamos mañana a las 9:00.", "is_staff_reply": 1, "created_at": "2026-03-02T12:10:00"}
+    ]}})";
+
+const char bookingAnswer[] = R"({"data":{
+    "id": 3, "guest_name": "Elena Gil", "status": "confirmed", "starts_at": "2026-03-10T09:30:00",
+    "ends_at": "2026-03-10T10:15:00", "guest_email": "elena.gil@correo.es", "guest_phone": "600 123 456",
+    "service_name": "Revisión anual", "resource_name": "Sala 2", "address": "Calle Mayor 14, 42002 Soria",
+    "notes": "Prefiere que la llamen antes.", "client_id": 44, "deposit_paid": false,
+    "extras": {"parking": true, "visitas": 2}}})";
+
+const char submissionAnswer[] = R"({"data":{
+    "id": 31, "submitter_name": "Ana Ruiz", "submitter_email": "ana.ruiz@acme.es", "submitter_phone": "+34 600 111 222",
+    "submitted_at": "2026-03-01T09:15:00", "source_label": "Formulario web", "relation_status": "linked_client",
+    "schema_snapshot": "{\"fields\":[{\"id\":\"servicio\",\"label\":\"Servicio\"},{\"type\":\"heading\",\"label\":\"Datos\"},{\"id\":\"address\",\"label\":\"Dirección de la obra\"},{\"id\":\"dias\",\"label\":\"Días preferidos\"}]}",
+    "response_data": "{\"servicio\":{\"label\":\"Mantenimiento\",\"value\":\"mnt\"},\"address\":\"Av. Valladolid 8, Soria\",\"dias\":[\"lunes\",\"jueves\"],\"comentarios\":\"Llamar por la tarde\"}"
+    }})";
+
+} // namespace
+
+/// Renders the record detail layouts and the form responses list under a display server, in both
+/// themes, and keeps the pictures for a person to look at.
+class RecordsScreenshotTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void details_data();
+    void details();
+    void failedDetailShowsRetryAlone();
+    void submissionsList_data();
+    void submissionsList();
+    void emptySubmissions();
+
+private:
+    SessionData session() const;
+    bool show(const QUrl &page, QObject *model);
+    QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
+    bool shoot(const QString &name);
+
+    FakeCrm m_fake;
+    FakeSystemTheme m_system{false};
+    QQmlEngine m_engine;
+    std::unique_ptr<TestAppContext> m_app;
+    std::unique_ptr<QQuickWindow> m_window;
+    QString m_base;
+    int m_counter = 0;
+};
+
+void RecordsScreenshotTest::initTestCase()
+{
+    prepareToolkit(m_engine);
+    AppAppearance::instance().setSystemTheme(&m_system);
+    CrmApi::configure({FakeCrm::transport(), {2000ms, 2000ms}, 2ms});
+    collectQmlWarnings();
+}
+
+void RecordsScreenshotTest::init()
+{
+    clearQmlWarnings();
+    m_fake.reset();
+    m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_app = std::make_unique<TestAppContext>();
+}
+
+void RecordsScreenshotTest::cleanup()
+{
+    m_window.reset();
+    m_app.reset();
+    m_system.setDark(false);
+    QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
+}
+
+void RecordsScreenshotTest::cleanupTestCase()
+{
+    AppAppearance::instance().setSystemTheme(nullptr);
+}
+
+SessionData RecordsScreenshotTest::session() const
+{
+    SessionData s;
+    s.destinationId = QStringLiteral("d1");
+    s.crmUrl = m_base;
+    s.email = QStringLiteral("luis@acme.es");
+    s.accessToken = QStringLiteral("tok");
+    s.audience = QStringLiteral("staff");
+    return s;
+}
+
+bool RecordsScreenshotTest::show(const QUrl &page, QObject *model)
+{
+    m_window = createPageWindow(m_engine, hosts, page, model,
+                                {{QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())}});
+    return m_window != nullptr;
+}
+
+bool RecordsScreenshotTest::shoot(const QString &name)
+{
+    return saveScreenshot(grabAfter(m_window.get(), 400ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR), name);
+}
+
+void RecordsScreenshotTest::details_data()
+{
+    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("sections");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("opens"); // the link a tap opens: a contact button's or the map's
+    const QStringList ticket{"Solicitud", "Conversación", "Seguimiento"};
+    const QStringList booking{"Estado y seguimiento", "Contacto", "Planificación", "Contenido", "Relaciones",
+                              "Información adicional"};
+    const QStringList submission{"Datos enviados", "Información de la respuesta"};
+    for (const bool dark : {false, true}) {
+        const QString theme = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
+        QTest::addRow("ticket%s", qPrintable(theme))
+            << "/staff/tickets/12" << QByteArray(ticketAnswer) << "record_ticket_detail" + theme << ticket << dark
+            << "tel";
+        QTest::addRow("generic%s", qPrintable(theme))
+            << "/staff/bookings/3" << QByteArray(bookingAnswer) << "record_generic_detail" + theme << booking << dark
+            << "map";
+        QTest::addRow("submission%s", qPrintable(theme))
+            << "/staff/form-submissions/31" << QByteArray(submissionAnswer) << "record_submission_detail" + theme
+            << submission << dark << "tel";
+    }
+}
+
+void RecordsScreenshotTest::details()
+{
+    QFETCH(QString, endpoint);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, name);
+    QFETCH(QStringList, sections);
+    QFETCH(bool, dark);
+    QFETCH(QString, opens);
+    m_system.setDark(dark);
+    m_fake.on("GET", endpoint, FakeResponse::raw(200, "application/json", answer));
+    auto *screen = new ReadOnlyRecordDetailScreen(m_app->context, session(), endpoint, QStringLiteral("Detalle"),
+                                                  QStringLiteral("event"), Json::object());
+    m_app->navigator->open({ReadOnlyRecordDetailScreen::pageSource(), screen});
+    QVERIFY(show(ReadOnlyRecordDetailScreen::pageSource(), screen));
+    QTRY_VERIFY(item("recordDetailList") && item("recordDetailList")->isVisible());
+    QVERIFY(!item("loadingSpinner")->isVisible());
+    QCOMPARE(findItem(item("detailHeader"), QStringLiteral("headerHeading"))->property("text").toString(),
+             screen->layout().heading);
+    QCOMPARE(screen->layout().sectionTitles(), sections);
+    QTRY_VERIFY2(item("detailSection_" + sections.front()), qPrintable(sections.front()));
+    QVERIFY(shoot(name));
+
+    QQuickItem *button = nullptr;
+    if (opens == QLatin1String("map")) {
+        // The address is in the last section.
+        QMetaObject::invokeMethod(item("recordDetailList"), "positionViewAtEnd");
+        QTRY_VERIFY(item("mapButton") && item("mapButton")->isVisible());
+        button = item("mapButton");
+    } else {
+        button = item("contactAction_Llamar");
+    }
+    QVERIFY(button);
+    QMetaObject::invokeMethod(button, "clicked");
+    QCOMPARE(m_app->urlLauncher->opened.size(), 1);
+    QCOMPARE(m_app->urlLauncher->opened.front().scheme(), opens == QLatin1String("map") ? "https" : opens);
+}
+
+void RecordsScreenshotTest::failedDetailShowsRetryAlone()
+{
+    m_fake.on("GET", "/staff/bookings/9", FakeResponse::json({{"message", "Error interno"}}, 500));
+    auto *screen = new ReadOnlyRecordDetailScreen(m_app->context, session(), QStringLiteral("/staff/bookings/9"),
+                                                  QStringLiteral("Reservas"), QStringLiteral("event"),
+                                                  Json{{"name", "Sala 2"}});
+    m_app->navigator->open({ReadOnlyRecordDetailScreen::pageSource(), screen});
+    QVERIFY(show(ReadOnlyRecordDetailScreen::pageSource(), screen));
+    QTRY_VERIFY(item("errorView") && item("errorView")->isVisible());
+    QVERIFY(!item("errorMessage")->isVisible());
+    QVERIFY(item("retryButton")->isVisible());
+    QVERIFY(!item("recordDetailList"));
+    QVERIFY(shoot(QStringLiteral("record_detail_failed")));
+
+    m_fake.on("GET", "/staff/bookings/9", FakeResponse::json({{"data", {{"name", "Sala 2"}}}}));
+    QMetaObject::invokeMethod(item("retryButton"), "clicked");
+    QTRY_VERIFY(item("recordDetailList") && item("recordDetailList")->isVisible());
+}
+
+void RecordsScreenshotTest::submissionsList_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void RecordsScreenshotTest::submissionsList()
+{
+    QFETCH(bool, dark);
+    m_system.setDark(dark);
+    m_fake.on("GET", "/staff/forms/4/submissions",
+              FakeResponse::raw(200, "application/json", R"({"data":[
+                  {"id":31,"submitter_name":"Ana Ruiz","submitter_email":"ana.ruiz@acme.es","submitted_at":"2026-03-01T09:15:00"},
+                  {"id":30,"name":"Jorge Pardo","submitted_at":"2026-02-27T17:02:00"},
+                  {"id":29,"submitter_email":"sin.nombre@correo.es"},
+                  "no es objeto"
+              ]})"));
+    auto *screen = new FormSubmissionsScreen(m_app->context, session(), 4, QStringLiteral("Solicitud de presupuesto"));
+    m_app->navigator->open({FormSubmissionsScreen::pageSource(), screen});
+    QVERIFY(show(FormSubmissionsScreen::pageSource(), screen));
+    QTRY_VERIFY(item("submissionsList") && item("submissionsList")->isVisible());
+    QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("submissionCard")), 4);
+    QVERIFY(!item("submissionsEmpty")->isVisible());
+    QVERIFY(shoot(dark ? QStringLiteral("record_submissions_list_dark")
+                       : QStringLiteral("record_submissions_list_light")));
+
+    // A card opens the response.
+    QQuickItem *card = item("submissionTapArea");
+    QVERIFY(card);
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                      card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint());
+    QTRY_COMPARE(m_app->navigator->depth(), 2);
+}
+
+void RecordsScreenshotTest::emptySubmissions()
+{
+    m_fake.on("GET", "/staff/forms/5/submissions", FakeResponse::json({{"data", Json::array()}}));
+    auto *screen = new FormSubmissionsScreen(m_app->context, session(), 5, QStringLiteral("Contacto"));
+    m_app->navigator->open({FormSubmissionsScreen::pageSource(), screen});
+    QVERIFY(show(FormSubmissionsScreen::pageSource(), screen));
+    QTRY_VERIFY(item("submissionsEmpty") && item("submissionsEmpty")->isVisible());
+    QVERIFY(!item("submissionsList")->isVisible());
+    QCOMPARE(findItem(item("submissionsEmpty"), QStringLiteral("emptyTitle"))->property("text").toString(),
+             QStringLiteral("Todavía no hay respuestas"));
+}
+
+QTEST_MAIN(RecordsScreenshotTest)
+#include "records_screenshot_test.moc"
