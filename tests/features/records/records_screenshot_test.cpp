@@ -35,7 +35,7 @@ const char ticketAnswer[] = R"({"data":{
     "messages": [
         {"message": "¿Podéis enviarnos una foto del mensaje de error?", "staff_name": "Luis Martín",
          "created_at": "2026-03-02T10:05:00"},
-        {"message": "Adjunto la foto. El error es E-203.", "author_name": "Marta (Talleres Soria)",
+        {"message": "Adjunto la foto. El error es E-203.", "author_name": "Marta, de Talleres Soria",
          "created_at": "2026-03-02T11:40:00"},
         {"message": "Gracias, pasamos mañana a las 9:00.", "is_staff_reply": 1, "created_at": "2026-03-02T12:10:00"}
     ]}})";
@@ -47,12 +47,43 @@ const char bookingAnswer[] = R"({"data":{
     "notes": "Prefiere que la llamen antes.", "client_id": 44, "deposit_paid": false,
     "extras": {"parking": true, "visitas": 2}}})";
 
-const char submissionAnswer[] = R"({"data":{
-    "id": 31, "submitter_name": "Ana Ruiz", "submitter_email": "ana.ruiz@acme.es", "submitter_phone": "+34 600 111 222",
-    "submitted_at": "2026-03-01T09:15:00", "source_label": "Formulario web", "relation_status": "linked_client",
-    "schema_snapshot": "{\"fields\":[{\"id\":\"servicio\",\"label\":\"Servicio\"},{\"type\":\"heading\",\"label\":\"Datos\"},{\"id\":\"address\",\"label\":\"Dirección de la obra\"},{\"id\":\"dias\",\"label\":\"Días preferidos\"}]}",
-    "response_data": "{\"servicio\":{\"label\":\"Mantenimiento\",\"value\":\"mnt\"},\"address\":\"Av. Valladolid 8, Soria\",\"dias\":[\"lunes\",\"jueves\"],\"comentarios\":\"Llamar por la tarde\"}"
-    }})";
+// The schema and the answers as JSON text, as the CRM stores them.
+QByteArray submissionAnswer()
+{
+    const Json schema = {{"fields",
+                          {{{"id", "servicio"}, {"label", "Servicio"}},
+                           {{"type", "heading"}, {"label", "Datos"}},
+                           {{"id", "address"}, {"label", "Dirección de la obra"}},
+                           {{"id", "dias"}, {"label", "Días preferidos"}}}}};
+    const Json answers = {{"servicio", {{"label", "Mantenimiento"}, {"value", "mnt"}}},
+                          {"address", "Av. Valladolid 8, Soria"},
+                          {"dias", {"lunes", "jueves"}},
+                          {"comentarios", "Llamar por la tarde"}};
+    const Json record = {{"id", 31},
+                         {"submitter_name", "Ana Ruiz"},
+                         {"submitter_email", "ana.ruiz@acme.es"},
+                         {"submitter_phone", "+34 600 111 222"},
+                         {"submitted_at", "2026-03-01T09:15:00"},
+                         {"source_label", "Formulario web"},
+                         {"relation_status", "linked_client"},
+                         {"schema_snapshot", schema.dump()},
+                         {"response_data", answers.dump()}};
+    return QByteArray::fromStdString(Json{{"data", record}}.dump());
+}
+
+/// The first item named `name` that is shown, counting none below a hidden item.
+QQuickItem *findShown(QQuickItem *item, const QString &name)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findShown(child, name))
+            return found;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -161,7 +192,7 @@ void RecordsScreenshotTest::details_data()
             << "/staff/bookings/3" << QByteArray(bookingAnswer) << "record_generic_detail" + theme << booking << dark
             << "map";
         QTest::addRow("submission%s", qPrintable(theme))
-            << "/staff/form-submissions/31" << QByteArray(submissionAnswer) << "record_submission_detail" + theme
+            << "/staff/form-submissions/31" << submissionAnswer() << "record_submission_detail" + theme
             << submission << dark << "tel";
     }
 }
@@ -192,8 +223,8 @@ void RecordsScreenshotTest::details()
     if (opens == QLatin1String("map")) {
         // The address is in the last section.
         QMetaObject::invokeMethod(item("recordDetailList"), "positionViewAtEnd");
-        QTRY_VERIFY(item("mapButton") && item("mapButton")->isVisible());
-        button = item("mapButton");
+        QTRY_VERIFY(findShown(m_window->contentItem(), QStringLiteral("mapButton")));
+        button = findShown(m_window->contentItem(), QStringLiteral("mapButton"));
     } else {
         button = item("contactAction_Llamar");
     }
