@@ -2,6 +2,62 @@
 
 namespace test_support {
 
+namespace {
+
+std::vector<Json> staffTickets()
+{
+    return {
+        Json::parse(R"({"id": 12, "title": "La impresora de recepción no imprime", "status": "pending",
+            "priority": "high", "client_name": "Talleres Soria", "client_email": "soporte@talleres-soria.es",
+            "client_phone": "+34 975 11 22 33", "assigned_to": "Luis Martín",
+            "description": "Desde ayer la impresora muestra un error de papel aunque la bandeja está llena.",
+            "messages": [
+                {"message": "¿Podéis enviarnos una foto del mensaje de error?", "staff_name": "Luis Martín",
+                 "created_at": "2026-03-02T10:05:00"},
+                {"message": "Adjunto la foto. El error es E-203.", "is_staff_reply": false,
+                 "created_at": "2026-03-02T11:40:00"},
+                {"message": "Gracias, pasamos mañana a las 9:00.", "is_staff_reply": 1,
+                 "created_at": "2026-03-02T12:10:00"}]})"),
+        Json::parse(R"({"id": 11, "title": "Factura de febrero con el IVA mal calculado", "status": "en_espera",
+            "priority": "medium", "client_name": "Acme Logística", "client_email": "admin@acme-logistica.es",
+            "description": "Dos líneas del detalle aplican el 10 % en lugar del 21 %.",
+            "messages": [{"message": "Revisamos las líneas y os enviamos la rectificativa.", "staff_name": "Ana Ruiz",
+                          "created_at": "2026-03-01T16:20:00"}]})"),
+        Json::parse(R"({"id": 10, "title": "Cambio de contraseña del portal", "status": "cerrado", "priority": "low",
+            "client_name": "Farmacia Centro", "description": "No llega el correo para cambiar la contraseña.",
+            "messages": [{"message": "Reenviado; estaba en la carpeta de spam.", "staff_name": "Luis Martín",
+                          "created_at": "2026-02-27T09:00:00"}]})"),
+        Json::parse(R"({"id": 9, "title": "Alta de un nuevo usuario", "status": "closed", "priority": "urgent",
+            "client_name": "Farmacia Centro", "description": "Necesitamos un acceso para la nueva farmacéutica.",
+            "messages": [{"message": "Usuario creado.", "is_staff_reply": "1", "created_at": "2026-02-25T13:30:00"}]})"),
+        Json::parse(R"({"id": 8, "title": "El TPV se reinicia solo", "status": "urgente", "priority": "alta",
+            "client_name": "Bar El Puente", "client_phone": "600 222 333",
+            "description": "Se reinicia a media tarde, cuando hay más clientes.",
+            "messages": [{"message": "¿Qué versión aparece en la pantalla de inicio?", "staff_name": "Ana Ruiz",
+                          "created_at": "2026-03-03T17:45:00"}]})"),
+        Json::parse(R"({"id": 7, "title": "Consulta sobre la cuota de mantenimiento", "status": "open",
+            "priority": "normal", "description": "¿La cuota incluye las visitas de sábado?", "messages": []})"),
+    };
+}
+
+std::vector<Json> formSubmissions()
+{
+    // The schema and the answers arrive as JSON text, as the CRM stores them.
+    return {
+        Json::parse(R"({"id": 31, "form_id": 1, "submitter_name": "Ana Ruiz", "submitter_email": "ana.ruiz@acme.es",
+            "submitter_phone": "+34 600 111 222", "submitted_at": "2026-03-01T09:15:00",
+            "source_label": "Formulario web", "relation_status": "linked_client",
+            "schema_snapshot": "{\"fields\":[{\"id\":\"servicio\",\"label\":\"Servicio\"},{\"type\":\"heading\",\"label\":\"Datos de la obra\"},{\"id\":\"address\",\"label\":\"Dirección de la obra\"},{\"id\":\"dias\",\"label\":\"Días preferidos\"}]}",
+            "response_data": "{\"servicio\":{\"label\":\"Mantenimiento\",\"value\":\"mnt\"},\"address\":\"Av. Valladolid 8, Soria\",\"dias\":[\"lunes\",\"jueves\"],\"comentarios\":\"Llamar por la tarde\"}"})"),
+        Json::parse(R"({"id": 30, "form_id": 1, "name": "Jorge Pardo", "email": "jorge.pardo@correo.es",
+            "submitted_at": "2026-02-27T17:02:00",
+            "schema_snapshot": "[{\"id\":\"servicio\",\"label\":\"Servicio\"},{\"id\":\"presupuesto\",\"label\":\"Presupuesto aproximado\"}]",
+            "response_data": "{\"answers\":{\"servicio\":\"Instalación\",\"presupuesto\":\"2.000 €\"}}"})"),
+    };
+}
+
+} // namespace
+
 void seedSampleRecords(DemoRecordStore &store)
 {
     // The client's support tickets: the list reads id, title, status and priority, the detail
@@ -41,6 +97,41 @@ void seedSampleRecords(DemoRecordStore &store)
                           {Json{{"is_staff_reply", false},
                                 {"message_text", "Desde abril enviad los pedidos a la nueva tienda."}}})}},
             },
+    });
+
+    // The staff's support tickets, one per colour of the cards (closed and solved codes in
+    // Spanish green, in English blue, waiting amber, urgent red), each with its conversation.
+    store.add({
+        .audience = QStringLiteral("staff"),
+        .name = QStringLiteral("tickets"),
+        .list = DemoKind::inItems,
+        .records = staffTickets(),
+    });
+    // A booking the section list opens in the generic record layout.
+    store.add({
+        .audience = QStringLiteral("staff"),
+        .name = QStringLiteral("bookings"),
+        .records = {Json::parse(R"({"id": 3, "guest_name": "Elena Gil", "status": "confirmed",
+            "starts_at": "2026-03-10T09:30:00", "ends_at": "2026-03-10T10:15:00",
+            "guest_email": "elena.gil@correo.es", "guest_phone": "600 123 456", "service_name": "Revisión anual",
+            "resource_name": "Sala 2", "address": "Calle Mayor 14, 42002 Soria",
+            "notes": "Prefiere que la llamen antes.", "client_id": 44, "deposit_paid": false})")},
+    });
+    // A web form with its responses: the list under the form, each response also on its own path.
+    store.add({
+        .audience = QStringLiteral("staff"),
+        .name = QStringLiteral("forms"),
+        .records = {Json{{"id", 1}, {"name", "Solicitud de presupuesto"}, {"submissions_count", 2}}},
+    });
+    store.add({
+        .audience = QStringLiteral("staff"),
+        .name = QStringLiteral("forms/1/submissions"),
+        .records = formSubmissions(),
+    });
+    store.add({
+        .audience = QStringLiteral("staff"),
+        .name = QStringLiteral("form-submissions"),
+        .records = formSubmissions(),
     });
 }
 
