@@ -98,6 +98,15 @@ Q_SIGNALS:
     void countChanged();
 };
 
+/// The base a list class names: `class NoteListModel : public VANTELIA_ROW_LIST_MODEL(NoteRow)`.
+/// moc and the QML tools are shown `RowListModelBase`, whose metaobject the template shares: they
+/// cannot follow a template base, and QML would lose the list's `count` and its model type.
+#ifdef Q_MOC_RUN
+#define VANTELIA_ROW_LIST_MODEL(Row) RowListModelBase
+#else
+#define VANTELIA_ROW_LIST_MODEL(Row) RowListModel<Row>
+#endif
+
 /// A list model over `Row`s, for every list the app shows: a list declares its row type with
 /// its roles and key, and hands in the whole new list on each reload.
 ///
