@@ -81,40 +81,20 @@ QString subtitle(bool loading, bool failed, int count, int held)
 
 // --- MutationOutboxEntryListModel
 
+const RowRoles<MutationOutboxEntryRow> &MutationOutboxEntryRow::roles()
+{
+    static const RowRoles<MutationOutboxEntryRow> table{
+        fieldRole("operationId", &MutationOutboxEntryRow::operationId),
+        fieldRole("label", &MutationOutboxEntryRow::label),
+        fieldRole("details", &MutationOutboxEntryRow::details),
+        fieldRole("requiresReview", &MutationOutboxEntryRow::requiresReview)};
+    return table;
+}
+
 MutationOutboxEntryListModel::MutationOutboxEntryListModel(std::vector<Row> rows, QObject *parent)
-    : QAbstractListModel(parent), m_rows(std::move(rows))
-{}
-
-int MutationOutboxEntryListModel::rowCount(const QModelIndex &parent) const
+    : RowListModel(parent)
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant MutationOutboxEntryListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= rowCount())
-        return {};
-    const Row &row = m_rows[std::size_t(index.row())];
-    switch (role) {
-    case OperationIdRole:
-        return row.operationId;
-    case LabelRole:
-        return row.label;
-    case DetailsRole:
-        return row.details;
-    case RequiresReviewRole:
-        return row.requiresReview;
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> MutationOutboxEntryListModel::roleNames() const
-{
-    return {{OperationIdRole, "operationId"},
-            {LabelRole, "label"},
-            {DetailsRole, "details"},
-            {RequiresReviewRole, "requiresReview"}};
+    setRows(std::move(rows));
 }
 
 // --- MutationOutboxSheetModel
