@@ -10,15 +10,6 @@ bool matches(const StaffMember &member, const QString &query)
     return query.isEmpty() || member.name.toLower().contains(query) || member.email.toLower().contains(query);
 }
 
-QCoro::Task<> settle(QCoro::Task<> action)
-{
-    try {
-        co_await std::move(action);
-    } catch (const std::exception &) {
-        // Opening the sheet reports nothing to the user.
-    }
-}
-
 } // namespace
 
 // --- StaffMemberListModel
@@ -119,7 +110,7 @@ void MemberPickerSheetModel::done()
 // --- MemberPickerFieldModel
 
 MemberPickerFieldModel::MemberPickerFieldModel(SheetHost *sheets, QString title, QObject *parent)
-    : QObject(parent), m_sheets(sheets), m_title(std::move(title))
+    : QObject(parent), m_sheets(sheets), m_title(std::move(title)), m_tasks(new ScreenTasks(this))
 {}
 
 QCoro::Task<> MemberPickerFieldModel::setMembers(QCoro::Task<std::vector<StaffMember>> members)
@@ -209,5 +200,6 @@ QCoro::Task<> MemberPickerFieldModel::open()
 
 void MemberPickerFieldModel::tap()
 {
-    static_cast<void>(settle(open()));
+    // Opening the sheet reports nothing to the user.
+    m_tasks->launch(open());
 }

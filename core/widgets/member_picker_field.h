@@ -4,6 +4,7 @@
 #include "core/presentation/modal_host.h"
 #include "core/presentation/row_list_model.h"
 #include "core/presentation/screen_state.h"
+#include "core/presentation/screen_tasks.h"
 
 #include <QList>
 #include <QObject>
@@ -153,4 +154,5 @@ private:
     bool m_enabled = true;
     QList<qint64> m_selectedIds;
     PendingLoad<std::vector<StaffMember>> m_members;
+    ScreenTasks *m_tasks;
 };

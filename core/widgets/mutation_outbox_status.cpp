@@ -20,16 +20,6 @@ bool sameIdentity(const SessionData &a, const SessionData &b)
            a.userId == b.userId && a.email == b.email;
 }
 
-// The tap handlers' tasks end here, so that nothing they throw goes unseen.
-QCoro::Task<> settle(QCoro::Task<> action)
-{
-    try {
-        co_await std::move(action);
-    } catch (const std::exception &) {
-        // Every step below reports its own failures; what is left is not the user's to see.
-    }
-}
-
 } // namespace
 
 namespace mutation_outbox_text {
@@ -173,7 +163,8 @@ void MutationOutboxDiscardDialog::answer(bool discard)
 MutationOutboxStatusModel::MutationOutboxStatusModel(MutationOutboxStatusContext context, SessionData session,
                                                      QObject *parent)
     : QObject(parent), m_context(std::move(context)), m_outbox(m_context.storage, m_context.clock),
-      m_session(std::move(session)), m_retryRunner(new MobileMutationRunner(this))
+      m_session(std::move(session)), m_retryRunner(new MobileMutationRunner(this)),
+      m_tasks(new ScreenTasks(this))
 {
     connect(m_retryRunner, &MobileMutationRunner::busyChanged, this,
             &MutationOutboxStatusModel::retryingChanged);
@@ -340,10 +331,10 @@ QCoro::Task<> MutationOutboxStatusModel::discard(QString operationId)
 
 void MutationOutboxStatusModel::reload()
 {
-    static_cast<void>(settle(load()));
+    m_tasks->launch(load());
 }
 
 void MutationOutboxStatusModel::tap()
 {
-    static_cast<void>(settle(open()));
+    m_tasks->launch(open());
 }

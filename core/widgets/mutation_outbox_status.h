@@ -5,6 +5,7 @@
 #include "core/presentation/mobile_mutation_runner.h"
 #include "core/presentation/modal_host.h"
 #include "core/presentation/row_list_model.h"
+#include "core/presentation/screen_tasks.h"
 #include "core/services/mutation_outbox.h"
 
 #include <QObject>
@@ -267,6 +268,7 @@ private:
     SessionData m_session;
     RetryAction m_onRetry;
     MobileMutationRunner *m_retryRunner;
+    ScreenTasks *m_tasks;
     std::vector<PendingMutation> m_entries;
     unsigned long long m_readGeneration = 0;
     bool m_loading = true;
