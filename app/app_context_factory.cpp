@@ -3,7 +3,7 @@
 #include "core/services/platform/encrypted_file_storage.h"
 #include "core/services/platform/keychain_master_key.h"
 #include "core/services/platform/settings_preferences.h"
-#include "core/webauth/web_engine_auth_session.h"
+#include "core/webauth/system_browser_auth_session.h"
 #include "feature_routes.h"
 #include "features/bootstrap/bootstrap_gate.h"
 
@@ -42,7 +42,8 @@ std::shared_ptr<AppContext> makeDeviceContext(AppRoot &root, QWindow *window)
                                                                     std::make_shared<KeychainMasterKey>());
     context->clock = std::make_shared<SystemClock>();
     context->urlLauncher = std::make_shared<DesktopUrlLauncher>();
-    context->webAuth = std::make_shared<WebEngineAuthSession>();
+    context->webAuth = std::make_shared<SystemBrowserAuthSession>(context->urlLauncher, root.dialogs(),
+                                                                  WebAuthCallbackInbox::forProcess());
     // Leaving is what the platform's close does: the Linux runner quits, the Windows host hides.
     QPointer<QWindow> shown(window);
     context->leaveApplication = [shown] {

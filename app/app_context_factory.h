@@ -12,7 +12,7 @@
 
 /// The device's facilities for the screens of one run of the app: encrypted storage whose key
 /// lives in the system key store, preferences in the app's data folder, the system clock and
-/// URL launcher, Google's sign-in window, and the routes between the features' screens.
+/// URL launcher, Google sign-in in the browser, and the routes between the features' screens.
 /// Screens keep copies of the context; the routes read the one returned here, which must
 /// outlive every screen.
 [[nodiscard]] std::shared_ptr<AppContext> makeDeviceContext(AppRoot &root, QWindow *window);

@@ -7,7 +7,8 @@
 #endif
 
 extern "C" {
-/// The app's entry: runs the application until it quits and returns its exit code.
-/// The arguments are accepted but not used.
+/// The app's entry (the Linux runner's): runs the application until it quits and returns its
+/// exit code. When the app already runs for this user, it hands that instance the first
+/// `vantelia:` address among the arguments (or asks it to come to the front) and returns 0.
 VANTELIA_APP_EXPORT int vantelia_app_main(int argc, char **argv);
 }

@@ -53,12 +53,6 @@ struct VanteliaViewController
 namespace engine_embedding {
 namespace {
 
-std::function<void()> &beforeApplicationStep()
-{
-    static std::function<void()> step;
-    return step;
-}
-
 EmbeddedAppEntry &installedEntry()
 {
     static EmbeddedAppEntry entry;
@@ -125,8 +119,6 @@ VanteliaViewController *create(int32_t width, int32_t height, const VanteliaEngi
                 QFileInfo(QString::fromUtf8(project->aot_library_path)).absolutePath();
             QCoreApplication::addLibraryPath(libraryFolder + QStringLiteral("/plugins"));
         }
-        if (beforeApplicationStep())
-            beforeApplicationStep()();
         controller->engine->application = std::make_unique<QGuiApplication>(applicationArgc, applicationArgv);
     }
     // Only the default entry exists; a named one is not ours to run.
@@ -259,11 +251,6 @@ constexpr VanteliaEngineInterface engineInterface = {
 };
 
 } // namespace
-
-void setBeforeApplicationStep(std::function<void()> step)
-{
-    beforeApplicationStep() = std::move(step);
-}
 
 void setEmbeddedAppEntry(EmbeddedAppEntry entry)
 {

@@ -32,10 +32,6 @@ using EmbeddedAppEntry = std::function<EmbeddedApp(const QStringList &arguments)
 /// once, when its library is loaded. Without one no view can be created.
 void setEmbeddedAppEntry(EmbeddedAppEntry entry);
 
-/// Runs once before the application object is created, for what must be set up before it
-/// exists (URL schemes, the web engine).
-void setBeforeApplicationStep(std::function<void()> step);
-
 /// Hands a message to the native half that the host installed for a platform
 /// plug-in of the newest live engine. False when there is none or it declined.
 bool callPluginNativeHalf(const QByteArray &pluginName, const QByteArray &method,

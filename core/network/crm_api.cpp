@@ -285,7 +285,15 @@ QStringList CrmApi::buildApiCandidates(const QString &baseUrl, const QString &pa
     while (start < path.size() && path[start] == QLatin1Char('/'))
         ++start;
     const QString cleanPath = QLatin1Char('/') + path.mid(start);
-    return {base + QStringLiteral("/api/v1") + cleanPath, base + QStringLiteral("/api/index.php?route=") + cleanPath};
+    // Behind "route=" the path is a query value, which the server's front script decodes once:
+    // each "%" of the path part is written as "%25", so that an encoded segment ("a%2Fb")
+    // arrives as it is on the "/api/v1" form. The path's own query goes as it is.
+    const qsizetype query = cleanPath.indexOf(QLatin1Char('?'));
+    QString routeValue = cleanPath.left(query < 0 ? cleanPath.size() : query);
+    routeValue.replace(QLatin1Char('%'), QStringLiteral("%25"));
+    if (query >= 0)
+        routeValue += cleanPath.mid(query);
+    return {base + QStringLiteral("/api/v1") + cleanPath, base + QStringLiteral("/api/index.php?route=") + routeValue};
 }
 
 QString CrmApi::newClientOperationId()

@@ -64,7 +64,8 @@ public:
                                                                       QString destinationId, QString intent,
                                                                       QString otp = QString());
 
-    /// The two candidate addresses of a path, "/api/v1" form first.
+    /// The two candidate addresses of a path, "/api/v1" form first. The path goes verbatim,
+    /// except that behind "route=" each "%" before the path's own "?" is written as "%25".
     [[nodiscard]] static QStringList buildApiCandidates(const QString &baseUrl, const QString &path);
 
     /// "mob-" followed by 32 lower-case hexadecimal digits from the secure random source.

@@ -87,7 +87,7 @@ struct AppContext
     std::shared_ptr<SecureStorage> secureStorage;
     std::shared_ptr<Clock> clock;
     std::shared_ptr<UrlLauncher> urlLauncher;
-    /// Google sign-in's identity window.
+    /// Google sign-in's identity flow (the user's browser in the app).
     std::shared_ptr<WebAuthSession> webAuth;
     /// The cost of the device PIN's hash (tests make it cheap).
     AppLockSettings appLock;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "row_list_model.h"
+
 #include <QPointer>
 #include <QUrl>
 #include <QVariant>
@@ -25,18 +26,30 @@ struct ModalRequest
 
 class OneShotResult;
 
+/// One layer as its host lists it, with the result its caller waits for.
+struct ModalLayer
+{
+    QUrl source;
+    QPointer<QObject> model;
+    bool dismissible = true;
+    std::shared_ptr<OneShotResult> result;
+    [[nodiscard]] const OneShotResult *key() const { return result.get(); }
+    static const RowRoles<ModalLayer> &roles();
+    bool operator==(const ModalLayer &) const = default;
+};
+
 /// The modal layers over the screens, topmost last. C++ opens them and awaits what they
 /// close with; QML draws the list (roles `source`, `contentModel`, `dismissible`). A wait
 /// ends exactly once: with the value the layer closed with, or with nothing when it was
 /// dismissed, closed without a value or taken down with the host.
-class ModalHost : public QAbstractListModel
+class ModalHost : public VANTELIA_ROW_LIST_MODEL(ModalLayer)
 {
     Q_OBJECT
     /// Layers shown.
     Q_PROPERTY(int depth READ depth NOTIFY depthChanged)
 
 public:
-    enum Role { SourceRole = Qt::UserRole + 1, ContentModelRole, DismissibleRole };
+    enum Role { SourceRole = firstRole, ContentModelRole, DismissibleRole };
 
     explicit ModalHost(QObject *parent = nullptr);
     ~ModalHost() override;
@@ -65,28 +78,14 @@ public:
     /// The top layer closes with a value given in QML (its caller awaits a QVariant).
     Q_INVOKABLE bool closeWith(const QVariant &value);
 
-    [[nodiscard]] int depth() const { return int(m_layers.size()); }
+    [[nodiscard]] int depth() const { return count(); }
     [[nodiscard]] QObject *topModel() const;
-
-    [[nodiscard]] int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
-    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
 Q_SIGNALS:
     void depthChanged();
 
 private:
-    struct Layer
-    {
-        QUrl source;
-        QPointer<QObject> model;
-        bool dismissible = true;
-        std::shared_ptr<OneShotResult> result;
-    };
-
     void closeFrom(std::size_t index, std::optional<std::any> value);
-
-    std::vector<Layer> m_layers;
 };
 
 /// The bottom sheets over the screens.

@@ -10,61 +10,46 @@ bool matches(const StaffMember &member, const QString &query)
     return query.isEmpty() || member.name.toLower().contains(query) || member.email.toLower().contains(query);
 }
 
-QCoro::Task<> settle(QCoro::Task<> action)
-{
-    try {
-        co_await std::move(action);
-    } catch (const std::exception &) {
-        // Opening the sheet reports nothing to the user.
-    }
-}
-
 } // namespace
 
 // --- StaffMemberListModel
 
+const RowRoles<StaffMemberRow> &StaffMemberRow::roles()
+{
+    static const RowRoles<StaffMemberRow> table{
+        {"memberId", [](const StaffMemberRow &row) { return QVariant(row.member.id); }},
+        {"name", [](const StaffMemberRow &row) { return QVariant(row.member.name); }},
+        {"email", [](const StaffMemberRow &row) { return QVariant(row.member.email); }},
+        fieldRole("checked", &StaffMemberRow::checked)};
+    return table;
+}
+
 void StaffMemberListModel::reset(std::vector<StaffMember> members, const QList<qint64> &checked)
 {
-    beginResetModel();
-    m_members = std::move(members);
-    m_checked = checked;
-    endResetModel();
+    std::vector<StaffMemberRow> rows;
+    rows.reserve(members.size());
+    for (StaffMember &member : members) {
+        const bool ticked = checked.contains(member.id);
+        rows.push_back({std::move(member), ticked});
+    }
+    setRows(std::move(rows));
 }
 
 void StaffMemberListModel::setChecked(const QList<qint64> &checked)
 {
-    m_checked = checked;
-    if (!m_members.empty())
-        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {CheckedRole});
+    std::vector<StaffMemberRow> next = rows();
+    for (StaffMemberRow &row : next)
+        row.checked = checked.contains(row.member.id);
+    setRows(std::move(next));
 }
 
-int StaffMemberListModel::rowCount(const QModelIndex &parent) const
+std::vector<StaffMember> StaffMemberListModel::members() const
 {
-    return parent.isValid() ? 0 : int(m_members.size());
-}
-
-QVariant StaffMemberListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= rowCount())
-        return {};
-    const StaffMember &member = m_members[std::size_t(index.row())];
-    switch (role) {
-    case MemberIdRole:
-        return member.id;
-    case NameRole:
-        return member.name;
-    case EmailRole:
-        return member.email;
-    case CheckedRole:
-        return m_checked.contains(member.id);
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> StaffMemberListModel::roleNames() const
-{
-    return {{MemberIdRole, "memberId"}, {NameRole, "name"}, {EmailRole, "email"}, {CheckedRole, "checked"}};
+    std::vector<StaffMember> members;
+    members.reserve(rows().size());
+    for (const StaffMemberRow &row : rows())
+        members.push_back(row.member);
+    return members;
 }
 
 // --- MemberPickerSheetModel
@@ -105,10 +90,9 @@ void MemberPickerSheetModel::refresh()
 
 void MemberPickerSheetModel::setChecked(int row, bool checked)
 {
-    const auto &listed = m_list->members();
-    if (row < 0 || row >= int(listed.size()))
+    if (row < 0 || row >= m_list->count())
         return;
-    const qint64 id = listed[std::size_t(row)].id;
+    const qint64 id = m_list->rowAt(row).member.id;
     // A member hidden by the search keeps its tick: only this one changes.
     if (checked && !m_selected.contains(id))
         m_selected.append(id);
@@ -126,7 +110,7 @@ void MemberPickerSheetModel::done()
 // --- MemberPickerFieldModel
 
 MemberPickerFieldModel::MemberPickerFieldModel(SheetHost *sheets, QString title, QObject *parent)
-    : QObject(parent), m_sheets(sheets), m_title(std::move(title))
+    : QObject(parent), m_sheets(sheets), m_title(std::move(title)), m_tasks(new ScreenTasks(this))
 {}
 
 QCoro::Task<> MemberPickerFieldModel::setMembers(QCoro::Task<std::vector<StaffMember>> members)
@@ -216,5 +200,6 @@ QCoro::Task<> MemberPickerFieldModel::open()
 
 void MemberPickerFieldModel::tap()
 {
-    static_cast<void>(settle(open()));
+    // Opening the sheet reports nothing to the user.
+    m_tasks->launch(open());
 }

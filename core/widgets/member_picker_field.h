@@ -2,9 +2,10 @@
 
 #include "core/models/staff_mobile_module.h"
 #include "core/presentation/modal_host.h"
+#include "core/presentation/row_list_model.h"
 #include "core/presentation/screen_state.h"
+#include "core/presentation/screen_tasks.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -15,31 +16,35 @@
 
 #include <vector>
 
+/// One member as the picker sheet lists it, with its tick.
+struct StaffMemberRow
+{
+    StaffMember member;
+    bool checked = false;
+    [[nodiscard]] qint64 key() const { return member.id; }
+    static const RowRoles<StaffMemberRow> &roles();
+    bool operator==(const StaffMemberRow &) const = default;
+};
+
 /// The members a picker sheet lists for its search, in the directory's order, each with its
 /// tick. Roles: `memberId`, `name`, `email`, `checked`.
-class StaffMemberListModel : public QAbstractListModel
+class StaffMemberListModel : public VANTELIA_ROW_LIST_MODEL(StaffMemberRow)
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the member picker sheet")
 public:
-    enum Role { MemberIdRole = Qt::UserRole + 1, NameRole, EmailRole, CheckedRole };
+    enum Role { MemberIdRole = firstRole, NameRole, EmailRole, CheckedRole };
 
-    using QAbstractListModel::QAbstractListModel;
+    using RowListModel::RowListModel;
 
     /// Shows `members`, ticking those whose id is in `checked`.
     void reset(std::vector<StaffMember> members, const QList<qint64> &checked);
     /// Updates the ticks to `checked`.
     void setChecked(const QList<qint64> &checked);
 
-    [[nodiscard]] const std::vector<StaffMember> &members() const { return m_members; }
-    [[nodiscard]] int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
-    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
-
-private:
-    std::vector<StaffMember> m_members;
-    QList<qint64> m_checked;
+    /// The members listed, in order.
+    [[nodiscard]] std::vector<StaffMember> members() const;
 };
 
 /// View-model of the member picker sheet: the directory with a tick per member and a search.
@@ -149,4 +154,5 @@ private:
     bool m_enabled = true;
     QList<qint64> m_selectedIds;
     PendingLoad<std::vector<StaffMember>> m_members;
+    ScreenTasks *m_tasks;
 };

@@ -20,16 +20,6 @@ bool sameIdentity(const SessionData &a, const SessionData &b)
            a.userId == b.userId && a.email == b.email;
 }
 
-// The tap handlers' tasks end here, so that nothing they throw goes unseen.
-QCoro::Task<> settle(QCoro::Task<> action)
-{
-    try {
-        co_await std::move(action);
-    } catch (const std::exception &) {
-        // Every step below reports its own failures; what is left is not the user's to see.
-    }
-}
-
 } // namespace
 
 namespace mutation_outbox_text {
@@ -81,40 +71,20 @@ QString subtitle(bool loading, bool failed, int count, int held)
 
 // --- MutationOutboxEntryListModel
 
+const RowRoles<MutationOutboxEntryRow> &MutationOutboxEntryRow::roles()
+{
+    static const RowRoles<MutationOutboxEntryRow> table{
+        fieldRole("operationId", &MutationOutboxEntryRow::operationId),
+        fieldRole("label", &MutationOutboxEntryRow::label),
+        fieldRole("details", &MutationOutboxEntryRow::details),
+        fieldRole("requiresReview", &MutationOutboxEntryRow::requiresReview)};
+    return table;
+}
+
 MutationOutboxEntryListModel::MutationOutboxEntryListModel(std::vector<Row> rows, QObject *parent)
-    : QAbstractListModel(parent), m_rows(std::move(rows))
-{}
-
-int MutationOutboxEntryListModel::rowCount(const QModelIndex &parent) const
+    : RowListModel(parent)
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant MutationOutboxEntryListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= rowCount())
-        return {};
-    const Row &row = m_rows[std::size_t(index.row())];
-    switch (role) {
-    case OperationIdRole:
-        return row.operationId;
-    case LabelRole:
-        return row.label;
-    case DetailsRole:
-        return row.details;
-    case RequiresReviewRole:
-        return row.requiresReview;
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> MutationOutboxEntryListModel::roleNames() const
-{
-    return {{OperationIdRole, "operationId"},
-            {LabelRole, "label"},
-            {DetailsRole, "details"},
-            {RequiresReviewRole, "requiresReview"}};
+    setRows(std::move(rows));
 }
 
 // --- MutationOutboxSheetModel
@@ -193,7 +163,8 @@ void MutationOutboxDiscardDialog::answer(bool discard)
 MutationOutboxStatusModel::MutationOutboxStatusModel(MutationOutboxStatusContext context, SessionData session,
                                                      QObject *parent)
     : QObject(parent), m_context(std::move(context)), m_outbox(m_context.storage, m_context.clock),
-      m_session(std::move(session)), m_retryRunner(new MobileMutationRunner(this))
+      m_session(std::move(session)), m_retryRunner(new MobileMutationRunner(this)),
+      m_tasks(new ScreenTasks(this))
 {
     connect(m_retryRunner, &MobileMutationRunner::busyChanged, this,
             &MutationOutboxStatusModel::retryingChanged);
@@ -360,10 +331,10 @@ QCoro::Task<> MutationOutboxStatusModel::discard(QString operationId)
 
 void MutationOutboxStatusModel::reload()
 {
-    static_cast<void>(settle(load()));
+    m_tasks->launch(load());
 }
 
 void MutationOutboxStatusModel::tap()
 {
-    static_cast<void>(settle(open()));
+    m_tasks->launch(open());
 }

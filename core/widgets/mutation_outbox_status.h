@@ -4,9 +4,10 @@
 #include "core/presentation/app_messenger.h"
 #include "core/presentation/mobile_mutation_runner.h"
 #include "core/presentation/modal_host.h"
+#include "core/presentation/row_list_model.h"
+#include "core/presentation/screen_tasks.h"
 #include "core/services/mutation_outbox.h"
 
-#include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
 #include <QTimeZone>
@@ -58,34 +59,30 @@ namespace mutation_outbox_text {
 
 } // namespace mutation_outbox_text
 
+/// One outbox entry as the "Cambios pendientes" sheet shows it.
+struct MutationOutboxEntryRow
+{
+    QString operationId;
+    QString label;
+    QString details;
+    bool requiresReview = false;
+    [[nodiscard]] QString key() const { return operationId; }
+    static const RowRoles<MutationOutboxEntryRow> &roles();
+    bool operator==(const MutationOutboxEntryRow &) const = default;
+};
+
 /// The entries of the "Cambios pendientes" sheet, in queue order.
 /// Roles: `operationId`, `label`, `details`, `requiresReview`.
-class MutationOutboxEntryListModel : public QAbstractListModel
+class MutationOutboxEntryListModel : public VANTELIA_ROW_LIST_MODEL(MutationOutboxEntryRow)
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the outbox status sheet")
 public:
-    enum Role { OperationIdRole = Qt::UserRole + 1, LabelRole, DetailsRole, RequiresReviewRole };
-
-    /// One row as the sheet shows it.
-    struct Row
-    {
-        QString operationId;
-        QString label;
-        QString details;
-        bool requiresReview = false;
-    };
+    enum Role { OperationIdRole = firstRole, LabelRole, DetailsRole, RequiresReviewRole };
+    using Row = MutationOutboxEntryRow;
 
     MutationOutboxEntryListModel(std::vector<Row> rows, QObject *parent = nullptr);
-
-    [[nodiscard]] const std::vector<Row> &rows() const { return m_rows; }
-    [[nodiscard]] int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
-    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
-
-private:
-    std::vector<Row> m_rows;
 };
 
 /// What the "Cambios pendientes" sheet closes with: a new send attempt, or the discard of one
@@ -271,6 +268,7 @@ private:
     SessionData m_session;
     RetryAction m_onRetry;
     MobileMutationRunner *m_retryRunner;
+    ScreenTasks *m_tasks;
     std::vector<PendingMutation> m_entries;
     unsigned long long m_readGeneration = 0;
     bool m_loading = true;

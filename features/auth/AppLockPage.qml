@@ -57,10 +57,8 @@ Item {
             label: page.model.fieldLabel
             maxLength: page.model.pinLength
             showsCounter: true
-            text: page.model.pin
             errorText: page.model.error
-            onEdited: (text) => page.model.pin = text
-            onAccepted: page.model.submit()
+            onAccepted: page.model.submit(pinField.text)
         }
         AppButton {
             objectName: "unlockButton"
@@ -69,7 +67,7 @@ Item {
             Layout.preferredHeight: 48
             text: page.model.buttonLabel
             enabled: !page.model.busy
-            onClicked: page.model.submit()
+            onClicked: page.model.submit(pinField.text)
         }
     }
 }

@@ -41,24 +41,22 @@ Item {
             color: page.theme.onSurfaceVariant
         }
         PinField {
+            id: pinField
             objectName: "pinField"
             Layout.fillWidth: true
             Layout.topMargin: 24
             label: page.model.pinLabel
             maxLength: page.model.pinLength
-            text: page.model.pin
-            onEdited: (text) => page.model.pin = text
         }
         PinField {
+            id: repeatedPinField
             objectName: "repeatedPinField"
             Layout.fillWidth: true
             Layout.topMargin: 12
             label: page.model.repeatedPinLabel
             maxLength: page.model.pinLength
-            text: page.model.repeatedPin
             errorText: page.model.error
-            onEdited: (text) => page.model.repeatedPin = text
-            onAccepted: page.model.submit()
+            onAccepted: page.model.submit(pinField.text, repeatedPinField.text)
         }
         AppButton {
             objectName: "saveButton"
@@ -66,7 +64,7 @@ Item {
             Layout.topMargin: 16
             Layout.preferredHeight: 48
             text: page.model.buttonLabel
-            onClicked: page.model.submit()
+            onClicked: page.model.submit(pinField.text, repeatedPinField.text)
         }
     }
 }

@@ -35,7 +35,6 @@ AppLockScreen::AppLockScreen(QString destinationId, UnlockedCallback onUnlocked,
 AppLockScreen::~AppLockScreen()
 {
     m_runner->dispose();
-    m_pin.clear();
 }
 
 QUrl AppLockScreen::pageSource()
@@ -62,14 +61,6 @@ QString AppLockScreen::lockoutText(qint64 lockedUntil, bool use24HourFormat, con
            QStringLiteral(".");
 }
 
-void AppLockScreen::setPin(const QString &pin)
-{
-    if (pin == m_pin)
-        return;
-    m_pin = pin;
-    Q_EMIT pinChanged();
-}
-
 QString AppLockScreen::buttonLabel() const
 {
     return busy() ? QStringLiteral("Comprobando…") : QStringLiteral("Desbloquear");
@@ -83,20 +74,20 @@ void AppLockScreen::setError(QString error)
     Q_EMIT errorChanged();
 }
 
-void AppLockScreen::submit()
+void AppLockScreen::submit(const QString &pin)
 {
     // unlock() catches everything itself.
-    static_cast<void>(unlock());
+    static_cast<void>(unlock(pin));
 }
 
-QCoro::Task<> AppLockScreen::unlock()
+QCoro::Task<> AppLockScreen::unlock(QString pin)
 {
     if (m_runner->busy())
         co_return;
     QPointer<AppLockScreen> self(this);
     bool ran = false;
     try {
-        auto task = m_runner->run([this] { return check(); });
+        auto task = m_runner->run([this, pin] { return check(pin); });
         ran = co_await std::move(task);
     } catch (...) {
         // A storage failure or a failing callback ends the attempt; nothing is shown.
@@ -106,7 +97,7 @@ QCoro::Task<> AppLockScreen::unlock()
         Q_EMIT self->attemptFinished();
 }
 
-QCoro::Task<> AppLockScreen::check()
+QCoro::Task<> AppLockScreen::check(QString pin)
 {
     QPointer<AppLockScreen> self(this);
     setError({});
@@ -116,7 +107,8 @@ QCoro::Task<> AppLockScreen::check()
     const std::shared_ptr<Clock> clock = m_context.clock;
     const bool use24HourFormat = m_context.hourFormat->use24HourFormat();
     const QTimeZone zone = m_context.zone;
-    auto verifying = store.verify(m_destinationId, m_pin);
+    auto verifying = store.verify(m_destinationId, pin);
+    pin.clear();
     const AppLockResult result = co_await std::move(verifying);
     if (!self)
         co_return;
@@ -128,7 +120,7 @@ QCoro::Task<> AppLockScreen::check()
         }
         co_return;
     }
-    // The typed text stays in the field, so pressing again sends it again.
+    // The typed text stays in the page's field, so pressing again sends it again.
     if (result.isLocked(*clock))
         setError(lockoutText(result.lockedUntil, use24HourFormat, zone));
     else

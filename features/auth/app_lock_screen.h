@@ -44,14 +44,13 @@ struct AppLockScreenContext
 };
 
 /// View-model of the screen that asks for a destination's PIN before its stored session is
-/// used. It has no way out of its own: only a correct PIN runs `onUnlocked`.
+/// used. It has no way out of its own: only a correct PIN runs `onUnlocked`. The typed PIN stays
+/// in the page's field; the screen holds it only while one check runs.
 class AppLockScreen : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("built by the start-up gate")
-    /// The text typed into the PIN field.
-    Q_PROPERTY(QString pin READ pin WRITE setPin NOTIFY pinChanged)
     /// A check runs: the button is disabled and reads "Comprobando…".
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     /// The text under the field; empty while none is set.
@@ -81,8 +80,6 @@ public:
     [[nodiscard]] static QString timeOfDayText(QTime time, bool use24HourFormat);
 
     [[nodiscard]] QString destinationId() const { return m_destinationId; }
-    [[nodiscard]] QString pin() const { return m_pin; }
-    void setPin(const QString &pin);
     [[nodiscard]] bool busy() const { return m_runner->busy(); }
     [[nodiscard]] QString error() const { return m_error; }
     [[nodiscard]] QString buttonLabel() const;
@@ -94,20 +91,19 @@ public:
     [[nodiscard]] static QString fieldLabel() { return QStringLiteral("PIN"); }
     [[nodiscard]] static int pinLength() { return 6; }
 
-    /// The button and the keyboard's submit action: checks the typed text. Does nothing while
-    /// a check runs.
-    Q_INVOKABLE void submit();
+    /// The button and the keyboard's submit action, with the field's text: checks it. Does
+    /// nothing while a check runs.
+    Q_INVOKABLE void submit(const QString &pin);
 
 Q_SIGNALS:
-    void pinChanged();
     void busyChanged();
     void errorChanged();
     /// A check that ran has ended, whatever its outcome (tests wait for it).
     void attemptFinished();
 
 private:
-    QCoro::Task<> unlock();
-    QCoro::Task<> check();
+    QCoro::Task<> unlock(QString pin);
+    QCoro::Task<> check(QString pin);
     void setError(QString error);
 
     QString m_destinationId;
@@ -115,6 +111,5 @@ private:
     AppLockScreenContext m_context;
     AppLockStore m_store;
     MobileMutationRunner *m_runner;
-    QString m_pin;
     QString m_error;
 };

@@ -35,8 +35,6 @@ AppLockSetupScreen::AppLockSetupScreen(Navigator *navigator, QObject *parent)
 AppLockSetupScreen::~AppLockSetupScreen()
 {
     m_runner->dispose();
-    m_pin.clear();
-    m_repeatedPin.clear();
 }
 
 QUrl AppLockSetupScreen::pageSource()
@@ -52,22 +50,6 @@ QCoro::Task<std::optional<QString>> AppLockSetupScreen::requestPin(Navigator &na
     co_return pin;
 }
 
-void AppLockSetupScreen::setPin(const QString &pin)
-{
-    if (pin == m_pin)
-        return;
-    m_pin = pin;
-    Q_EMIT pinChanged();
-}
-
-void AppLockSetupScreen::setRepeatedPin(const QString &pin)
-{
-    if (pin == m_repeatedPin)
-        return;
-    m_repeatedPin = pin;
-    Q_EMIT repeatedPinChanged();
-}
-
 void AppLockSetupScreen::setError(QString error)
 {
     if (error == m_error)
@@ -76,29 +58,28 @@ void AppLockSetupScreen::setError(QString error)
     Q_EMIT errorChanged();
 }
 
-void AppLockSetupScreen::submit()
+void AppLockSetupScreen::submit(const QString &pin, const QString &repeatedPin)
 {
     // save() catches everything itself.
-    static_cast<void>(save());
+    static_cast<void>(save(pin, repeatedPin));
 }
 
-QCoro::Task<> AppLockSetupScreen::save()
+QCoro::Task<> AppLockSetupScreen::save(QString pin, QString repeatedPin)
 {
     // A second confirmation while the first is handed over (or after the page left) would
     // store twice or close the page below this one.
     if (m_closed || m_runner->busy())
         co_return;
-    if (!isSixAsciiDigits(m_pin)) {
+    if (!isSixAsciiDigits(pin)) {
         setError(QStringLiteral("El PIN debe tener 6 dígitos."));
         Q_EMIT saveFinished();
         co_return;
     }
-    if (m_repeatedPin != m_pin) {
+    if (repeatedPin != pin) {
         setError(QStringLiteral("Los PIN no coinciden."));
         Q_EMIT saveFinished();
         co_return;
     }
-    const QString pin = m_pin;
     if (!m_onConfigured) {
         if (m_navigator && m_navigator->topModel() == this) {
             m_closed = true;

@@ -14,16 +14,13 @@
 /// View-model of the screen where a new six-digit PIN is chosen, typed twice. As the start-up
 /// gate's content it hands the PIN to `onConfigured`; pushed as a page (without a callback) it
 /// leaves with the PIN as the page's result, or with nothing when left by back. It has no way
-/// out of its own.
+/// out of its own. The typed PINs stay in the page's fields; the screen holds the new PIN only
+/// while it is handed over.
 class AppLockSetupScreen : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("built by the start-up gate or the sign-in screen")
-    /// The text of the "PIN" field.
-    Q_PROPERTY(QString pin READ pin WRITE setPin NOTIFY pinChanged)
-    /// The text of the "Repetir PIN" field.
-    Q_PROPERTY(QString repeatedPin READ repeatedPin WRITE setRepeatedPin NOTIFY repeatedPinChanged)
     /// The text under the "Repetir PIN" field; empty while none is set.
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     /// The new PIN is being handed over; a further confirmation is ignored meanwhile.
@@ -51,10 +48,6 @@ public:
     /// the page was left by back.
     [[nodiscard]] static QCoro::Task<std::optional<QString>> requestPin(Navigator &navigator);
 
-    [[nodiscard]] QString pin() const { return m_pin; }
-    void setPin(const QString &pin);
-    [[nodiscard]] QString repeatedPin() const { return m_repeatedPin; }
-    void setRepeatedPin(const QString &pin);
     [[nodiscard]] QString error() const { return m_error; }
     [[nodiscard]] bool busy() const { return m_runner->busy(); }
     [[nodiscard]] static QString title() { return QStringLiteral("Protege tu sesión"); }
@@ -67,28 +60,24 @@ public:
     [[nodiscard]] static QString buttonLabel() { return QStringLiteral("Guardar sesión protegida"); }
     [[nodiscard]] static int pinLength() { return 6; }
 
-    /// The button and the submit action of "Repetir PIN": checks both fields and hands the PIN
-    /// over.
-    Q_INVOKABLE void submit();
+    /// The button and the submit action of "Repetir PIN", with the texts of "PIN" and "Repetir
+    /// PIN": checks both and hands the PIN over.
+    Q_INVOKABLE void submit(const QString &pin, const QString &repeatedPin);
 
 Q_SIGNALS:
-    void pinChanged();
-    void repeatedPinChanged();
     void errorChanged();
     void busyChanged();
     /// A confirmation that ran has ended, whatever its outcome (tests wait for it).
     void saveFinished();
 
 private:
-    QCoro::Task<> save();
+    QCoro::Task<> save(QString pin, QString repeatedPin);
     QCoro::Task<> handOver(QString pin);
     void setError(QString error);
 
     ConfiguredCallback m_onConfigured;
     QPointer<Navigator> m_navigator;
     MobileMutationRunner *m_runner;
-    QString m_pin;
-    QString m_repeatedPin;
     QString m_error;
     bool m_closed = false;
 };

@@ -1,47 +1,31 @@
 #include "destination_list_model.h"
 
-void DestinationListModel::reset(std::vector<CrmDestination> destinations, std::optional<QString> activeId)
+const RowRoles<DestinationRow> &DestinationRow::roles()
 {
-    const int before = int(m_destinations.size());
-    beginResetModel();
-    m_destinations = std::move(destinations);
-    m_activeId = std::move(activeId);
-    endResetModel();
-    if (before != int(m_destinations.size()))
-        Q_EMIT countChanged();
+    static const RowRoles<DestinationRow> table{
+        {"destinationId", [](const DestinationRow &row) { return QVariant(row.destination.id); }},
+        {"label", [](const DestinationRow &row) { return QVariant(row.destination.label); }},
+        {"subtitle",
+         [](const DestinationRow &row) {
+             return QVariant(DestinationListModel::audienceLabel(row.destination.audience) +
+                             QStringLiteral(" · ") + row.destination.crmUrl);
+         }},
+        fieldRole("active", &DestinationRow::active)};
+    return table;
 }
 
-int DestinationListModel::rowCount(const QModelIndex &parent) const
+void DestinationListModel::reset(std::vector<CrmDestination> destinations, std::optional<QString> activeId)
 {
-    return parent.isValid() ? 0 : int(m_destinations.size());
+    std::vector<DestinationRow> rows;
+    rows.reserve(destinations.size());
+    for (CrmDestination &destination : destinations) {
+        const bool active = activeId == destination.id;
+        rows.push_back({std::move(destination), active});
+    }
+    setRows(std::move(rows));
 }
 
 QString DestinationListModel::audienceLabel(CrmAudience audience)
 {
     return audience == CrmAudience::portal ? QStringLiteral("Portal cliente") : QStringLiteral("Equipo");
-}
-
-QVariant DestinationListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= int(m_destinations.size()))
-        return {};
-    const CrmDestination &destination = m_destinations[std::size_t(index.row())];
-    switch (role) {
-    case IdRole:
-        return destination.id;
-    case LabelRole:
-        return destination.label;
-    case SubtitleRole:
-        return audienceLabel(destination.audience) + QStringLiteral(" · ") + destination.crmUrl;
-    case ActiveRole:
-        return m_activeId == destination.id;
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> DestinationListModel::roleNames() const
-{
-    return {
-        {IdRole, "destinationId"}, {LabelRole, "label"}, {SubtitleRole, "subtitle"}, {ActiveRole, "active"}};
 }

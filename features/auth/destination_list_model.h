@@ -1,40 +1,39 @@
 #pragma once
 
 #include "core/models/crm_destination.h"
+#include "core/presentation/row_list_model.h"
 
-#include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 #include <vector>
 
+/// One destination card: the destination, and whether it is the active one.
+struct DestinationRow
+{
+    CrmDestination destination;
+    bool active = false;
+    [[nodiscard]] QString key() const { return destination.id; }
+    static const RowRoles<DestinationRow> &roles();
+    bool operator==(const DestinationRow &) const = default;
+};
+
 /// The destination cards of the settings screen, in the stored order.
 /// Roles: `destinationId`, `label`, `subtitle` ("Equipo" or "Portal cliente", " · ", the
 /// address), `active` (the active destination's card).
-class DestinationListModel : public QAbstractListModel
+class DestinationListModel : public VANTELIA_ROW_LIST_MODEL(DestinationRow)
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the destination settings")
-    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
-    enum Role { IdRole = Qt::UserRole + 1, LabelRole, SubtitleRole, ActiveRole };
+    enum Role { IdRole = firstRole, LabelRole, SubtitleRole, ActiveRole };
 
-    using QAbstractListModel::QAbstractListModel;
+    using RowListModel::RowListModel;
 
+    /// Shows `destinations`, the one of `activeId` as active; cards that stay keep their place.
     void reset(std::vector<CrmDestination> destinations, std::optional<QString> activeId);
 
-    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
-    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
-    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
-
     [[nodiscard]] static QString audienceLabel(CrmAudience audience);
-
-Q_SIGNALS:
-    void countChanged();
-
-private:
-    std::vector<CrmDestination> m_destinations;
-    std::optional<QString> m_activeId;
 };

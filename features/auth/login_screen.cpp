@@ -304,7 +304,7 @@ QCoro::Task<> LoginScreen::signInWithGoogleFlow(PendingGoogle attempt)
         co_return;
     if (!webAuth)
         throw std::logic_error("no web-authentication session");
-    // The window gets the provider's address only; the verifier stays here.
+    // The browser gets the provider's address only; the verifier stays here.
     auto authenticating =
         webAuth->authenticate(QUrl(authorizeUrl, QUrl::StrictMode), QString::fromLatin1(callbackScheme));
     const QUrl callback = co_await std::move(authenticating);

@@ -2,9 +2,11 @@
 
 #include "home_sections.h"
 
+#include "core/presentation/row_list_model.h"
 #include "core/presentation/section_screen.h"
 
 #include <QAbstractListModel>
+
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -14,46 +16,34 @@
 #include <functional>
 #include <vector>
 
+/// One section as the drawer or the quick bar lists it; the same section keeps its row.
+struct HomeSectionRow
+{
+    quint64 uid = 0;
+    QString title;
+    QString icon;
+    bool selected = false;
+    [[nodiscard]] quint64 key() const { return uid; }
+    static const RowRoles<HomeSectionRow> &roles();
+    bool operator==(const HomeSectionRow &) const = default;
+};
+
 /// Sections as the drawer or the quick bar lists them.
 /// Roles: `uid` (what a tap hands back), `title`, `glyph` (the icon, a glyph of the icon font), `selected`.
-class HomeSectionListModel : public QAbstractListModel
+class HomeSectionListModel : public VANTELIA_ROW_LIST_MODEL(HomeSectionRow)
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the home shell")
-    /// Rows listed.
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { UidRole = Qt::UserRole + 1, TitleRole, IconRole, SelectedRole };
+    enum Role { UidRole = firstRole, TitleRole, IconRole, SelectedRole };
+    using Row = HomeSectionRow;
 
-    struct Row
-    {
-        quint64 uid = 0;
-        QString title;
-        QString icon;
-        bool selected = false;
-        bool operator==(const Row &) const = default;
-    };
+    using RowListModel::RowListModel;
 
-    using QAbstractListModel::QAbstractListModel;
-
-    /// Replaces the rows; rows of the same sections only change in place.
-    void setRows(std::vector<Row> rows);
-    [[nodiscard]] const std::vector<Row> &rows() const { return m_rows; }
-    [[nodiscard]] int count() const { return int(m_rows.size()); }
     /// The titles in order (tests and accessibility read them).
     [[nodiscard]] QStringList titles() const;
-
-    [[nodiscard]] int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
-    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
-
-Q_SIGNALS:
-    void countChanged();
-
-private:
-    std::vector<Row> m_rows;
 };
 
 /// One kept-alive section body: the screen its section builds, with the arguments worked out at
@@ -128,38 +118,30 @@ private:
     QPointer<QObject> m_screenModel;
 };
 
+/// One kept-alive body as its list holds it: a section keeps its row (and the view its
+/// screen) while it stays; a recreated body changes the row.
+struct HomeSectionBodyRow
+{
+    QPointer<HomeSectionBody> body;
+    bool shown = false;
+    [[nodiscard]] QString key() const { return body ? body->sectionKey() : QString(); }
+    static const RowRoles<HomeSectionBodyRow> &roles();
+    bool operator==(const HomeSectionBodyRow &) const = default;
+};
+
 /// The kept-alive bodies in section order; only the selected one is shown.
 /// Roles: `body` (the `HomeSectionBody`), `sectionKey`, `shown`.
-class HomeSectionBodyListModel : public QAbstractListModel
+class HomeSectionBodyListModel : public VANTELIA_ROW_LIST_MODEL(HomeSectionBodyRow)
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the home shell")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { BodyRole = Qt::UserRole + 1, SectionKeyRole, ShownRole };
+    enum Role { BodyRole = firstRole, SectionKeyRole, ShownRole };
+    using Row = HomeSectionBodyRow;
 
-    struct Row
-    {
-        QPointer<HomeSectionBody> body;
-        bool shown = false;
-    };
+    using RowListModel::RowListModel;
 
-    using QAbstractListModel::QAbstractListModel;
-
-    /// Replaces the rows: bodies that stay keep their rows, a recreated body changes its row.
-    void setRows(std::vector<Row> rows);
-    [[nodiscard]] int count() const { return int(m_rows.size()); }
     [[nodiscard]] HomeSectionBody *bodyAt(int row) const;
-
-    [[nodiscard]] int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
-    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
-
-Q_SIGNALS:
-    void countChanged();
-
-private:
-    std::vector<Row> m_rows;
 };

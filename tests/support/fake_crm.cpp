@@ -10,6 +10,24 @@
 
 namespace test_support {
 
+namespace {
+
+/// The API path a front script routes to on the "/api/index.php?route=" form: it decodes the
+/// "route" value as a form value ("+" is a blank, "%XX" a byte; the value ends at the first
+/// "&") and splits the path from its query at the first "?" of the decoded text. The query is
+/// kept as it came, so that it reads as on the "/api/v1" form.
+QString routeApiPath(const QString &afterRoute)
+{
+    const qsizetype ampersand = afterRoute.indexOf(QLatin1Char('&'));
+    QByteArray value = afterRoute.left(ampersand < 0 ? afterRoute.size() : ampersand).toUtf8();
+    value.replace('+', ' ');
+    const QString decoded = QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+    const qsizetype question = afterRoute.indexOf(QLatin1Char('?'));
+    return decoded.section(QLatin1Char('?'), 0, 0) + (question < 0 ? QString() : afterRoute.mid(question));
+}
+
+} // namespace
+
 FakeResponse FakeResponse::json(const Json &value, int status)
 {
     FakeResponse response;
@@ -206,7 +224,7 @@ void FakeCrm::onReadable(const std::shared_ptr<Connection> &connection)
     const qsizetype route = target.indexOf(QStringLiteral("/api/index.php?route="));
     if (route >= 0) {
         request.form = 1;
-        request.apiPath = target.mid(route + int(sizeof("/api/index.php?route=")) - 1);
+        request.apiPath = routeApiPath(target.mid(route + int(sizeof("/api/index.php?route=")) - 1));
     } else if (v1 >= 0) {
         request.form = 0;
         request.apiPath = target.mid(v1 + int(sizeof("/api/v1")) - 1);

@@ -36,7 +36,9 @@ struct RecordedRequest {
     QByteArray method;
     QByteArray target;  ///< path and query verbatim
     int form = -1;      ///< 0: "/api/v1" form, 1: "/api/index.php?route=" form, -1: neither
-    QString apiPath;    ///< the API path with its query ("/staff/notes"), or the target
+    /// The API path with its query ("/staff/notes"), or the target. Behind "route=" the path
+    /// is the value as the server's front script decodes it.
+    QString apiPath;
     QList<QPair<QByteArray, QByteArray>> headers; ///< in the order received
     QByteArray body;
     std::optional<Json> json; ///< the body parsed, when it is JSON

@@ -1,5 +1,6 @@
 #include "core/network/crm_api.h"
 #include "core/network/crm_api_detail.h"
+#include "core/network/path_encoding.h"
 #include "core/network/qt_http_transport.h"
 #include "tests/support/fake_crm.h"
 #include "tests/support/sync_wait.h"
@@ -22,6 +23,8 @@ private Q_SLOTS:
 
     void buildsCandidates_data();
     void buildsCandidates();
+    void routeFormKeepsEncodedSegments_data();
+    void routeFormKeepsEncodedSegments();
     void remembersWorkingCandidatePerAddress();
     void headersInOrder_data();
     void headersInOrder();
@@ -116,6 +119,35 @@ void CrmApiTest::buildsCandidates()
     QFETCH(QString, first);
     QFETCH(QString, second);
     QCOMPARE(CrmApi::buildApiCandidates(base, path), QStringList({first, second}));
+}
+
+void CrmApiTest::routeFormKeepsEncodedSegments_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("routeValue"); // as sent behind "route="
+    const QString key = path_encoding::moduleRequestPath(QStringLiteral("a/b?c&d#e%f+g"), QStringLiteral("list"));
+    QTest::newRow("encoded module key") << key << "/staff/modules/a%252Fb%253Fc%2526d%2523e%2525f%252Bg/list";
+    QTest::newRow("encoded key and a query") << key + QStringLiteral("?q=%C3%A1")
+                                             << "/staff/modules/a%252Fb%253Fc%2526d%2523e%2525f%252Bg/list?q=%C3%A1";
+    QTest::newRow("ordinary path") << "/staff/notes" << "/staff/notes";
+    QTest::newRow("own query") << "/staff/members?for=tasks&x=1" << "/staff/members?for=tasks&x=1";
+    QTest::newRow("encoded query") << "/staff/search?q=%C3%A1" << "/staff/search?q=%C3%A1";
+}
+
+void CrmApiTest::routeFormKeepsEncodedSegments()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, routeValue);
+    // The "/api/v1" form is refused, so both forms go out; only the decoded route matches.
+    m_fake.on("GET", path, FakeResponse::json({{"ok", true}}), 1);
+    QVERIFY(call("GET", path)["ok"] == true);
+    QCOMPARE(m_fake.requests().size(), size_t(2));
+    const RecordedRequest &v1 = m_fake.requests()[0];
+    const RecordedRequest &route = m_fake.requests()[1];
+    QCOMPARE(v1.target, (QStringLiteral("/t%1/api/v1").arg(m_counter) + path).toUtf8());
+    QCOMPARE(route.target, (QStringLiteral("/t%1/api/index.php?route=").arg(m_counter) + routeValue).toUtf8());
+    QCOMPARE(v1.apiPath, path);
+    QCOMPARE(route.apiPath, path);
 }
 
 void CrmApiTest::remembersWorkingCandidatePerAddress()

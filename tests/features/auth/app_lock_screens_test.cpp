@@ -6,6 +6,7 @@
 #include "tests/support/memory_secure_storage.h"
 #include "tests/support/sync_wait.h"
 
+#include <QMetaProperty>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -74,9 +75,19 @@ struct Device
 void attempt(AppLockScreen &screen, const QString &pin)
 {
     QSignalSpy finished(&screen, &AppLockScreen::attemptFinished);
-    screen.setPin(pin);
-    screen.submit();
+    screen.submit(pin);
     QVERIFY(finished.count() == 1 || finished.wait(5000));
+}
+
+/// True when no property of `model` reads `secret`: a typed PIN stays in the page's field.
+bool holdsNoProperty(const QObject &model, const QString &secret)
+{
+    const QMetaObject *meta = model.metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        if (meta->property(i).read(&model).toString().contains(secret))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -147,13 +158,13 @@ void AppLockScreensTest::unlockOutcomes()
 
     QCOMPARE(calls, unlocked ? 1 : 0);
     QCOMPARE(screen.error(), error);
-    QCOMPARE(screen.pin(), typed);
+    QVERIFY(holdsNoProperty(screen, typed));
     QVERIFY(!screen.busy());
     QCOMPARE(device.failures(), failures);
 
-    // Pressing again sends the same text again.
+    // Pressing again sends the field's text again.
     if (!unlocked && configured) {
-        attempt(screen, screen.pin());
+        attempt(screen, typed);
         QCOMPARE(device.failures(), failures + 1);
     }
 }
@@ -263,8 +274,7 @@ void AppLockScreensTest::busyWhileChecking()
     QCOMPARE(screen.error(), QStringLiteral("PIN incorrecto."));
 
     QSignalSpy finished(&screen, &AppLockScreen::attemptFinished);
-    screen.setPin(QStringLiteral("222222"));
-    screen.submit();
+    screen.submit(QStringLiteral("222222"));
     // Busy, labelled and with the previous error cleared before the store is asked.
     QVERIFY(screen.busy());
     QCOMPARE(screen.buttonLabel(), QStringLiteral("Comprobando…"));
@@ -282,9 +292,8 @@ void AppLockScreensTest::doubleConfirmChecksOnce()
     int calls = 0;
     AppLockScreen wrong(destination, {}, device.context());
     QSignalSpy finished(&wrong, &AppLockScreen::attemptFinished);
-    wrong.setPin(QStringLiteral("000000"));
-    wrong.submit();
-    wrong.submit(); // the button and the keyboard's submit action together
+    wrong.submit(QStringLiteral("000000"));
+    wrong.submit(QStringLiteral("000000")); // the button and the keyboard's submit action together
     QVERIFY(finished.wait(5000));
     QTest::qWait(100);
     QCOMPARE(finished.count(), 1);
@@ -299,13 +308,12 @@ void AppLockScreensTest::doubleConfirmChecksOnce()
         },
         device.context());
     QSignalSpy rightFinished(&right, &AppLockScreen::attemptFinished);
-    right.setPin(rightPin);
-    right.submit();
-    right.submit();
+    right.submit(rightPin);
+    right.submit(rightPin);
     // A press while the unlock callback runs is ignored too.
     QTRY_COMPARE(calls, 1);
     QVERIFY(right.busy());
-    right.submit();
+    right.submit(rightPin);
     QVERIFY(rightFinished.wait(5000));
     QCOMPARE(calls, 1);
     QCOMPARE(rightFinished.count(), 1);
@@ -337,7 +345,6 @@ void AppLockScreensTest::failuresEndTheAttemptSilently()
     attempt(screen, rightPin);
     QVERIFY(!screen.busy());
     QCOMPARE(screen.error(), QString());
-    QCOMPARE(screen.pin(), rightPin);
 }
 
 void AppLockScreensTest::screenRemovedByItsCallback()
@@ -355,8 +362,7 @@ void AppLockScreensTest::screenRemovedByItsCallback()
             resumed = true;
         },
         device.context());
-    screen->setPin(rightPin);
-    screen->submit();
+    screen->submit(rightPin);
     QTRY_VERIFY(resumed);
     QVERIFY(screen.isNull());
 }
@@ -405,19 +411,17 @@ void AppLockScreensTest::setupRefusals()
         ++calls;
         co_return;
     });
-    gated.setPin(pin);
-    gated.setRepeatedPin(repeated);
-    gated.submit();
+    gated.submit(pin, repeated);
     QCOMPARE(gated.error(), error);
     QCOMPARE(calls, 0);
+    if (!pin.isEmpty())
+        QVERIFY(holdsNoProperty(gated, pin));
 
     Navigator navigator;
     navigator.replaceAll({QUrl(QStringLiteral("qrc:/sign-in.qml")), nullptr});
     auto *pushed = new AppLockSetupScreen(&navigator);
     navigator.open({AppLockSetupScreen::pageSource(), pushed});
-    pushed->setPin(pin);
-    pushed->setRepeatedPin(repeated);
-    pushed->submit();
+    pushed->submit(pin, repeated);
     QCOMPARE(pushed->error(), error);
     QCOMPARE(navigator.depth(), 2);
 }
@@ -429,14 +433,11 @@ void AppLockScreensTest::setupHandsThePinToItsCallback()
         received.append(pin);
         co_return;
     });
-    screen.setPin(QStringLiteral("123456"));
-    screen.setRepeatedPin(QStringLiteral("123450"));
-    screen.submit();
+    screen.submit(QStringLiteral("123456"), QStringLiteral("123450"));
     QCOMPARE(screen.error(), QStringLiteral("Los PIN no coinciden."));
 
     QSignalSpy finished(&screen, &AppLockSetupScreen::saveFinished);
-    screen.setRepeatedPin(QStringLiteral("123456"));
-    screen.submit();
+    screen.submit(QStringLiteral("123456"), QStringLiteral("123456"));
     QVERIFY(finished.count() == 1 || finished.wait(5000));
     QCOMPARE(received, QStringList{QStringLiteral("123456")});
     // The earlier error is not cleared: the gate replaces the screen.
@@ -452,17 +453,15 @@ void AppLockScreensTest::setupCallbackFailureKeepsTheScreen()
         if (calls == 1)
             throw std::runtime_error("storage failed");
     });
-    screen.setPin(QStringLiteral("123456"));
-    screen.setRepeatedPin(QStringLiteral("123456"));
     QSignalSpy finished(&screen, &AppLockSetupScreen::saveFinished);
-    screen.submit();
+    screen.submit(QStringLiteral("123456"), QStringLiteral("123456"));
     QVERIFY(finished.wait(5000));
     QCOMPARE(screen.error(), QString());
-    QCOMPARE(screen.pin(), QStringLiteral("123456"));
+    QVERIFY(holdsNoProperty(screen, QStringLiteral("123456")));
     QVERIFY(!screen.busy());
 
     // The same confirmation can be tried again.
-    screen.submit();
+    screen.submit(QStringLiteral("123456"), QStringLiteral("123456"));
     QVERIFY(finished.wait(5000));
     QCOMPARE(calls, 2);
 }
@@ -474,12 +473,10 @@ void AppLockScreensTest::setupDoubleConfirmHandsOverOnce()
         ++calls;
         co_await pause(30ms);
     });
-    screen.setPin(QStringLiteral("123456"));
-    screen.setRepeatedPin(QStringLiteral("123456"));
     QSignalSpy finished(&screen, &AppLockSetupScreen::saveFinished);
-    screen.submit();
+    screen.submit(QStringLiteral("123456"), QStringLiteral("123456"));
     QVERIFY(screen.busy());
-    screen.submit();
+    screen.submit(QStringLiteral("123456"), QStringLiteral("123456"));
     QVERIFY(finished.wait(5000));
     QTest::qWait(60);
     QCOMPARE(calls, 1);
@@ -501,10 +498,8 @@ void AppLockScreensTest::pushedSetupReturnsThePinOnce()
     QVERIFY(screen);
     QPointer<AppLockSetupScreen> guard(screen);
 
-    screen->setPin(QStringLiteral("975310"));
-    screen->setRepeatedPin(QStringLiteral("975310"));
-    screen->submit();
-    screen->submit(); // a second confirmation must not close the sign-in page below
+    screen->submit(QStringLiteral("975310"), QStringLiteral("975310"));
+    screen->submit(QStringLiteral("975310"), QStringLiteral("975310")); // a second confirmation must not close the sign-in page below
     QTRY_VERIFY(result.has_value());
     QCOMPARE(*result, std::optional<QString>(QStringLiteral("975310")));
     QCOMPARE(navigator.depth(), 1);
@@ -524,7 +519,6 @@ void AppLockScreensTest::pushedSetupLeftByBackReturnsNothing()
     auto running = flow(navigator, result);
     auto *screen = qobject_cast<AppLockSetupScreen *>(navigator.topModel());
     QVERIFY(screen);
-    screen->setPin(QStringLiteral("975310"));
     QVERIFY(navigator.back());
     QTRY_VERIFY(result.has_value());
     QCOMPARE(*result, std::optional<QString>());

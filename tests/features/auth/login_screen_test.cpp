@@ -259,9 +259,7 @@ void LoginScreenTest::finishWithPin(QCoro::Task<> attempt)
     QVERIFY(setup);
     // The screen stays busy while the PIN page is open over it.
     QVERIFY(m_screen && m_screen->loading());
-    setup->setPin(rightPin);
-    setup->setRepeatedPin(rightPin);
-    setup->submit();
+    setup->submit(rightPin, rightPin);
     syncWait(std::move(attempt));
 }
 

@@ -209,7 +209,7 @@ void PinScreensUiTest::unlockPageTypesAndChecks()
 
     // At most six characters, shown as dots, counted under the field.
     typeText(m_window.get(), QStringLiteral("1357913"));
-    QCOMPARE(screen->pin(), QStringLiteral("135791"));
+    QCOMPARE(input->property("text").toString(), QStringLiteral("135791"));
     QCOMPARE(input->property("displayText").toString(), QString(6, QChar(0x2022)));
     QCOMPARE(inside(field, "counter")->property("text").toString(), QStringLiteral("6/6"));
     QVERIFY(!inside(field, "errorText")->isVisible());
@@ -227,7 +227,7 @@ void PinScreensUiTest::unlockPageTypesAndChecks()
     // The right PIN through the button.
     QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
     typeText(m_window.get(), rightPin);
-    QCOMPARE(screen->pin(), rightPin);
+    QCOMPARE(input->property("text").toString(), rightPin);
     settle();
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, button->mapToScene(QPointF(20, 20)).toPoint());
     QTRY_COMPARE(finished.count(), 2);

@@ -194,8 +194,7 @@ void BootstrapGateTest::enterPin(BootstrapGate *gate, const QString &typed, bool
     // A right PIN ends in a new run of the gate, which removes the screen; a wrong one ends on it.
     QSignalSpy ran(gate, &BootstrapGate::runFinished);
     QSignalSpy checked(screen, &AppLockScreen::attemptFinished);
-    screen->setPin(typed);
-    screen->submit();
+    screen->submit(typed);
     if (failSaving) {
         // The profile answer is slow enough to switch storage off while it travels.
         QTRY_COMPARE_WITH_TIMEOUT(gate->content(), BootstrapGate::Content::Spinner, 5000);
@@ -357,9 +356,7 @@ void BootstrapGateTest::missingPinIsCreatedAndNotAskedAgain()
     auto *setup = qobject_cast<AppLockSetupScreen *>(gate->contentModel());
     QVERIFY(setup);
     QSignalSpy ran(gate, &BootstrapGate::runFinished);
-    setup->setPin(pin);
-    setup->setRepeatedPin(pin);
-    setup->submit();
+    setup->submit(pin, pin);
     QVERIFY(ran.wait(5000));
 
     QVERIFY(openedHome());
@@ -522,9 +519,7 @@ void BootstrapGateTest::signInThenColdStartRoad()
     auto signingIn = login->submitAsync(QStringLiteral("secret"));
     QTRY_VERIFY(qobject_cast<AppLockSetupScreen *>(m_navigator->topModel()));
     auto *setup = qobject_cast<AppLockSetupScreen *>(m_navigator->topModel());
-    setup->setPin(pin);
-    setup->setRepeatedPin(pin);
-    setup->submit();
+    setup->submit(pin, pin);
     syncWait(std::move(signingIn));
     QVERIFY(openedHome());
     const SessionData signedIn = openedHome()->session;
