@@ -34,42 +34,13 @@ SubmissionRow SubmissionRow::fromJson(const Json &row)
     return result;
 }
 
-// --- SubmissionListModel
-
-void SubmissionListModel::setRows(std::vector<SubmissionRow> rows)
+const RowRoles<SubmissionRow> &SubmissionRow::roles()
 {
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-int SubmissionListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant SubmissionListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= int(m_rows.size()))
-        return {};
-    const SubmissionRow &row = m_rows[std::size_t(index.row())];
-    switch (role) {
-    case IdRole:
-        return row.id;
-    case TitleRole:
-        return row.title;
-    case SubtitleRole:
-        return row.subtitle;
-    case OpensRole:
-        return row.id > 0;
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> SubmissionListModel::roleNames() const
-{
-    return {{IdRole, "rowId"}, {TitleRole, "title"}, {SubtitleRole, "subtitle"}, {OpensRole, "opens"}};
+    static const RowRoles<SubmissionRow> table{
+        fieldRole("rowId", &SubmissionRow::id), fieldRole("title", &SubmissionRow::title),
+        fieldRole("subtitle", &SubmissionRow::subtitle),
+        {"opens", [](const SubmissionRow &row) { return QVariant(row.id > 0); }}};
+    return table;
 }
 
 // --- FormSubmissionsScreen
@@ -146,10 +117,9 @@ void FormSubmissionsScreen::retry()
 
 void FormSubmissionsScreen::openAt(int row)
 {
-    const std::vector<SubmissionRow> &rows = m_rows->rows();
-    if (row < 0 || row >= int(rows.size()) || !m_context.navigator)
+    if (row < 0 || row >= m_rows->rowCount() || !m_context.navigator)
         return;
-    const SubmissionRow &tapped = rows[std::size_t(row)];
+    const SubmissionRow tapped = m_rows->rowAt(row);
     if (tapped.id <= 0)
         return;
     m_context.navigator->open(

@@ -4,10 +4,10 @@
 #include "core/models/session_data.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/pull_to_refresh.h"
+#include "core/presentation/row_list_model.h"
 #include "core/presentation/screen_state.h"
 #include "core/presentation/screen_tasks.h"
 
-#include <QAbstractListModel>
 #include <QColor>
 #include <QObject>
 #include <QUrl>
@@ -30,29 +30,24 @@ struct SubmissionRow
 
     /// A row of the server's list.
     [[nodiscard]] static SubmissionRow fromJson(const Json &row);
+
+    [[nodiscard]] qint64 key() const { return id; }
+    static const RowRoles<SubmissionRow> &roles();
+    bool operator==(const SubmissionRow &) const = default;
 };
 
-/// The rows of `FormSubmissionsScreen`. Roles: `rowId`, `title`, `subtitle`, `opens`.
-class SubmissionListModel : public QAbstractListModel
+/// The rows of `FormSubmissionsScreen`. Roles: `rowId`, `title`, `subtitle`, `opens` (the row
+/// has an id, so a tap opens it).
+class SubmissionListModel : public VANTELIA_ROW_LIST_MODEL(SubmissionRow)
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by its screen")
 
 public:
-    enum Role { IdRole = Qt::UserRole + 1, TitleRole, SubtitleRole, OpensRole };
+    enum Role { IdRole = firstRole, TitleRole, SubtitleRole, OpensRole };
 
-    using QAbstractListModel::QAbstractListModel;
-
-    void setRows(std::vector<SubmissionRow> rows);
-    [[nodiscard]] const std::vector<SubmissionRow> &rows() const { return m_rows; }
-
-    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
-    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
-    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
-
-private:
-    std::vector<SubmissionRow> m_rows;
+    using RowListModel::RowListModel;
 };
 
 /// The list's fixed texts.

@@ -31,66 +31,27 @@ QColor priorityColor(const QString &code)
 
 } // namespace ticket_colors
 
-// --- TicketListModel
+// --- TicketRow
 
-void TicketListModel::setTickets(std::vector<Ticket> tickets)
+const RowRoles<TicketRow> &TicketRow::roles()
 {
-    beginResetModel();
-    m_tickets = std::move(tickets);
-    endResetModel();
-}
-
-int TicketListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_tickets.size());
-}
-
-QVariant TicketListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= int(m_tickets.size()))
-        return {};
-    const Ticket &ticket = m_tickets[std::size_t(index.row())];
-    switch (role) {
-    case IdRole:
-        return ticket.id;
-    case TitleRole:
-        return ticket.title;
-    case NumberRole:
-        return QStringLiteral("#") + QString::number(ticket.id);
-    case StatusLabelRole:
-        return ticket.statusLabel;
-    case StatusColorRole:
-        return ticket_colors::statusColor(ticket.status);
-    case PriorityLabelRole:
-        return ticket.priorityLabel;
-    case PriorityColorRole:
-        return ticket_colors::priorityColor(ticket.priority);
-    case ClientNameRole:
-        return ticket.clientName.value_or(QString());
-    case ShowsStatusRole:
-        return !ticket.statusLabel.trimmed().isEmpty();
-    case ShowsPriorityRole:
-        return !ticket.priorityLabel.trimmed().isEmpty();
-    case ShowsClientRole:
-        return !ticket.clientName.value_or(QString()).trimmed().isEmpty();
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> TicketListModel::roleNames() const
-{
-    return {{IdRole, "ticketId"},
-            {TitleRole, "title"},
-            {NumberRole, "number"},
-            {StatusLabelRole, "statusLabel"},
-            {StatusColorRole, "statusColor"},
-            {PriorityLabelRole, "priorityLabel"},
-            {PriorityColorRole, "priorityColor"},
-            {ClientNameRole, "clientName"},
-            {ShowsStatusRole, "showsStatus"},
-            {ShowsPriorityRole, "showsPriority"},
-            {ShowsClientRole, "showsClient"}};
+    const auto of = [](auto read) {
+        return [read](const TicketRow &row) { return QVariant::fromValue(read(row.ticket)); };
+    };
+    static const RowRoles<TicketRow> table{
+        {"ticketId", of([](const Ticket &t) { return t.id; })},
+        {"title", of([](const Ticket &t) { return t.title; })},
+        {"number", of([](const Ticket &t) { return QStringLiteral("#") + QString::number(t.id); })},
+        {"statusLabel", of([](const Ticket &t) { return t.statusLabel; })},
+        {"statusColor", of([](const Ticket &t) { return ticket_colors::statusColor(t.status); })},
+        {"priorityLabel", of([](const Ticket &t) { return t.priorityLabel; })},
+        {"priorityColor", of([](const Ticket &t) { return ticket_colors::priorityColor(t.priority); })},
+        {"clientName", of([](const Ticket &t) { return t.clientName.value_or(QString()); })},
+        {"showsStatus", of([](const Ticket &t) { return !t.statusLabel.trimmed().isEmpty(); })},
+        {"showsPriority", of([](const Ticket &t) { return !t.priorityLabel.trimmed().isEmpty(); })},
+        {"showsClient", of([](const Ticket &t) { return !t.clientName.value_or(QString()).trimmed().isEmpty(); })},
+    };
+    return table;
 }
 
 // --- TicketsTab
@@ -130,7 +91,11 @@ QCoro::Task<> TicketsTab::reload()
     if (!self || !m_load.isCurrent(ticket))
         co_return;
     if (tickets) {
-        m_tickets->setTickets(std::move(*tickets));
+        std::vector<TicketRow> rows;
+        rows.reserve(tickets->size());
+        for (Ticket &shown : *tickets)
+            rows.push_back({std::move(shown)});
+        m_tickets->setRows(std::move(rows));
         m_load.finish(ticket, true);
     } else {
         m_load.fail(ticket, QString());
@@ -145,10 +110,9 @@ void TicketsTab::retry()
 
 void TicketsTab::openAt(int row)
 {
-    const std::vector<Ticket> &tickets = m_tickets->tickets();
-    if (row < 0 || row >= int(tickets.size()) || !m_context.routes.recordDetail || !m_context.navigator)
+    if (row < 0 || row >= m_tickets->rowCount() || !m_context.routes.recordDetail || !m_context.navigator)
         return;
-    const Ticket &tapped = tickets[std::size_t(row)];
+    const Ticket tapped = m_tickets->rowAt(row).ticket;
     const QString id = QString::number(tapped.id);
     Json initial = {{"id", tapped.id},
                     {"title", json::ss(tapped.title)},

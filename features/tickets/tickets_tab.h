@@ -2,12 +2,12 @@
 
 #include "core/presentation/app_context.h"
 #include "core/presentation/pull_to_refresh.h"
+#include "core/presentation/row_list_model.h"
 #include "core/presentation/screen_state.h"
 #include "core/presentation/screen_tasks.h"
 #include "core/presentation/section_screen.h"
 #include "tickets_repository.h"
 
-#include <QAbstractListModel>
 #include <QColor>
 #include <QObject>
 #include <QUrl>
@@ -26,10 +26,20 @@ namespace ticket_colors {
 [[nodiscard]] QColor priorityColor(const QString &code);
 } // namespace ticket_colors
 
+/// One card of the tickets section.
+struct TicketRow
+{
+    Ticket ticket;
+
+    [[nodiscard]] qint64 key() const { return ticket.id; }
+    static const RowRoles<TicketRow> &roles();
+    bool operator==(const TicketRow &) const = default;
+};
+
 /// The cards of the tickets section. Roles: `ticketId`, `title`, `number` ("#" and the id),
 /// `statusLabel`, `statusColor`, `priorityLabel`, `priorityColor`, `clientName`, and
 /// `showsStatus`, `showsPriority`, `showsClient` (a pill whose label is blank shows nothing).
-class TicketListModel : public QAbstractListModel
+class TicketListModel : public VANTELIA_ROW_LIST_MODEL(TicketRow)
 {
     Q_OBJECT
     QML_ELEMENT
@@ -37,7 +47,7 @@ class TicketListModel : public QAbstractListModel
 
 public:
     enum Role {
-        IdRole = Qt::UserRole + 1,
+        IdRole = firstRole,
         TitleRole,
         NumberRole,
         StatusLabelRole,
@@ -50,17 +60,7 @@ public:
         ShowsClientRole
     };
 
-    using QAbstractListModel::QAbstractListModel;
-
-    void setTickets(std::vector<Ticket> tickets);
-    [[nodiscard]] const std::vector<Ticket> &tickets() const { return m_tickets; }
-
-    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
-    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
-    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
-
-private:
-    std::vector<Ticket> m_tickets;
+    using RowListModel::RowListModel;
 };
 
 /// The section's fixed texts.

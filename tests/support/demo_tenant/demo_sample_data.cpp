@@ -105,12 +105,15 @@ void seedSampleRecords(DemoRecordStore &store)
         .audience = QStringLiteral("staff"),
         .name = QStringLiteral("tickets"),
         .list = DemoKind::inItems,
+        .newRecord = {},
         .records = staffTickets(),
     });
     // A booking the section list opens in the generic record layout.
     store.add({
         .audience = QStringLiteral("staff"),
         .name = QStringLiteral("bookings"),
+        .list = DemoKind::inData,
+        .newRecord = {},
         .records = {Json::parse(R"({"id": 3, "guest_name": "Elena Gil", "status": "confirmed",
             "starts_at": "2026-03-10T09:30:00", "ends_at": "2026-03-10T10:15:00",
             "guest_email": "elena.gil@correo.es", "guest_phone": "600 123 456", "service_name": "Revisión anual",
@@ -121,16 +124,22 @@ void seedSampleRecords(DemoRecordStore &store)
     store.add({
         .audience = QStringLiteral("staff"),
         .name = QStringLiteral("forms"),
+        .list = DemoKind::inData,
+        .newRecord = {},
         .records = {Json{{"id", 1}, {"name", "Solicitud de presupuesto"}, {"submissions_count", 2}}},
     });
     store.add({
         .audience = QStringLiteral("staff"),
         .name = QStringLiteral("forms/1/submissions"),
+        .list = DemoKind::inData,
+        .newRecord = {},
         .records = formSubmissions(),
     });
     store.add({
         .audience = QStringLiteral("staff"),
         .name = QStringLiteral("form-submissions"),
+        .list = DemoKind::inData,
+        .newRecord = {},
         .records = formSubmissions(),
     });
 }
