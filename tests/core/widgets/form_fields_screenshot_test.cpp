@@ -201,7 +201,7 @@ void FormFieldsScreenshotTest::initTestCase()
     };
     m_window = createWindow(m_engine, themedWindowQml(QSize(820, 720), members),
                             QUrl(QStringLiteral("qrc:/form_fields.qml")), properties);
-    QVERIFY(m_window);
+    QVERIFY2(m_window, qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
     m_window->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }
@@ -246,8 +246,8 @@ void FormFieldsScreenshotTest::drawsLightAndDark()
 {
     QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
 
-    // The lines under the boxes: the error hides nothing else here, the help line shows, the
-    // counters count, an over-long text from the form is kept whole and counted as over.
+    // The lines under the boxes: the error, the help line and the counters; an over-long text
+    // from the form is kept whole and counted as over.
     QCOMPARE(part(QStringLiteral("subjectField"), QStringLiteral("supportText"))->property("text").toString(),
              QStringLiteral("Este campo es obligatorio."));
     QCOMPARE(part(QStringLiteral("subjectField"), QStringLiteral("counter"))->property("text").toString(),
