@@ -1,5 +1,7 @@
 #include "app_context_factory.h"
 
+#include "core/presentation/camera_capture.h"
+#include "core/presentation/dialog_file_picker.h"
 #include "core/services/platform/encrypted_file_storage.h"
 #include "core/services/platform/keychain_master_key.h"
 #include "core/services/platform/settings_preferences.h"
@@ -42,6 +44,10 @@ std::shared_ptr<AppContext> makeDeviceContext(AppRoot &root, QWindow *window)
                                                                     std::make_shared<KeychainMasterKey>());
     context->clock = std::make_shared<SystemClock>();
     context->urlLauncher = std::make_shared<DesktopUrlLauncher>();
+    const auto privateFolder = std::make_shared<PrivateTempFolder>();
+    context->share = std::make_shared<DesktopShare>(context->urlLauncher, privateFolder);
+    context->filePicker = std::make_shared<DialogFilePicker>(root.dialogs());
+    context->cameraImagePicker = std::make_shared<DialogCameraImagePicker>(root.dialogs(), privateFolder);
     context->webAuth = std::make_shared<SystemBrowserAuthSession>(context->urlLauncher, root.dialogs(),
                                                                   WebAuthCallbackInbox::forProcess());
     // Leaving is what the platform's close does: the Linux runner quits, the Windows host hides.

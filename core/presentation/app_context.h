@@ -8,9 +8,12 @@
 #include "core/presentation/section_screen.h"
 #include "core/services/app_lock_store.h"
 #include "core/services/platform/app_lifecycle.h"
+#include "core/services/platform/camera_image_picker.h"
 #include "core/services/platform/clock.h"
+#include "core/services/platform/file_picker.h"
 #include "core/services/platform/preferences.h"
 #include "core/services/platform/secure_storage.h"
+#include "core/services/platform/share.h"
 #include "core/services/platform/url_launcher.h"
 #include "core/services/platform/web_auth_session.h"
 
@@ -87,6 +90,12 @@ struct AppContext
     std::shared_ptr<SecureStorage> secureStorage;
     std::shared_ptr<Clock> clock;
     std::shared_ptr<UrlLauncher> urlLauncher;
+    /// The share sheet, and the private folder shared files are written to.
+    std::shared_ptr<Share> share;
+    /// Files chosen as attachments (read them with `pickAttachment`).
+    std::shared_ptr<FilePicker> filePicker;
+    /// Photos taken as attachments (read them with `takeAttachmentPhoto`).
+    std::shared_ptr<CameraImagePicker> cameraImagePicker;
     /// Google sign-in's identity flow (the user's browser in the app).
     std::shared_ptr<WebAuthSession> webAuth;
     /// The cost of the device PIN's hash (tests make it cheap).

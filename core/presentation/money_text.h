@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "core/models/decimal.h"
 
-/// The decimal separator a view writes amounts with.
-enum class DecimalSeparator { comma, point };
+#include <QString>
 
 /// The app's one money text: the amount with exactly two decimals (rounded on the exact
 /// double value, so 2.675 gives 2.67), a leading minus for negative amounts, no grouping of

@@ -3,13 +3,16 @@ import QtQuick.Controls.Material
 import Vantelia.Core.Presentation
 import Vantelia.Core.Widgets
 
-// The app bar of a pushed page: a back arrow and the title.
+// The app bar of a pushed page: a back arrow, the title and, at the right end, the page's
+// actions (the items declared inside the bar, usually AppIconButtons).
 ToolBar {
     id: bar
 
     property string title
     /// The bar's colour; the app bar's own unless a page over a dark picture needs a solid one.
     property color barColor: theme.appBarBackground
+    /// The items shown at the right end, in order.
+    default property alias actions: actionRow.data
     readonly property var theme: AppAppearance.theme
 
     signal back()
@@ -30,9 +33,11 @@ ToolBar {
         onClicked: bar.back()
     }
     Label {
+        objectName: "appBarTitle"
         anchors.left: backButton.right
         anchors.leftMargin: 8
         anchors.right: parent.right
+        anchors.rightMargin: actionRow.width > 0 ? actionRow.width + 12 : 0
         anchors.verticalCenter: parent.verticalCenter
         text: bar.title
         textFormat: Text.PlainText
@@ -40,5 +45,12 @@ ToolBar {
         font.pixelSize: bar.theme.appBarTitleSize
         font.weight: bar.theme.appBarTitleWeight
         color: bar.theme.onSurface
+    }
+    Row {
+        id: actionRow
+        objectName: "appBarActions"
+        anchors.right: parent.right
+        anchors.rightMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
     }
 }

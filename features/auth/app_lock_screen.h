@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/presentation/screen_tasks.h"
 #include "core/presentation/mobile_mutation_runner.h"
 #include "core/services/app_lock_store.h"
 #include "core/services/platform/clock.h"
@@ -102,6 +103,8 @@ Q_SIGNALS:
     void attemptFinished();
 
 private:
+    /// The screen's work started from taps; tests may wait for its `settled`.
+    ScreenTasks *m_tasks = new ScreenTasks(this);
     QCoro::Task<> unlock(QString pin);
     QCoro::Task<> check(QString pin);
     void setError(QString error);

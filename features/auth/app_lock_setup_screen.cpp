@@ -61,7 +61,7 @@ void AppLockSetupScreen::setError(QString error)
 void AppLockSetupScreen::submit(const QString &pin, const QString &repeatedPin)
 {
     // save() catches everything itself.
-    static_cast<void>(save(pin, repeatedPin));
+    m_tasks->launch(save(pin, repeatedPin));
 }
 
 QCoro::Task<> AppLockSetupScreen::save(QString pin, QString repeatedPin)

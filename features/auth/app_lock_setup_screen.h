@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/presentation/screen_tasks.h"
 #include "core/presentation/mobile_mutation_runner.h"
 #include "core/presentation/navigator.h"
 
@@ -71,6 +72,8 @@ Q_SIGNALS:
     void saveFinished();
 
 private:
+    /// The screen's work started from taps; tests may wait for its `settled`.
+    ScreenTasks *m_tasks = new ScreenTasks(this);
     QCoro::Task<> save(QString pin, QString repeatedPin);
     QCoro::Task<> handOver(QString pin);
     void setError(QString error);

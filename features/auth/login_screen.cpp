@@ -72,7 +72,7 @@ LoginScreen::LoginScreen(AppContext context, std::optional<QString> message, QOb
       m_error(message.value_or(QString()))
 {
     // loadDestination() catches everything itself.
-    static_cast<void>(loadDestination());
+    m_tasks->launch(loadDestination());
 }
 
 QUrl LoginScreen::pageSource()
@@ -396,17 +396,17 @@ void LoginScreen::leaveCodeStep()
 void LoginScreen::submit(const QString &password)
 {
     // submitAsync() catches everything itself.
-    static_cast<void>(submitAsync(password));
+    m_tasks->launch(submitAsync(password));
 }
 
 void LoginScreen::signInWithGoogle()
 {
-    static_cast<void>(signInWithGoogleAsync());
+    m_tasks->launch(signInWithGoogleAsync());
 }
 
 void LoginScreen::openSettings()
 {
-    static_cast<void>(openSettingsAsync());
+    m_tasks->launch(openSettingsAsync());
 }
 
 QCoro::Task<> LoginScreen::openSettingsAsync()

@@ -2,6 +2,7 @@
 
 #include "core/models/crm_destination.h"
 #include "core/models/session_data.h"
+#include "core/presentation/screen_tasks.h"
 #include "core/presentation/app_context.h"
 #include "core/services/app_lock_store.h"
 #include "core/services/destination_store.h"
@@ -133,6 +134,8 @@ Q_SIGNALS:
     void destinationLoaded();
 
 private:
+    /// The screen's work started from taps; tests may wait for its `settled`.
+    ScreenTasks *m_tasks = new ScreenTasks(this);
     /// The Google sign-in that waits for its second factor.
     struct PendingGoogle
     {

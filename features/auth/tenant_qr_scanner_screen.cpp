@@ -37,7 +37,7 @@ void TenantQrScannerScreen::goBack()
 
 void TenantQrScannerScreen::detected(const BarcodeCapture &capture)
 {
-    static_cast<void>(onDetect(capture));
+    m_tasks->launch(onDetect(capture));
 }
 
 QCoro::Task<> TenantQrScannerScreen::onDetect(BarcodeCapture capture)

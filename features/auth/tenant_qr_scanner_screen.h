@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/tenant_qr_config.h"
+#include "core/presentation/screen_tasks.h"
 #include "core/presentation/navigator.h"
 #include "core/services/platform/clock.h"
 #include "qr_code_decoder.h"
@@ -67,6 +68,8 @@ Q_SIGNALS:
     void errorChanged();
 
 private:
+    /// The screen's work started from taps; tests may wait for its `settled`.
+    ScreenTasks *m_tasks = new ScreenTasks(this);
     void detected(const BarcodeCapture &capture);
 
     QPointer<Navigator> m_navigator;

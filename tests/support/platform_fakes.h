@@ -1,11 +1,17 @@
 #pragma once
 
 #include "core/services/platform/app_lifecycle.h"
+#include "core/services/platform/camera_image_picker.h"
+#include "core/services/platform/file_picker.h"
 #include "core/services/platform/package_info.h"
+#include "core/services/platform/share.h"
 #include "core/services/platform/system_theme.h"
 #include "core/services/platform/url_launcher.h"
 
 #include <QList>
+#include <QTemporaryDir>
+
+#include <optional>
 
 namespace test_support {
 
@@ -70,6 +76,90 @@ public:
     [[nodiscard]] AppPackageInfo current() const override { return info; }
 
     AppPackageInfo info;
+};
+
+/// Records what a screen shared. Files are written for real, into a folder of the test's own,
+/// so a test can read what would have been shared; `failShare` and `failWrite` make the calls
+/// fail with that text.
+class RecordingShare : public Share
+{
+public:
+    struct SharedFiles
+    {
+        QStringList paths;
+        ShareMessage message;
+    };
+
+    QList<ShareMessage> texts;
+    QList<SharedFiles> files;
+    /// The paths `writeFile` wrote, in order.
+    QStringList written;
+    ShareOutcome outcome = ShareOutcome::presented;
+    std::optional<QString> failShare;
+    std::optional<QString> failWrite;
+
+    [[nodiscard]] QString folder() const { return m_folder.path(); }
+
+    [[nodiscard]] QCoro::Task<ShareOutcome> shareText(ShareMessage message) override
+    {
+        if (failShare)
+            throw ShareException(*failShare);
+        texts.append(std::move(message));
+        co_return ShareOutcome(outcome);
+    }
+    [[nodiscard]] QCoro::Task<> shareFiles(QStringList paths, ShareMessage message) override
+    {
+        if (failShare)
+            throw ShareException(*failShare);
+        files.append({std::move(paths), std::move(message)});
+        co_return;
+    }
+    [[nodiscard]] QCoro::Task<QString> writeFile(QString fileName, QByteArray bytes) override
+    {
+        if (failWrite)
+            throw ShareException(*failWrite);
+        const QString path = PrivateTempFolder::writeAtomically(m_folder.path(), fileName, bytes);
+        if (path.isEmpty())
+            throw ShareException(ShareException::writeFailedText());
+        written.append(path);
+        co_return path;
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+/// A file picker that answers what the test queued, in order, and records what it was asked.
+/// An empty answer, or none left, is a cancelled picker.
+class ScriptedFilePicker : public FilePicker
+{
+public:
+    QList<FilePickerOptions> requests;
+    QList<QStringList> answers;
+
+    [[nodiscard]] QCoro::Task<QStringList> pickFiles(FilePickerOptions options) override
+    {
+        requests.append(std::move(options));
+        co_return answers.isEmpty() ? QStringList() : answers.takeFirst();
+    }
+};
+
+/// A camera that gives the photo file the test names (nothing: cancelled) or, when
+/// `unavailable`, the failure of a device without a camera; it records what it was asked.
+class ScriptedCameraImagePicker : public CameraImagePicker
+{
+public:
+    QList<CameraCaptureOptions> requests;
+    std::optional<QString> photo;
+    bool unavailable = false;
+
+    [[nodiscard]] QCoro::Task<std::optional<QString>> takePhoto(CameraCaptureOptions options) override
+    {
+        requests.append(options);
+        if (unavailable)
+            throw CameraUnavailableException();
+        co_return std::optional<QString>(photo);
+    }
 };
 
 } // namespace test_support

@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Dialogs
+import Vantelia.Core.Presentation
+
+// Opens the toolkit's file dialog for the request it is given and hands the choice back; the
+// dialog host's layer it sits in ends with it.
+Item {
+    id: root
+
+    required property FilePickerRequest model
+
+    FileDialog {
+        id: dialog
+        objectName: "fileDialog"
+        title: root.model.title
+        nameFilters: root.model.nameFilters
+        fileMode: root.model.multiple ? FileDialog.OpenFiles : FileDialog.OpenFile
+        onAccepted: root.model.accept(dialog.selectedFiles)
+        onRejected: root.model.cancel()
+    }
+
+    Component.onCompleted: dialog.open()
+}

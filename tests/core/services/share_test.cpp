@@ -1,0 +1,319 @@
+#include "core/services/platform/private_temp_folder.h"
+#include "core/services/platform/share.h"
+#include "tests/support/platform_fakes.h"
+#include "tests/support/sync_wait.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace test_support;
+
+namespace {
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return 0;
+    return status.st_mode;
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString query(const QUrl &url, const QString &key)
+{
+    return QUrlQuery(url).queryItemValue(key, QUrl::FullyDecoded);
+}
+
+/// The desktop share with file opening recorded instead of started.
+class RecordingDesktopShare : public DesktopShare
+{
+public:
+    using DesktopShare::DesktopShare;
+    QList<QUrl> openedFiles;
+    bool succeed = true;
+
+protected:
+    bool openFile(const QUrl &file) override
+    {
+        openedFiles.append(file);
+        return succeed;
+    }
+};
+
+} // namespace
+
+class ShareTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void missingFolderIsMadeOwnerOnly();
+    void untrustedFolderIsReplaced_data();
+    void untrustedFolderIsReplaced();
+    void writeReplacesKeepingTheName();
+    void writeRefusesNamesThatLeaveTheFolder_data();
+    void writeRefusesNamesThatLeaveTheFolder();
+    void textGoesToClipboardAndMail();
+    void textWithoutSubjectIsOnlyCopied();
+    void mailAddressEscapesAndLimits();
+    void filesOpenInTheirApplication();
+    void fileThatCannotBeOpenedFails_data();
+    void fileThatCannotBeOpenedFails();
+    void recordingShareRecords();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_base;
+};
+
+void ShareTest::init()
+{
+    m_base = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_base->isValid());
+}
+
+void ShareTest::missingFolderIsMadeOwnerOnly()
+{
+    const mode_t previous = ::umask(0);
+    PrivateTempFolder folder(m_base->path(), QStringLiteral("vantelia-test"));
+    const QString path = folder.path();
+    ::umask(previous);
+    QCOMPARE(path, m_base->filePath(QStringLiteral("vantelia-test")));
+    QVERIFY(S_ISDIR(modeOf(path)));
+    QCOMPARE(modeOf(path) & 07777, mode_t(0700));
+    QVERIFY(!folder.usesStandIn());
+    // A folder already there and trusted is used as it stands, with what it holds.
+    QVERIFY(!PrivateTempFolder::writeAtomically(path, QStringLiteral("a.pdf"), "a").isEmpty());
+    PrivateTempFolder again(m_base->path(), QStringLiteral("vantelia-test"));
+    QCOMPARE(again.path(), path);
+    QVERIFY(QFile::exists(QDir(path).filePath(QStringLiteral("a.pdf"))));
+}
+
+void ShareTest::untrustedFolderIsReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("symbolic link to a private folder") << "symlink";
+    QTest::newRow("others may enter (0755)") << "0755";
+    QTest::newRow("group may enter (0750)") << "0750";
+    QTest::newRow("a plain file") << "file";
+    QTest::newRow("someone else's") << "foreign";
+}
+
+void ShareTest::untrustedFolderIsReplaced()
+{
+    QFETCH(QString, kind);
+    const QString named = m_base->filePath(QStringLiteral("vantelia-test"));
+    const QString target = m_base->filePath(QStringLiteral("elsewhere"));
+    if (kind == QLatin1String("symlink")) {
+        QVERIFY(QDir().mkdir(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QFile::link(target, named));
+    } else if (kind == QLatin1String("file")) {
+        QFile file(named);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(QDir().mkdir(named));
+        const mode_t mode = kind == QLatin1String("0755")   ? 0755
+                            : kind == QLatin1String("0750") ? 0750
+                                                            : 0700;
+        QCOMPARE(::chmod(QFile::encodeName(named).constData(), mode), 0);
+        if (kind == QLatin1String("foreign")) {
+            if (::geteuid() != 0)
+                QSKIP("giving a folder to another user takes root");
+            QCOMPARE(::chown(QFile::encodeName(named).constData(), 65534, 65534), 0);
+        }
+    }
+
+    PrivateTempFolder folder(m_base->path(), QStringLiteral("vantelia-test"));
+    const QString path = folder.path();
+    QVERIFY(!path.isEmpty());
+    QVERIFY(path != named);
+    QVERIFY(folder.usesStandIn());
+    QCOMPARE(QFileInfo(path).dir().absolutePath(), QDir(m_base->path()).absolutePath());
+    QVERIFY(S_ISDIR(modeOf(path)));
+    QCOMPARE(modeOf(path) & 07777, mode_t(0700));
+    // The stand-in stays for the life of the object, so a second share replaces the first file.
+    QCOMPARE(folder.path(), path);
+    QVERIFY(!PrivateTempFolder::writeAtomically(folder.path(), QStringLiteral("presupuesto-1.pdf"), "x")
+                 .isEmpty());
+    // Nothing went through the refused folder.
+    QVERIFY(!QFile::exists(QDir(named).filePath(QStringLiteral("presupuesto-1.pdf"))));
+}
+
+void ShareTest::writeReplacesKeepingTheName()
+{
+    auto launcher = std::make_shared<RecordingUrlLauncher>();
+    auto folder = std::make_shared<PrivateTempFolder>(m_base->path(), QStringLiteral("vantelia-test"));
+    DesktopShare share(launcher, folder);
+
+    const QString first = syncWait(share.writeFile(QStringLiteral("presupuesto-42.pdf"), "%PDF-1 old"));
+    const QString second = syncWait(share.writeFile(QStringLiteral("presupuesto-42.pdf"), "%PDF-1 new"));
+    QCOMPARE(second, first);
+    QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("presupuesto-42.pdf"));
+    QCOMPARE(QFileInfo(second).absolutePath(), m_base->filePath(QStringLiteral("vantelia-test")));
+    QCOMPARE(contentOf(second), QByteArray("%PDF-1 new"));
+    QVERIFY(S_ISREG(modeOf(second)));
+    QCOMPARE(modeOf(second) & 07777, mode_t(0600));
+    // No half-written copy is left beside it.
+    QCOMPARE(QDir(QFileInfo(second).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("presupuesto-42.pdf")});
+    QVERIFY(launcher->opened.isEmpty());
+}
+
+void ShareTest::writeRefusesNamesThatLeaveTheFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("parent") << "..";
+    QTest::newRow("a path up") << "../presupuesto-1.pdf";
+    QTest::newRow("a folder inside") << "sub/presupuesto-1.pdf";
+    QTest::newRow("a Windows path") << "..\\presupuesto-1.pdf";
+}
+
+void ShareTest::writeRefusesNamesThatLeaveTheFolder()
+{
+    QFETCH(QString, name);
+    auto folder = std::make_shared<PrivateTempFolder>(m_base->path(), QStringLiteral("vantelia-test"));
+    DesktopShare share(std::make_shared<RecordingUrlLauncher>(), folder);
+    const auto failure = failureOf<ShareException>(share.writeFile(name, "x"));
+    QVERIFY(failure);
+    QCOMPARE(failure->message(), QStringLiteral("No se pudo guardar el archivo para compartir."));
+    QCOMPARE(QDir(m_base->path()).entryList(QDir::Files), QStringList());
+}
+
+void ShareTest::textGoesToClipboardAndMail()
+{
+    auto launcher = std::make_shared<RecordingUrlLauncher>();
+    DesktopShare share(launcher, std::make_shared<PrivateTempFolder>(m_base->path(), QStringLiteral("v")));
+    const QString text = QStringLiteral("Extracto\nEntrada; 2025-03-01 08:00; Europe/Madrid");
+    const ShareOutcome outcome =
+        syncWait(share.shareText({text, QStringLiteral("Extracto personal de registros de jornada"),
+                                  QStringLiteral("Mis registros de jornada")}));
+    QCOMPARE(outcome, ShareOutcome::presented);
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    QCOMPARE(launcher->opened.size(), 1);
+    const QUrl mail = launcher->opened.front();
+    QCOMPARE(mail.scheme(), QStringLiteral("mailto"));
+    QCOMPARE(query(mail, QStringLiteral("subject")),
+             QStringLiteral("Extracto personal de registros de jornada"));
+    QCOMPARE(query(mail, QStringLiteral("body")),
+             QStringLiteral("Extracto\r\nEntrada; 2025-03-01 08:00; Europe/Madrid"));
+
+    // Without a mail program the text is still on the clipboard, and the screen hears so.
+    launcher->succeed = false;
+    QCOMPARE(syncWait(share.shareText({QStringLiteral("otro"), QStringLiteral("Asunto"), {}})),
+             ShareOutcome::copiedToClipboard);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("otro"));
+}
+
+void ShareTest::textWithoutSubjectIsOnlyCopied()
+{
+    auto launcher = std::make_shared<RecordingUrlLauncher>();
+    DesktopShare share(launcher, std::make_shared<PrivateTempFolder>(m_base->path(), QStringLiteral("v")));
+    QCOMPARE(syncWait(share.shareText(
+                 {QStringLiteral("solo texto"), QStringLiteral("  "), QStringLiteral("Título")})),
+             ShareOutcome::copiedToClipboard);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("solo texto"));
+    QVERIFY(launcher->opened.isEmpty());
+}
+
+void ShareTest::mailAddressEscapesAndLimits()
+{
+    // Delimiters in the subject or body cannot add fields to the address.
+    const QUrl tricky = DesktopShare::mailAddress(
+        {QStringLiteral("a&b=c+d %25 ñ#x"), QStringLiteral("Asunto & cc=x@y.z"), {}});
+    QVERIFY(tricky.isValid());
+    QVERIFY(UrlLauncher::isAllowed(tricky));
+    QCOMPARE(query(tricky, QStringLiteral("subject")), QStringLiteral("Asunto & cc=x@y.z"));
+    QCOMPARE(query(tricky, QStringLiteral("body")), QStringLiteral("a&b=c+d %25 ñ#x"));
+    QVERIFY(!QUrlQuery(tricky).hasQueryItem(QStringLiteral("cc")));
+    QVERIFY(tricky.fragment().isEmpty());
+
+    // A text too long for a mail address goes by the clipboard alone; the mail keeps its subject.
+    const QUrl longOne = DesktopShare::mailAddress(
+        {QString(DesktopShare::mailAddressLimit, QLatin1Char('x')), QStringLiteral("S"), {}});
+    QVERIFY(longOne.isValid());
+    QCOMPARE(query(longOne, QStringLiteral("subject")), QStringLiteral("S"));
+    QVERIFY(!QUrlQuery(longOne).hasQueryItem(QStringLiteral("body")));
+}
+
+void ShareTest::filesOpenInTheirApplication()
+{
+    auto launcher = std::make_shared<RecordingUrlLauncher>();
+    RecordingDesktopShare share(
+        launcher, std::make_shared<PrivateTempFolder>(m_base->path(), QStringLiteral("vantelia-test")));
+    const QString path = syncWait(share.writeFile(QStringLiteral("presupuesto-7.pdf"), "%PDF"));
+    syncWait(share.shareFiles(
+        {path}, {QStringLiteral("Reforma"), QStringLiteral("Reforma"), QStringLiteral("Reforma")}));
+    QCOMPARE(share.openedFiles, QList<QUrl>{QUrl::fromLocalFile(path)});
+    QVERIFY(share.openedFiles.front().isLocalFile());
+    // Files never go through the allow-listed URL launcher, and no mail is started for them.
+    QVERIFY(launcher->opened.isEmpty());
+}
+
+void ShareTest::fileThatCannotBeOpenedFails_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing file") << "missing";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a desktop launcher") << "launcher";
+    QTest::newRow("no application starts") << "refused";
+}
+
+void ShareTest::fileThatCannotBeOpenedFails()
+{
+    QFETCH(QString, kind);
+    RecordingDesktopShare share(
+        std::make_shared<RecordingUrlLauncher>(),
+        std::make_shared<PrivateTempFolder>(m_base->path(), QStringLiteral("vantelia-test")));
+    QString path = m_base->filePath(QStringLiteral("gone.pdf"));
+    if (kind == QLatin1String("folder"))
+        path = m_base->path();
+    else if (kind == QLatin1String("launcher"))
+        path = syncWait(share.writeFile(QStringLiteral("x.desktop"), "[Desktop Entry]\nExec=sh\n"));
+    else if (kind == QLatin1String("refused"))
+        path = syncWait(share.writeFile(QStringLiteral("presupuesto-1.pdf"), "%PDF"));
+    share.succeed = kind != QLatin1String("refused");
+
+    const auto failure = failureOf<ShareException>(share.shareFiles({path}, {}));
+    QVERIFY(failure);
+    QCOMPARE(failure->message(), QStringLiteral("No se pudo abrir el archivo para compartirlo."));
+    QCOMPARE(QString::fromUtf8(failure->what()), failure->message());
+    if (kind != QLatin1String("refused"))
+        QVERIFY(share.openedFiles.isEmpty());
+}
+
+void ShareTest::recordingShareRecords()
+{
+    RecordingShare share;
+    const QString path = syncWait(share.writeFile(QStringLiteral("presupuesto-42.pdf"), "%PDF"));
+    QCOMPARE(share.written, QStringList{path});
+    QCOMPARE(contentOf(path), QByteArray("%PDF"));
+    syncWait(share.shareFiles({path}, {QStringLiteral("T"), QStringLiteral("S"), QStringLiteral("Ti")}));
+    QCOMPARE(share.files.size(), 1);
+    QCOMPARE(share.files.front().paths, QStringList{path});
+    QCOMPARE(share.files.front().message.subject, QStringLiteral("S"));
+    QCOMPARE(syncWait(share.shareText({QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")})),
+             ShareOutcome::presented);
+    QCOMPARE(share.texts.front().title, QStringLiteral("z"));
+
+    share.failShare = QStringLiteral("No se pudo compartir.");
+    const auto failure = failureOf<ShareException>(share.shareText({}));
+    QVERIFY(failure);
+    QCOMPARE(failure->message(), QStringLiteral("No se pudo compartir."));
+    QCOMPARE(share.texts.size(), 1);
+}
+
+QTEST_MAIN(ShareTest)
+#include "share_test.moc"
