@@ -1,11 +1,14 @@
 // The app's start step by step, with a timestamp after each step on stdout ("phase <name>
 // <steady clock in ns>"), ending at the root view's first frame. The steps are those of the
-// app's entry, taken apart: the application object, the toolkit's set-up, the fonts, the QML
-// modules' imports (on an engine of their own, so the plug-ins are loaded there), the root view,
-// the facilities with the gate's page, and the first frame. startup_bench runs it.
+// app's entry (startVanteliaApp and the root view's constructor), taken apart: the application
+// object, the toolkit's set-up, the fonts, the platform's facilities, the QML engine, the QML
+// modules' imports, the root view, the facilities with the gate's page, and the first frame.
+// startup_bench runs it.
 #include "app/app_context_factory.h"
+#include "app/app_root.h"
 #include "app/brivanta_mobile_app.h"
 #include "core/presentation/app_appearance.h"
+#include "core/presentation/app_messenger.h"
 #include "core/services/platform/app_lifecycle.h"
 #include "core/services/platform/system_theme.h"
 
@@ -16,6 +19,7 @@
 #include <QQuickWindow>
 
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <unistd.h>
 
@@ -53,29 +57,35 @@ int main(int argc, char **argv)
     PlatformSystemTheme systemTheme;
     AppAppearance::instance().setSystemTheme(&systemTheme);
     mark("platform");
+    // As the root view builds itself, with the imports first.
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    mark("qml-engine");
     {
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent imports(&engine);
         imports.setData(importsOnly, QUrl());
         delete imports.create();
     }
     mark("imports");
-    BrivantaMobileApp view(&lifecycle);
-    if (view.window() == nullptr)
+    AppRoot root(&lifecycle);
+    appMessengerKey().attach(root.messenger());
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Vantelia/App/BrivantaMobileApp.qml")));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(
+        component.createWithInitialProperties({{QStringLiteral("root"), QVariant::fromValue(&root)}})));
+    if (!window)
         return 4;
     mark("root-view");
-    const std::shared_ptr<AppContext> context = makeDeviceContext(view.root(), view.window());
-    view.root().navigator()->replaceAll(startPage(*context));
+    const std::shared_ptr<AppContext> context = makeDeviceContext(root, window.get());
+    root.navigator()->replaceAll(startPage(*context));
     mark("gate-page");
     QObject::connect(
-        view.window(), &QQuickWindow::frameSwapped, view.window(),
+        window.get(), &QQuickWindow::frameSwapped, window.get(),
         [] {
             mark("first-frame");
             std::fflush(stdout);
             _exit(0);
         },
         Qt::QueuedConnection);
-    view.window()->show();
+    window->show();
     return QGuiApplication::exec();
 }
