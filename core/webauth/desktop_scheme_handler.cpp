@@ -16,7 +16,7 @@ const QByteArray defaultsSection = QByteArrayLiteral("[Default Applications]");
 QString folderOf(const char *variable, const QString &fallback)
 {
     const QString value = qEnvironmentVariable(variable);
-    // The base directory specification ignores relative paths.
+    // A relative path in these variables counts as unset (XDG base directories).
     return !value.isEmpty() && QDir::isAbsolutePath(value) ? value : QDir::homePath() + fallback;
 }
 
