@@ -78,6 +78,7 @@ int vantelia_app_main(int argc, char **argv)
     if (app.window == nullptr)
         return 1;
     serveLaterStartsOf(channel, app.window);
+#if defined(Q_OS_LINUX)
     // The browser's callback comes back through the desktop's handler of the scheme: this
     // runner. Written after the first frame, which does not need it; failures change nothing.
     QObject::connect(
@@ -88,6 +89,7 @@ int vantelia_app_main(int argc, char **argv)
             });
         },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+#endif
     app.window->show();
     const int code = QGuiApplication::exec();
     app.owner.reset();

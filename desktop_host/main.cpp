@@ -6,6 +6,7 @@
 #include "command_line_arguments_utf8.h"
 #include "engine/engine_project.h"
 #include "engine_window.h"
+#include "register_url_scheme.h"
 
 int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t *, int)
 {
@@ -14,6 +15,9 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t *, int)
 
     AttachDebugConsole();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // A browser sign-in ends on a "vantelia:" address, which Windows hands to this program; a
+    // failure here leaves the app usable but for Google sign-in.
+    RegisterUrlScheme(OwnProgramPath());
 
     int exit_code = 0;
     {

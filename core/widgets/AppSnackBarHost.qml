@@ -12,55 +12,61 @@ Item {
 
     anchors.fill: parent
 
-    Rectangle {
-        id: bar
-        visible: root.messenger.visible
+    // Made while a snack bar shows: the first frame of a start has none to draw.
+    Loader {
+        active: root.messenger.visible
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: root.messenger.floating ? 16 : 0
         width: Math.min(parent.width - 32, 640)
-        height: Math.max(48, row.implicitHeight + 12)
-        radius: root.theme.snackBarRadius
-        color: root.messenger.backgroundColor.valid ? root.messenger.backgroundColor : root.theme.snackBarColor
-        border.color: root.messenger.backgroundColor.valid ? root.messenger.backgroundColor : root.theme.outline
-        border.width: 1
 
-        Row {
-            id: row
-            anchors.fill: parent
-            anchors.leftMargin: 16
-            anchors.rightMargin: 8
-            spacing: 8
+        sourceComponent: Component {
+            Rectangle {
+                id: bar
+                height: Math.max(48, row.implicitHeight + 12)
+                radius: root.theme.snackBarRadius
+                color: root.messenger.backgroundColor.valid ? root.messenger.backgroundColor : root.theme.snackBarColor
+                border.color: root.messenger.backgroundColor.valid ? root.messenger.backgroundColor : root.theme.outline
+                border.width: 1
 
-            AppIcon {
-                id: icon
-                visible: root.messenger.icon.length > 0
-                anchors.verticalCenter: parent.verticalCenter
-                name: root.messenger.icon
-                size: 20
-                color: text.color
-            }
-            Label {
-                id: text
-                width: row.width - (action.visible ? action.width + row.spacing : 0)
-                       - (icon.visible ? icon.width + row.spacing : 0)
-                anchors.verticalCenter: parent.verticalCenter
-                text: root.messenger.text
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: root.messenger.foregroundColor.valid ? root.messenger.foregroundColor : root.theme.onSurface
-            }
-            Button {
-                id: action
-                visible: root.messenger.actionLabel.length > 0
-                anchors.verticalCenter: parent.verticalCenter
-                flat: true
-                text: root.messenger.actionLabel
-                font.weight: Font.Bold
-                font.capitalization: Font.MixedCase
-                Material.foreground: root.messenger.foregroundColor.valid ? root.messenger.foregroundColor
-                                                                           : root.theme.primary
-                onClicked: root.messenger.triggerAction()
+                Row {
+                    id: row
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 8
+                    spacing: 8
+
+                    AppIcon {
+                        id: icon
+                        visible: root.messenger.icon.length > 0
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: root.messenger.icon
+                        size: 20
+                        color: text.color
+                    }
+                    Label {
+                        id: text
+                        width: row.width - (action.visible ? action.width + row.spacing : 0)
+                               - (icon.visible ? icon.width + row.spacing : 0)
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: root.messenger.text
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: root.messenger.foregroundColor.valid ? root.messenger.foregroundColor : root.theme.onSurface
+                    }
+                    Button {
+                        id: action
+                        visible: root.messenger.actionLabel.length > 0
+                        anchors.verticalCenter: parent.verticalCenter
+                        flat: true
+                        text: root.messenger.actionLabel
+                        font.weight: Font.Bold
+                        font.capitalization: Font.MixedCase
+                        Material.foreground: root.messenger.foregroundColor.valid ? root.messenger.foregroundColor
+                                                                                   : root.theme.primary
+                        onClicked: root.messenger.triggerAction()
+                    }
+                }
             }
         }
     }

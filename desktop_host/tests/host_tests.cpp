@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "command_line_arguments_utf8.h"
+#include "register_url_scheme.h"
 #include "tests/stand_in_app/stand_in_protocol.h"
 #include "win32_window.h"
 
@@ -644,6 +645,10 @@ void TestArguments()
          {"primer argumento", "se\xC3\xB1"
                               "al\xE2\x9C\x93\xF0\x9D\x84\x9E"}},
         {"no arguments", L"", {}},
+        // As the shell starts the registered command for a browser's callback.
+        {"a vantelia: address",
+         L"\"vantelia://callback?intent=aB-_9&code=4%2F0Ab&state=%C3%A1\"",
+         {"vantelia://callback?intent=aB-_9&code=4%2F0Ab&state=%C3%A1"}},
         {"invalid UTF-16 argument", L"uno \xD834 tres", {"uno", "", "tres"}},
     };
     const std::string data = Narrow(RunFolder()) + "\\data\\";
@@ -666,6 +671,78 @@ void TestArguments()
               "project paths inside the program's data folder, whatever the current folder");
         Check(ChooseQuit(host), "ends through \"Salir\"");
     }
+}
+
+constexpr wchar_t kSchemeKey[] = L"Software\\Classes\\vantelia";
+constexpr wchar_t kSchemeCommandKey[] = L"Software\\Classes\\vantelia\\shell\\open\\command";
+
+// What a program wrote to its standard output and error.
+std::string OutputOf(std::wstring command)
+{
+    const std::wstring path = NewScratchFile(L"output");
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = file;
+    startup.hStdError = file;
+    PROCESS_INFORMATION process{};
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        WaitForSingleObject(process.hProcess, 20000);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(file);
+    std::string text;
+    for (const std::string &line : ReadLines(path))
+        text += line + "\n";
+    return text;
+}
+
+// The registry's own listing of the scheme's keys, without carriage returns.
+std::string RegQueryScheme()
+{
+    std::string listing = OutputOf(L"reg.exe query \"HKCU\\Software\\Classes\\vantelia\" /s");
+    std::erase(listing, '\r');
+    return listing;
+}
+
+void StartAndQuit()
+{
+    Host host(Launch{});
+    Check(host.WaitStarted(), "the engine started");
+    Check(ChooseQuit(host), "ends through \"Salir\"");
+}
+
+void TestUrlScheme()
+{
+    g_case = "URL scheme";
+    RegDeleteTreeW(HKEY_CURRENT_USER, kSchemeKey);
+    const std::wstring program = RunFolder() + L"\\Vantelia.exe";
+    const std::string command = "\"" + Narrow(program) + "\" \"%1\"";
+    StartAndQuit();
+    const std::string listing = RegQueryScheme();
+    Check(listing.find("HKEY_CURRENT_USER\\Software\\Classes\\vantelia\n") != std::string::npos &&
+              listing.find("URL Protocol    REG_SZ") != std::string::npos &&
+              listing.find("REG_SZ    URL:Vantelia\n") != std::string::npos &&
+              listing.find("HKEY_CURRENT_USER\\Software\\Classes\\vantelia\\shell\\open\\command\n") !=
+                  std::string::npos &&
+              listing.find("REG_SZ    " + command + "\n") != std::string::npos,
+          "reg query reads the protocol and its open command:\n" + listing);
+
+    // Wine drops a write of the same data without a trace, so what is written is counted here.
+    Check(RegisterUrlScheme(program) == 0, "a registration in place is not written again");
+    StartAndQuit();
+    Check(RegQueryScheme() == listing, "a second start leaves the registration as it was");
+
+    // A command that names another program (an older copy) is put right, and only it.
+    SetText(kSchemeCommandKey, L"", L"\"C:\\old\\Vantelia.exe\" \"%1\"");
+    Check(RegisterUrlScheme(program) == 1, "only the stale command is written");
+    Check(RegQueryScheme() == listing, "the command names this program again");
+    SetText(kSchemeCommandKey, L"", L"\"C:\\old\\Vantelia.exe\" \"%1\"");
+    StartAndQuit();
+    Check(RegQueryScheme() == listing, "the host puts a stale command right at start");
 }
 
 void TestTitleBarTheme()
@@ -727,6 +804,7 @@ int wmain()
         {"close hides, icon brings back, \"Salir\" ends", &TestCloseHidesAndIconBringsBack},
         {"failing start ends with 1", &TestFailingStart},
         {"arguments reach the app's entry", &TestArguments},
+        {"the vantelia: scheme is registered once", &TestUrlScheme},
         {"title bar theme", &TestTitleBarTheme},
     };
     for (const Test &test : tests) {

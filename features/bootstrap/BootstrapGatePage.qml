@@ -10,13 +10,33 @@ Item {
 
     required property BootstrapGate model
 
-    // The first frame shows the spinner at once; the run (and the page it leads to) follows.
-    Component.onCompleted: startTimer.start()
+    // The first frame shows the spinner at once; the run (and the page it leads to) follows
+    // once that frame is under way, or after a moment when the window draws none.
+    property bool started: false
+
+    function startOnce() {
+        if (started)
+            return
+        started = true
+        page.model.start()
+    }
+
+    Connections {
+        target: page.Window.window
+        enabled: !page.started
+        function onAfterAnimating() { startTimer.start() }
+    }
 
     Timer {
         id: startTimer
         interval: 0
-        onTriggered: page.model.start()
+        onTriggered: page.startOnce()
+    }
+
+    Timer {
+        interval: 500
+        running: !page.started
+        onTriggered: page.startOnce()
     }
 
     ProgressSpinner {
@@ -27,10 +47,15 @@ Item {
         visible: page.model.content === BootstrapGate.Spinner || content.status === Loader.Loading
     }
 
-    BootstrapFailureView {
+    // Made only when it is needed: the first frame shows the spinner alone.
+    Loader {
         anchors.fill: parent
-        visible: page.model.content === BootstrapGate.Failure
-        gate: page.model
+        active: page.model.content === BootstrapGate.Failure
+        sourceComponent: Component {
+            BootstrapFailureView {
+                gate: page.model
+            }
+        }
     }
 
     // Built in the background, so the first frame comes at once (with the spinner) while the

@@ -1,6 +1,7 @@
 #include "core/network/crm_api.h"
 #include "core/presentation/app_appearance.h"
 #include "core/services/destination_store.h"
+#include "core/webauth/system_browser_auth_session.h"
 #include "features/auth/login_screen.h"
 #include "tests/support/fake_crm.h"
 #include "tests/support/fixed_clock.h"
@@ -20,6 +21,7 @@ Q_IMPORT_QML_PLUGIN(Vantelia_Core_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_PresentationPlugin)
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantelia_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_WebAuthPlugin)
 
 using namespace test_support;
 using namespace std::chrono_literals;
@@ -29,11 +31,13 @@ namespace {
 // A phone-sized window over the backdrop. The page is shown as the start-up gate shows it
 // (a Loader) or as the root view does (a StackView page).
 const char harness[] = R"(
+    required property DialogHost dialogs
     AppBackdrop {
         anchors.fill: parent
         Loader { id: loader; objectName: "loader"; anchors.fill: parent }
         StackView { id: stack; objectName: "stack"; anchors.fill: parent }
     }
+    AppDialogHost { host: window.dialogs }
 
     function showInLoader(source, model) { loader.setSource(source, { "model": model }) }
     function showInStack(source, model) { stack.push(source, { "model": model }, StackView.Immediate) }
@@ -57,6 +61,7 @@ private Q_SLOTS:
     void codeStep();
     void refusedSubmit();
     void asAStackPage();
+    void googleWaitsForTheBrowser();
 
 private:
     LoginScreen *screen(CrmAudience audience, std::optional<QString> message = std::nullopt);
@@ -87,7 +92,8 @@ void LoginScreenshotTest::initTestCase()
     CrmApi::configure({FakeCrm::transport(), {1500ms, 1500ms}, 5ms});
     // Before warnings are collected: a window that cannot be made says why in the output.
     m_window = createWindow(m_engine, themedWindowQml(QSize(412, 900), harness),
-                            QUrl(QStringLiteral("qrc:/login_harness.qml")));
+                            QUrl(QStringLiteral("qrc:/login_harness.qml")),
+                            {{QStringLiteral("dialogs"), QVariant::fromValue(&m_dialogs)}});
     QVERIFY(m_window);
     collectQmlWarnings();
 }
@@ -130,6 +136,8 @@ LoginScreen *LoginScreenshotTest::screen(CrmAudience audience, std::optional<QSt
     context.secureStorage = std::make_shared<MemorySecureStorage>();
     context.clock = std::make_shared<FixedClock>();
     context.urlLauncher = std::make_shared<RecordingUrlLauncher>();
+    context.webAuth = std::make_shared<SystemBrowserAuthSession>(context.urlLauncher, &m_dialogs,
+                                                                 std::make_shared<WebAuthCallbackInbox>());
     m_model = std::make_unique<LoginScreen>(std::move(context), std::move(message));
     syncWait(m_model->loadDestination());
     return m_model.get();
@@ -251,6 +259,30 @@ void LoginScreenshotTest::asAStackPage()
     QTRY_VERIFY(item("brandCard"));
     QTRY_COMPARE(item("loginBackground")->height(), m_window->contentItem()->height());
     QVERIFY(item("submitButton")->isVisible());
+}
+
+void LoginScreenshotTest::googleWaitsForTheBrowser()
+{
+    m_fake.on("POST", "/staff/auth/google/start",
+              FakeResponse::json({{"data", {{"authorize_url", "https://accounts.example.com/o/oauth2/auth?state=x"}}}}));
+    LoginScreen *model = screen(CrmAudience::staff);
+    showInLoader(model);
+    QTRY_VERIFY(item("googleButton"));
+    QMetaObject::invokeMethod(item("googleButton"), "clicked");
+    // The browser has the page; the dialog over the sign-in screen says so.
+    QTRY_VERIFY(item("waitMessage") && item("waitMessage")->isVisible());
+    QCOMPARE(item("waitMessage")->property("text").toString(), QStringLiteral("Continúa el acceso en el navegador."));
+    QCOMPARE(item("cancelButton")->property("text").toString(), QStringLiteral("Cancelar"));
+    QVERIFY(model->loading());
+    QVERIFY(shoot(QStringLiteral("login_google_waiting_light")));
+    setDark(true);
+    QVERIFY(shoot(QStringLiteral("login_google_waiting_dark")));
+
+    QMetaObject::invokeMethod(item("cancelButton"), "clicked");
+    QTRY_COMPARE(model->error(), QStringLiteral("No fue posible completar el acceso con Google."));
+    QTRY_COMPARE(m_dialogs.depth(), 0);
+    QTRY_VERIFY(item("errorMessage") && item("errorMessage")->isVisible());
+    QVERIFY(!model->loading());
 }
 
 QTEST_MAIN(LoginScreenshotTest)
