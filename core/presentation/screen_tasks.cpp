@@ -3,11 +3,10 @@
 #include <exception>
 #include <optional>
 
-void ScreenTasks::launch(QCoro::Task<> task, FailureHandler onFailure)
+void ScreenTasks::follow(QPointer<ScreenTasks> self, QCoro::Task<> task, FailureHandler onFailure)
 {
-    started();
     // The guard's frame owns the task; it ends on its own (nobody awaits it).
-    static_cast<void>(guard(QPointer<ScreenTasks>(this), std::move(task), std::move(onFailure)));
+    static_cast<void>(guard(std::move(self), std::move(task), std::move(onFailure)));
 }
 
 QCoro::Task<> ScreenTasks::guard(QPointer<ScreenTasks> self, QCoro::Task<> task, FailureHandler onFailure)

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <type_traits>
 
 /// The work a screen starts and nobody awaits (a tap, a timer, a first load). A task that
 /// nobody awaits would keep its failure to itself, so every launch catches at its top and hands
@@ -28,9 +29,20 @@ public:
 
     using QObject::QObject;
 
-    /// Starts `task` at once. `onFailure` (when given) hears of a failure while this object
-    /// lives; without one the failure is dropped here on purpose: the task reports its own.
-    void launch(QCoro::Task<> task, FailureHandler onFailure = {});
+    /// Calls `start` at once (it gives the task: `[this] { return reload(); }`) and follows the
+    /// task. `onFailure` (when given) hears of a failure while this object lives; without one the
+    /// failure is dropped here on purpose: the task reports its own. The count goes up before the
+    /// task's first step: a task runs eagerly and may end, or delete this object's screen, before
+    /// it is handed back.
+    template <typename Start>
+        requires std::is_invocable_r_v<QCoro::Task<>, Start &>
+    void launch(Start start, FailureHandler onFailure = {})
+    {
+        QPointer<ScreenTasks> self(this);
+        started();
+        QCoro::Task<> task = start();
+        follow(std::move(self), std::move(task), std::move(onFailure));
+    }
 
     [[nodiscard]] bool busy() const { return m_running > 0; }
     [[nodiscard]] int running() const { return m_running; }
@@ -41,6 +53,7 @@ Q_SIGNALS:
     void settled();
 
 private:
+    static void follow(QPointer<ScreenTasks> self, QCoro::Task<> task, FailureHandler onFailure);
     static QCoro::Task<> guard(QPointer<ScreenTasks> self, QCoro::Task<> task, FailureHandler onFailure);
     void started();
     void finished();

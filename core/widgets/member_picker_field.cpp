@@ -201,5 +201,5 @@ QCoro::Task<> MemberPickerFieldModel::open()
 void MemberPickerFieldModel::tap()
 {
     // Opening the sheet reports nothing to the user.
-    m_tasks->launch(open());
+    m_tasks->launch([&] { return open(); });
 }

@@ -331,10 +331,10 @@ QCoro::Task<> MutationOutboxStatusModel::discard(QString operationId)
 
 void MutationOutboxStatusModel::reload()
 {
-    m_tasks->launch(load());
+    m_tasks->launch([&] { return load(); });
 }
 
 void MutationOutboxStatusModel::tap()
 {
-    m_tasks->launch(open());
+    m_tasks->launch([&] { return open(); });
 }

@@ -77,7 +77,7 @@ void AppLockScreen::setError(QString error)
 void AppLockScreen::submit(const QString &pin)
 {
     // unlock() catches everything itself.
-    m_tasks->launch(unlock(pin));
+    m_tasks->launch([&] { return unlock(pin); });
 }
 
 QCoro::Task<> AppLockScreen::unlock(QString pin)

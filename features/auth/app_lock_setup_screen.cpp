@@ -61,7 +61,7 @@ void AppLockSetupScreen::setError(QString error)
 void AppLockSetupScreen::submit(const QString &pin, const QString &repeatedPin)
 {
     // save() catches everything itself.
-    m_tasks->launch(save(pin, repeatedPin));
+    m_tasks->launch([&] { return save(pin, repeatedPin); });
 }
 
 QCoro::Task<> AppLockSetupScreen::save(QString pin, QString repeatedPin)

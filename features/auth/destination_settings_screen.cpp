@@ -33,7 +33,7 @@ DestinationSettingsScreen::DestinationSettingsScreen(DestinationSettingsContext 
         m_context.makeFrameSource = [] { return new CameraFrameSource; };
     if (!m_context.clock)
         m_context.clock = std::make_shared<SystemClock>();
-    runAction(load());
+    runAction([&] { return load(); });
 }
 
 QUrl DestinationSettingsScreen::pageSource()
@@ -261,10 +261,10 @@ std::optional<CrmDestination> DestinationSettingsScreen::at(int row) const
     return m_destinations[std::size_t(row)];
 }
 
-void DestinationSettingsScreen::runAction(QCoro::Task<> action)
+void DestinationSettingsScreen::runAction(const std::function<QCoro::Task<>()> &start)
 {
     // A storage failure ends the action; the list and the active id stay as they were.
-    m_tasks->launch(std::move(action));
+    m_tasks->launch(start);
 }
 
 void DestinationSettingsScreen::reload()
@@ -272,35 +272,35 @@ void DestinationSettingsScreen::reload()
     m_loading = true;
     m_loadFailed = false;
     Q_EMIT stateChanged();
-    runAction(load());
+    runAction([&] { return load(); });
 }
 
 void DestinationSettingsScreen::addManually()
 {
-    runAction(edit());
+    runAction([&] { return edit(); });
 }
 
 void DestinationSettingsScreen::editAt(int row)
 {
     if (const auto destination = at(row))
-        runAction(edit(*destination));
+        runAction([&] { return edit(*destination); });
 }
 
 void DestinationSettingsScreen::removeAt(int row)
 {
     if (const auto destination = at(row))
-        runAction(remove(*destination));
+        runAction([&] { return remove(*destination); });
 }
 
 void DestinationSettingsScreen::selectAt(int row)
 {
     if (const auto destination = at(row))
-        runAction(selectDestination(*destination));
+        runAction([&] { return selectDestination(*destination); });
 }
 
 void DestinationSettingsScreen::scan()
 {
-    runAction(scanTenantQr());
+    runAction([&] { return scanTenantQr(); });
 }
 
 void DestinationSettingsScreen::goBack()

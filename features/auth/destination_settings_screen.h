@@ -106,7 +106,7 @@ private:
     [[nodiscard]] static QString newId();
     [[nodiscard]] std::optional<CrmDestination> at(int row) const;
     void showSnackBar(QString text, std::chrono::milliseconds duration = std::chrono::seconds(4));
-    void runAction(QCoro::Task<> action);
+    void runAction(const std::function<QCoro::Task<>()> &start);
 
     DestinationSettingsContext m_context;
     DestinationStore m_destinationStore;

@@ -72,7 +72,7 @@ LoginScreen::LoginScreen(AppContext context, std::optional<QString> message, QOb
       m_error(message.value_or(QString()))
 {
     // loadDestination() catches everything itself.
-    m_tasks->launch(loadDestination());
+    m_tasks->launch([&] { return loadDestination(); });
 }
 
 QUrl LoginScreen::pageSource()
@@ -396,17 +396,17 @@ void LoginScreen::leaveCodeStep()
 void LoginScreen::submit(const QString &password)
 {
     // submitAsync() catches everything itself.
-    m_tasks->launch(submitAsync(password));
+    m_tasks->launch([&] { return submitAsync(password); });
 }
 
 void LoginScreen::signInWithGoogle()
 {
-    m_tasks->launch(signInWithGoogleAsync());
+    m_tasks->launch([&] { return signInWithGoogleAsync(); });
 }
 
 void LoginScreen::openSettings()
 {
-    m_tasks->launch(openSettingsAsync());
+    m_tasks->launch([&] { return openSettingsAsync(); });
 }
 
 QCoro::Task<> LoginScreen::openSettingsAsync()

@@ -37,7 +37,7 @@ void TenantQrScannerScreen::goBack()
 
 void TenantQrScannerScreen::detected(const BarcodeCapture &capture)
 {
-    m_tasks->launch(onDetect(capture));
+    m_tasks->launch([&] { return onDetect(capture); });
 }
 
 QCoro::Task<> TenantQrScannerScreen::onDetect(BarcodeCapture capture)

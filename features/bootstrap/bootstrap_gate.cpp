@@ -70,17 +70,17 @@ QString BootstrapGate::failureMessage() const
 
 void BootstrapGate::start()
 {
-    m_tasks->launch(bootstrap());
+    m_tasks->launch([&] { return bootstrap(); });
 }
 
 void BootstrapGate::retry()
 {
-    m_tasks->launch(bootstrap());
+    m_tasks->launch([&] { return bootstrap(); });
 }
 
 void BootstrapGate::clearLocalSessionTapped()
 {
-    m_tasks->launch(clearLocalSession());
+    m_tasks->launch([&] { return clearLocalSession(); });
 }
 
 QCoro::Task<> BootstrapGate::bootstrap()

@@ -37,7 +37,7 @@ void HomeConnectionMonitor::start()
     m_timer->setInterval(m_interval);
     connect(m_timer, &QTimer::timeout, this, [this] {
         if (m_tasks)
-            m_tasks->launch(check(false));
+            m_tasks->launch([&] { return check(false); });
     });
     m_timer->start();
 }

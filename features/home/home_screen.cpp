@@ -58,7 +58,7 @@ HomeScreen::HomeScreen(AppContext context, SessionData session, bool startedOffl
     m_exit = new SessionExit(
         m_context, m_session, [self = QPointer<HomeScreen>(this)]() -> QCoro::Task<> {
             if (self)
-                co_await self->leaveToLogin(self->session(), expiredMessage());
+                co_await self->leaveToLogin(expiredMessage());
         },
         this);
     connect(m_exit, &SessionExit::aboutToLeave, this, &HomeScreen::close);
@@ -71,7 +71,7 @@ HomeScreen::HomeScreen(AppContext context, SessionData session, bool startedOffl
     startConnectionMonitor();
     if (!m_offline) {
         m_presence->start(m_session);
-        m_tasks->launch(loadMobileModules());
+        m_tasks->launch([&] { return loadMobileModules(); });
     }
 }
 
@@ -331,7 +331,7 @@ void HomeScreen::handleLifecycle(bool resumed)
         return;
     if (resumed) {
         startConnectionMonitor();
-        m_tasks->launch(recoverConnection(false));
+        m_tasks->launch([&] { return recoverConnection(false); });
     } else {
         stopConnectionMonitor();
     }
@@ -339,7 +339,7 @@ void HomeScreen::handleLifecycle(bool resumed)
 
 void HomeScreen::retryConnection()
 {
-    m_tasks->launch(recoverConnection(true));
+    m_tasks->launch([&] { return recoverConnection(true); });
 }
 
 QCoro::Task<> HomeScreen::recoverConnection(bool announce)
@@ -426,17 +426,16 @@ QCoro::Task<> HomeScreen::handleSessionExpired(SessionData session)
     // Another session's notice (a home left behind, a sign-in elsewhere) is not this shell's to act on.
     if (!SessionExit::isSameSession(m_session, session))
         co_return;
-    co_await leaveToLogin(std::move(session), expiredMessage());
+    co_await leaveToLogin(expiredMessage());
 }
 
 void HomeScreen::logout()
 {
-    m_tasks->launch(leaveToLogin(m_session));
+    m_tasks->launch([&] { return leaveToLogin(); });
 }
 
-QCoro::Task<> HomeScreen::leaveToLogin(SessionData session, std::optional<QString> message)
+QCoro::Task<> HomeScreen::leaveToLogin(std::optional<QString> message)
 {
-    Q_UNUSED(session) // the exit clears the shell's own session, which `session` names
     if (leaving())
         co_return;
     QPointer<HomeScreen> self(this);

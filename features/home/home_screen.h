@@ -156,7 +156,7 @@ public:
     /// The expiry handler: leaves to the sign-in screen when the session is the shell's own.
     QCoro::Task<> handleSessionExpired(SessionData session);
     /// Clears the stored session and puts the sign-in screen in place of the whole stack.
-    QCoro::Task<> leaveToLogin(SessionData session, std::optional<QString> message = std::nullopt);
+    QCoro::Task<> leaveToLogin(std::optional<QString> message = std::nullopt);
 
     // Entry points of the page; they never fail.
     /// A tile of the drawer or an entry of the quick bar; a tile of a section that is gone does

@@ -141,10 +141,10 @@ void PortalHomeScreen::open(const AppRoutes::SessionRoute &route)
 
 void PortalHomeScreen::refresh()
 {
-    m_tasks->launch(reload());
+    m_tasks->launch([&] { return reload(); });
 }
 
 void PortalHomeScreen::signOut()
 {
-    m_tasks->launch(logout());
+    m_tasks->launch([&] { return logout(); });
 }

@@ -57,7 +57,7 @@ FormSubmissionsScreen::FormSubmissionsScreen(AppContext context, SessionData ses
           },
           this))
 {
-    m_tasks->launch(reload());
+    m_tasks->launch([&] { return reload(); });
 }
 
 FormSubmissionsScreen::~FormSubmissionsScreen() = default;
@@ -112,7 +112,7 @@ QCoro::Task<> FormSubmissionsScreen::reload()
 
 void FormSubmissionsScreen::retry()
 {
-    m_tasks->launch(reload());
+    m_tasks->launch([&] { return reload(); });
 }
 
 void FormSubmissionsScreen::openAt(int row)

@@ -13,7 +13,7 @@ ReadOnlyRecordDetailScreen::ReadOnlyRecordDetailScreen(AppContext context, Sessi
       m_initialRecord(initialRecord.is_object() ? std::move(initialRecord) : Json::object()),
       m_tasks(new ScreenTasks(this))
 {
-    m_tasks->launch(reload());
+    m_tasks->launch([&] { return reload(); });
 }
 
 ReadOnlyRecordDetailScreen::~ReadOnlyRecordDetailScreen() = default;
@@ -75,7 +75,7 @@ void ReadOnlyRecordDetailScreen::rebuildLayout()
 
 void ReadOnlyRecordDetailScreen::retry()
 {
-    m_tasks->launch(reload());
+    m_tasks->launch([&] { return reload(); });
 }
 
 void ReadOnlyRecordDetailScreen::openLink(const QUrl &link)

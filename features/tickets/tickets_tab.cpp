@@ -60,7 +60,7 @@ TicketsTab::TicketsTab(AppContext context, const SectionContext &section, QObjec
     : QObject(parent), m_context(std::move(context)), m_session(section.session), m_tasks(new ScreenTasks(this)),
       m_tickets(new TicketListModel(this)), m_refresher(new PullToRefresh([this] { return reload(); }, this))
 {
-    m_tasks->launch(reload());
+    m_tasks->launch([&] { return reload(); });
 }
 
 TicketsTab::~TicketsTab() = default;
@@ -105,7 +105,7 @@ QCoro::Task<> TicketsTab::reload()
 
 void TicketsTab::retry()
 {
-    m_tasks->launch(reload());
+    m_tasks->launch([&] { return reload(); });
 }
 
 void TicketsTab::openAt(int row)

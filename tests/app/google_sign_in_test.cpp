@@ -284,8 +284,9 @@ LoginScreen *GoogleSignInTest::open(WebAuthSettings settings)
 
 AppLockSetupScreen *GoogleSignInTest::pinPage() const
 {
-    QTest::qWaitFor([this] { return qobject_cast<AppLockSetupScreen *>(m_navigator->topModel()) != nullptr; },
-                    20000);
+    // A null page fails the caller's check.
+    static_cast<void>(QTest::qWaitFor(
+        [this] { return qobject_cast<AppLockSetupScreen *>(m_navigator->topModel()) != nullptr; }, 20000));
     return qobject_cast<AppLockSetupScreen *>(m_navigator->topModel());
 }
 

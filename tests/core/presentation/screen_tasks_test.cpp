@@ -50,6 +50,7 @@ private Q_SLOTS:
     void failureReportedOnceWithItsText();
     void failureWithoutHandlerIsDropped();
     void ownerGoneMeanwhile();
+    void ownerGoneInTheFirstStep();
 };
 
 void ScreenTasksTest::busyUntilTheLastTaskEnds()
@@ -58,8 +59,8 @@ void ScreenTasksTest::busyUntilTheLastTaskEnds()
     QSignalSpy busy(&tasks, &ScreenTasks::busyChanged);
     QSignalSpy settled(&tasks, &ScreenTasks::settled);
     int done = 0;
-    tasks.launch(after(30ms, &done));
-    tasks.launch(after(60ms, &done));
+    tasks.launch([&] { return after(30ms, &done); });
+    tasks.launch([&] { return after(60ms, &done); });
     QVERIFY(tasks.busy());
     QCOMPARE(tasks.running(), 2);
     QVERIFY(settled.wait(2000));
@@ -75,9 +76,9 @@ void ScreenTasksTest::failureReportedOnceWithItsText()
     ScreenTasks tasks;
     QStringList failures;
     QSignalSpy settled(&tasks, &ScreenTasks::settled);
-    tasks.launch(failingAfter(10ms, QStringLiteral("El CRM no responde.")),
+    tasks.launch([&] { return failingAfter(10ms, QStringLiteral("El CRM no responde.")); },
                  [&](const QString &message) { failures << message; });
-    tasks.launch(failingAtOnce(), [&](const QString &message) { failures << message; });
+    tasks.launch([&] { return failingAtOnce(); }, [&](const QString &message) { failures << message; });
     QVERIFY(settled.wait(2000));
     QCOMPARE(failures, (QStringList{QStringLiteral("at once"), QStringLiteral("El CRM no responde.")}));
     QVERIFY(!tasks.busy());
@@ -87,7 +88,7 @@ void ScreenTasksTest::failureWithoutHandlerIsDropped()
 {
     ScreenTasks tasks;
     QSignalSpy settled(&tasks, &ScreenTasks::settled);
-    tasks.launch(failingAtOnce());
+    tasks.launch([&] { return failingAtOnce(); });
     QCOMPARE(settled.count(), 1);
     QVERIFY(!tasks.busy());
 }
@@ -96,10 +97,27 @@ void ScreenTasksTest::ownerGoneMeanwhile()
 {
     auto tasks = std::make_unique<ScreenTasks>();
     int reported = 0;
-    tasks->launch(failingAfter(20ms, QStringLiteral("late")), [&](const QString &) { ++reported; });
+    tasks->launch([&] { return failingAfter(20ms, QStringLiteral("late")); }, [&](const QString &) { ++reported; });
     tasks.reset();
     QTest::qWait(80);
     // The screen that asked is gone: nobody is told.
+    QCOMPARE(reported, 0);
+}
+
+void ScreenTasksTest::ownerGoneInTheFirstStep()
+{
+    // A task runs eagerly: its first step may remove the screen (the gate does on unlock)
+    // before the task is handed back. The count must not touch the object afterwards.
+    auto *tasks = new ScreenTasks;
+    QPointer<ScreenTasks> watched(tasks);
+    int reported = 0;
+    tasks->launch(
+        [&]() -> QCoro::Task<> {
+            delete tasks;
+            return failingAtOnce();
+        },
+        [&](const QString &) { ++reported; });
+    QVERIFY(watched.isNull());
     QCOMPARE(reported, 0);
 }
 
