@@ -19,14 +19,14 @@ AppDialogFrame {
 
         Label {
             Layout.fillWidth: true
-            text: dialog.model.title
+            text: dialog.model.labels.title
             wrapMode: Text.Wrap
             font.pixelSize: TypeScale.headlineSmall
             color: dialog.theme.onSurface
         }
         Label {
             Layout.fillWidth: true
-            text: dialog.model.text
+            text: dialog.model.labels.text
             wrapMode: Text.Wrap
             font.pixelSize: TypeScale.bodyMedium
             color: dialog.theme.onSurfaceVariant

@@ -148,14 +148,26 @@ private:
     QPointer<ModalHost> m_host;
 };
 
+/// The fixed texts of the question asked before an entry is discarded.
+struct MutationOutboxDiscardDialogLabels
+{
+    Q_GADGET
+    QML_VALUE_TYPE(mutationOutboxDiscardDialogLabels)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString text MEMBER text CONSTANT)
+
+public:
+    QString title = QStringLiteral("Descartar cambio local");
+    QString text = QStringLiteral("Este cambio pendiente se eliminará del dispositivo y no se enviará al CRM.");
+};
+
 /// View-model of the question asked before an entry is discarded.
 class MutationOutboxDiscardDialog : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("opened by the outbox status tile")
-    Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QString text READ text CONSTANT)
+    Q_PROPERTY(MutationOutboxDiscardDialogLabels labels READ labels CONSTANT)
 
 public:
     using QObject::QObject;
@@ -164,11 +176,7 @@ public:
     /// The host the dialog is shown in; an answer closes it there.
     void setHost(ModalHost *host) { m_host = host; }
 
-    [[nodiscard]] static QString title() { return QStringLiteral("Descartar cambio local"); }
-    [[nodiscard]] static QString text()
-    {
-        return QStringLiteral("Este cambio pendiente se eliminará del dispositivo y no se enviará al CRM.");
-    }
+    [[nodiscard]] static MutationOutboxDiscardDialogLabels labels() { return {}; }
 
     /// "Descartar" (true) or "Cancelar" (false).
     Q_INVOKABLE void answer(bool discard);

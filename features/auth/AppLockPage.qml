@@ -29,7 +29,7 @@ Item {
             objectName: "title"
             Layout.fillWidth: true
             Layout.topMargin: 16
-            text: page.model.title
+            text: page.model.labels.title
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -41,7 +41,7 @@ Item {
         Text {
             Layout.fillWidth: true
             Layout.topMargin: 8
-            text: page.model.instructions
+            text: page.model.labels.instructions
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -54,7 +54,7 @@ Item {
             objectName: "pinField"
             Layout.fillWidth: true
             Layout.topMargin: 24
-            label: page.model.fieldLabel
+            label: page.model.labels.fieldLabel
             maxLength: page.model.pinLength
             showsCounter: true
             errorText: page.model.error

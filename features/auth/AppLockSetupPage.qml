@@ -20,7 +20,7 @@ Item {
         Text {
             objectName: "title"
             Layout.fillWidth: true
-            text: page.model.title
+            text: page.model.labels.title
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -32,7 +32,7 @@ Item {
         Text {
             Layout.fillWidth: true
             Layout.topMargin: 8
-            text: page.model.instructions
+            text: page.model.labels.instructions
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -45,7 +45,7 @@ Item {
             objectName: "pinField"
             Layout.fillWidth: true
             Layout.topMargin: 24
-            label: page.model.pinLabel
+            label: page.model.labels.pinLabel
             maxLength: page.model.pinLength
         }
         PinField {
@@ -53,7 +53,7 @@ Item {
             objectName: "repeatedPinField"
             Layout.fillWidth: true
             Layout.topMargin: 12
-            label: page.model.repeatedPinLabel
+            label: page.model.labels.repeatedPinLabel
             maxLength: page.model.pinLength
             errorText: page.model.error
             onAccepted: page.model.submit(pinField.text, repeatedPinField.text)
@@ -63,7 +63,7 @@ Item {
             Layout.fillWidth: true
             Layout.topMargin: 16
             Layout.preferredHeight: 48
-            text: page.model.buttonLabel
+            text: page.model.labels.buttonLabel
             onClicked: page.model.submit(pinField.text, repeatedPinField.text)
         }
     }

@@ -68,7 +68,7 @@ AppDialogFrame {
             objectName: "addressHelp"
             Layout.fillWidth: true
             wrapMode: Text.Wrap
-            text: dialog.model.addressError.length > 0 ? dialog.model.addressError : dialog.model.addressHint
+            text: dialog.model.addressError.length > 0 ? dialog.model.addressError : dialog.model.labels.addressHint
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.bodySmall
             color: dialog.model.addressError.length > 0 ? dialog.theme.error : dialog.theme.onSurfaceVariant

@@ -45,7 +45,7 @@ Item {
             LoginBrandCard {
                 objectName: "brandCard"
                 Layout.fillWidth: true
-                name: page.model.appName
+                name: page.model.labels.appName
                 subtitle: page.model.brandSubtitle
             }
             Text {
@@ -87,7 +87,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 20
                 visible: page.model.codeStep
-                label: page.model.codeLabel
+                label: page.model.labels.codeLabel
                 iconName: "shield"
                 maximumLength: page.model.codeLength
                 inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhNoPredictiveText
@@ -104,7 +104,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 20
                 visible: !page.model.codeStep
-                label: page.model.emailLabel
+                label: page.model.labels.emailLabel
                 iconName: "person"
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                 enterKeyType: Qt.EnterKeyNext
@@ -120,7 +120,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 12
                 visible: !page.model.codeStep
-                label: page.model.passwordLabel
+                label: page.model.labels.passwordLabel
                 iconName: "lock"
                 echoMode: TextInput.Password
                 inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
@@ -163,7 +163,7 @@ Item {
                 Layout.topMargin: 12
                 visible: !page.model.codeStep
                 enabled: !page.model.loading
-                text: page.model.googleLabel
+                text: page.model.labels.googleLabel
                 onClicked: page.model.signInWithGoogle()
             }
             AppButton {
@@ -173,7 +173,7 @@ Item {
                 visible: page.model.codeStep
                 enabled: !page.model.loading
                 filled: false
-                text: page.model.leaveCodeStepLabel
+                text: page.model.labels.leaveCodeStepLabel
                 onClicked: page.model.leaveCodeStep()
             }
         }
@@ -185,7 +185,7 @@ Item {
         anchors.right: parent.right
         anchors.margins: 8
         iconName: "settings"
-        text: page.model.settingsTooltip
+        text: page.model.labels.settingsTooltip
         color: page.theme.onSurface
         enabled: !page.model.loading
         ToolTip.visible: hovered

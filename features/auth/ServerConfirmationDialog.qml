@@ -67,7 +67,7 @@ AppDialogFrame {
         }
         Label {
             Layout.fillWidth: true
-            text: dialog.model.notice
+            text: dialog.model.labels.notice
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: dialog.theme.onSurfaceVariant

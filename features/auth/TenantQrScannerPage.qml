@@ -16,7 +16,7 @@ Page {
     background: Rectangle { color: "black" }
 
     header: ScreenAppBar {
-        title: page.model.title
+        title: page.model.labels.title
         barColor: page.theme.surface
         onBack: page.model.goBack()
     }
@@ -89,7 +89,7 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
-                text: page.model.instructions
+                text: page.model.labels.instructions
                 color: "white"
             }
         }

@@ -84,17 +84,12 @@ QCoro::Task<> AppLockScreen::unlock(QString pin)
 {
     if (m_runner->busy())
         co_return;
-    QPointer<AppLockScreen> self(this);
-    bool ran = false;
     try {
         auto task = m_runner->run([this, pin] { return check(pin); });
-        ran = co_await std::move(task);
+        co_await std::move(task);
     } catch (...) {
         // A storage failure or a failing callback ends the attempt; nothing is shown.
-        ran = true;
     }
-    if (self && ran)
-        Q_EMIT self->attemptFinished();
 }
 
 QCoro::Task<> AppLockScreen::check(QString pin)

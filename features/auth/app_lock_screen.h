@@ -44,6 +44,21 @@ struct AppLockScreenContext
     QTimeZone zone = QTimeZone::systemTimeZone();
 };
 
+/// The unlock screen's fixed texts.
+struct AppLockScreenLabels
+{
+    Q_GADGET
+    QML_VALUE_TYPE(appLockScreenLabels)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString instructions MEMBER instructions CONSTANT)
+    Q_PROPERTY(QString fieldLabel MEMBER fieldLabel CONSTANT)
+
+public:
+    QString title = QStringLiteral("Desbloquear sesión");
+    QString instructions = QStringLiteral("Introduce tu PIN de 6 dígitos para continuar.");
+    QString fieldLabel = QStringLiteral("PIN");
+};
+
 /// View-model of the screen that asks for a destination's PIN before its stored session is
 /// used. It has no way out of its own: only a correct PIN runs `onUnlocked`. The typed PIN stays
 /// in the page's field; the screen holds it only while one check runs.
@@ -58,9 +73,7 @@ class AppLockScreen : public QObject
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     /// The button's label.
     Q_PROPERTY(QString buttonLabel READ buttonLabel NOTIFY busyChanged)
-    Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QString instructions READ instructions CONSTANT)
-    Q_PROPERTY(QString fieldLabel READ fieldLabel CONSTANT)
+    Q_PROPERTY(AppLockScreenLabels labels READ labels CONSTANT)
     /// The most characters the field takes.
     Q_PROPERTY(int pinLength READ pinLength CONSTANT)
 
@@ -84,13 +97,10 @@ public:
     [[nodiscard]] bool busy() const { return m_runner->busy(); }
     [[nodiscard]] QString error() const { return m_error; }
     [[nodiscard]] QString buttonLabel() const;
-    [[nodiscard]] static QString title() { return QStringLiteral("Desbloquear sesión"); }
-    [[nodiscard]] static QString instructions()
-    {
-        return QStringLiteral("Introduce tu PIN de 6 dígitos para continuar.");
-    }
-    [[nodiscard]] static QString fieldLabel() { return QStringLiteral("PIN"); }
+    [[nodiscard]] static AppLockScreenLabels labels() { return {}; }
     [[nodiscard]] static int pinLength() { return 6; }
+    /// The checks started from the page; tests wait for its `settled`.
+    [[nodiscard]] ScreenTasks *tasks() const { return m_tasks; }
 
     /// The button and the keyboard's submit action, with the field's text: checks it. Does
     /// nothing while a check runs.
@@ -99,11 +109,8 @@ public:
 Q_SIGNALS:
     void busyChanged();
     void errorChanged();
-    /// A check that ran has ended, whatever its outcome (tests wait for it).
-    void attemptFinished();
 
 private:
-    /// The screen's work started from taps; tests may wait for its `settled`.
     ScreenTasks *m_tasks = new ScreenTasks(this);
     QCoro::Task<> unlock(QString pin);
     QCoro::Task<> check(QString pin);

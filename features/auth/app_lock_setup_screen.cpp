@@ -72,12 +72,10 @@ QCoro::Task<> AppLockSetupScreen::save(QString pin, QString repeatedPin)
         co_return;
     if (!isSixAsciiDigits(pin)) {
         setError(QStringLiteral("El PIN debe tener 6 dígitos."));
-        Q_EMIT saveFinished();
         co_return;
     }
     if (repeatedPin != pin) {
         setError(QStringLiteral("Los PIN no coinciden."));
-        Q_EMIT saveFinished();
         co_return;
     }
     if (!m_onConfigured) {
@@ -85,18 +83,14 @@ QCoro::Task<> AppLockSetupScreen::save(QString pin, QString repeatedPin)
             m_closed = true;
             m_navigator->pop(std::any(pin));
         }
-        Q_EMIT saveFinished();
         co_return;
     }
-    QPointer<AppLockSetupScreen> self(this);
     try {
         auto task = m_runner->run([this, pin] { return handOver(pin); });
         co_await std::move(task);
     } catch (...) {
         // The caller could not take the PIN (storage, for example): the screen stays as it was.
     }
-    if (self)
-        Q_EMIT self->saveFinished();
 }
 
 QCoro::Task<> AppLockSetupScreen::handOver(QString pin)

@@ -12,6 +12,25 @@
 #include <functional>
 #include <optional>
 
+/// The PIN set-up screen's fixed texts.
+struct AppLockSetupScreenLabels
+{
+    Q_GADGET
+    QML_VALUE_TYPE(appLockSetupScreenLabels)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString instructions MEMBER instructions CONSTANT)
+    Q_PROPERTY(QString pinLabel MEMBER pinLabel CONSTANT)
+    Q_PROPERTY(QString repeatedPinLabel MEMBER repeatedPinLabel CONSTANT)
+    Q_PROPERTY(QString buttonLabel MEMBER buttonLabel CONSTANT)
+
+public:
+    QString title = QStringLiteral("Protege tu sesión");
+    QString instructions = QStringLiteral("Crea un PIN de 6 dígitos. Se pedirá al abrir la app.");
+    QString pinLabel = QStringLiteral("PIN");
+    QString repeatedPinLabel = QStringLiteral("Repetir PIN");
+    QString buttonLabel = QStringLiteral("Guardar sesión protegida");
+};
+
 /// View-model of the screen where a new six-digit PIN is chosen, typed twice. As the start-up
 /// gate's content it hands the PIN to `onConfigured`; pushed as a page (without a callback) it
 /// leaves with the PIN as the page's result, or with nothing when left by back. It has no way
@@ -26,11 +45,7 @@ class AppLockSetupScreen : public QObject
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     /// The new PIN is being handed over; a further confirmation is ignored meanwhile.
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-    Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QString instructions READ instructions CONSTANT)
-    Q_PROPERTY(QString pinLabel READ pinLabel CONSTANT)
-    Q_PROPERTY(QString repeatedPinLabel READ repeatedPinLabel CONSTANT)
-    Q_PROPERTY(QString buttonLabel READ buttonLabel CONSTANT)
+    Q_PROPERTY(AppLockSetupScreenLabels labels READ labels CONSTANT)
     /// The most characters each field takes.
     Q_PROPERTY(int pinLength READ pinLength CONSTANT)
 
@@ -51,15 +66,10 @@ public:
 
     [[nodiscard]] QString error() const { return m_error; }
     [[nodiscard]] bool busy() const { return m_runner->busy(); }
-    [[nodiscard]] static QString title() { return QStringLiteral("Protege tu sesión"); }
-    [[nodiscard]] static QString instructions()
-    {
-        return QStringLiteral("Crea un PIN de 6 dígitos. Se pedirá al abrir la app.");
-    }
-    [[nodiscard]] static QString pinLabel() { return QStringLiteral("PIN"); }
-    [[nodiscard]] static QString repeatedPinLabel() { return QStringLiteral("Repetir PIN"); }
-    [[nodiscard]] static QString buttonLabel() { return QStringLiteral("Guardar sesión protegida"); }
+    [[nodiscard]] static AppLockSetupScreenLabels labels() { return {}; }
     [[nodiscard]] static int pinLength() { return 6; }
+    /// The confirmations started from the page; tests wait for its `settled`.
+    [[nodiscard]] ScreenTasks *tasks() const { return m_tasks; }
 
     /// The button and the submit action of "Repetir PIN", with the texts of "PIN" and "Repetir
     /// PIN": checks both and hands the PIN over.
@@ -68,11 +78,8 @@ public:
 Q_SIGNALS:
     void errorChanged();
     void busyChanged();
-    /// A confirmation that ran has ended, whatever its outcome (tests wait for it).
-    void saveFinished();
 
 private:
-    /// The screen's work started from taps; tests may wait for its `settled`.
     ScreenTasks *m_tasks = new ScreenTasks(this);
     QCoro::Task<> save(QString pin, QString repeatedPin);
     QCoro::Task<> handOver(QString pin);

@@ -26,11 +26,6 @@ QString ServerConfirmationDialog::displayHost(const QString &address)
     return QString::fromLatin1(QUrl::toPercentEncoding(parts->host, ".-:[]"));
 }
 
-QString ServerConfirmationDialog::notice()
-{
-    return QStringLiteral("Las credenciales de acceso se enviarán únicamente a este servidor HTTPS.");
-}
-
 QUrl AudienceChoiceDialog::dialogSource()
 {
     return qml_pages::auth::AudienceChoiceDialog();

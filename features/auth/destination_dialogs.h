@@ -6,6 +6,17 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+/// The fixed texts of "Confirmar servidor".
+struct ServerConfirmationDialogLabels
+{
+    Q_GADGET
+    QML_VALUE_TYPE(serverConfirmationDialogLabels)
+    Q_PROPERTY(QString notice MEMBER notice CONSTANT)
+
+public:
+    QString notice = QStringLiteral("Las credenciales de acceso se enviarán únicamente a este servidor HTTPS.");
+};
+
 /// View-model of "Confirmar servidor": who the scanned code says the server is, with its host
 /// in its encoded (punycode) form so that a look-alike name shows what it really is.
 class ServerConfirmationDialog : public QObject
@@ -18,7 +29,7 @@ class ServerConfirmationDialog : public QObject
     Q_PROPERTY(QString host READ host CONSTANT)
     /// The full tenant address.
     Q_PROPERTY(QString address READ address CONSTANT)
-    Q_PROPERTY(QString notice READ notice CONSTANT)
+    Q_PROPERTY(ServerConfirmationDialogLabels labels READ labels CONSTANT)
 
 public:
     explicit ServerConfirmationDialog(TenantQrConfig config, QObject *parent = nullptr);
@@ -30,7 +41,7 @@ public:
     [[nodiscard]] QString tenantName() const { return m_config.tenantName; }
     [[nodiscard]] QString host() const { return displayHost(m_config.tenantUrl); }
     [[nodiscard]] QString address() const { return m_config.tenantUrl; }
-    [[nodiscard]] static QString notice();
+    [[nodiscard]] static ServerConfirmationDialogLabels labels() { return {}; }
 
     /// "Confiar y continuar" (true) or "Cancelar" (false).
     Q_INVOKABLE void answer(bool trusted) { Q_EMIT answered(trusted); }

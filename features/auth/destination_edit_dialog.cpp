@@ -26,11 +26,6 @@ QString DestinationEditDialog::title() const
     return m_existing ? QStringLiteral("Editar destino") : QStringLiteral("Añadir destino");
 }
 
-QString DestinationEditDialog::addressHint()
-{
-    return QStringLiteral("brivanta o brivanta") + crm_address::tenantDomainSuffix();
-}
-
 void DestinationEditDialog::setName(const QString &name)
 {
     if (name == m_name)

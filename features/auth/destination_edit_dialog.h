@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/models/crm_address.h"
 #include "core/models/crm_destination.h"
 
 #include <QObject>
@@ -7,6 +8,18 @@
 
 #include <functional>
 #include <optional>
+
+/// The fixed texts of the destination dialog.
+struct DestinationEditDialogLabels
+{
+    Q_GADGET
+    QML_VALUE_TYPE(destinationEditDialogLabels)
+    /// The example under "Tenant o URL".
+    Q_PROPERTY(QString addressHint MEMBER addressHint CONSTANT)
+
+public:
+    QString addressHint = QStringLiteral("brivanta o brivanta") + crm_address::tenantDomainSuffix();
+};
 
 /// View-model of the dialog that adds or edits one destination: its fields, the choice of
 /// audience and the texts under invalid fields. `save` validates and, when both fields are
@@ -28,8 +41,7 @@ class DestinationEditDialog : public QObject
     Q_PROPERTY(QString nameError READ nameError NOTIFY errorsChanged)
     /// The text under "Tenant o URL" after a failed validation; empty when valid.
     Q_PROPERTY(QString addressError READ addressError NOTIFY errorsChanged)
-    /// The example under "Tenant o URL".
-    Q_PROPERTY(QString addressHint READ addressHint CONSTANT)
+    Q_PROPERTY(DestinationEditDialogLabels labels READ labels CONSTANT)
 
 public:
     /// A dialog for `existing`, or for a new destination whose id `makeId` gives on save.
@@ -48,7 +60,7 @@ public:
     [[nodiscard]] CrmAudience audience() const { return m_audience; }
     [[nodiscard]] QString nameError() const { return m_nameError; }
     [[nodiscard]] QString addressError() const { return m_addressError; }
-    [[nodiscard]] static QString addressHint();
+    [[nodiscard]] static DestinationEditDialogLabels labels() { return {}; }
 
     /// Validates both fields; the destination to close with when both are valid, else none
     /// (the texts under the fields say why).

@@ -15,6 +15,29 @@
 
 #include <optional>
 
+/// The sign-in screen's fixed texts.
+struct LoginScreenLabels
+{
+    Q_GADGET
+    QML_VALUE_TYPE(loginScreenLabels)
+    Q_PROPERTY(QString appName MEMBER appName CONSTANT)
+    Q_PROPERTY(QString settingsTooltip MEMBER settingsTooltip CONSTANT)
+    Q_PROPERTY(QString emailLabel MEMBER emailLabel CONSTANT)
+    Q_PROPERTY(QString passwordLabel MEMBER passwordLabel CONSTANT)
+    Q_PROPERTY(QString codeLabel MEMBER codeLabel CONSTANT)
+    Q_PROPERTY(QString googleLabel MEMBER googleLabel CONSTANT)
+    Q_PROPERTY(QString leaveCodeStepLabel MEMBER leaveCodeStepLabel CONSTANT)
+
+public:
+    QString appName = QStringLiteral("Vantelia");
+    QString settingsTooltip = QStringLiteral("Configurar destinos");
+    QString emailLabel = QStringLiteral("Correo electrónico");
+    QString passwordLabel = QStringLiteral("Contraseña");
+    QString codeLabel = QStringLiteral("Código de verificación");
+    QString googleLabel = QStringLiteral("Continuar con Google");
+    QString leaveCodeStepLabel = QStringLiteral("Volver a credenciales");
+};
+
 /// View-model of the sign-in screen. It signs a staff member or a client-portal user in to the
 /// active destination, by e-mail and password or with Google (PKCE through the tenant's
 /// server), with a six-digit second-factor code when the server asks for one; then it merges
@@ -54,13 +77,7 @@ class LoginScreen : public QObject
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY textsChanged)
     /// The main button's label.
     Q_PROPERTY(QString submitLabel READ submitLabel NOTIFY codeStepChanged)
-    Q_PROPERTY(QString appName READ appName CONSTANT)
-    Q_PROPERTY(QString settingsTooltip READ settingsTooltip CONSTANT)
-    Q_PROPERTY(QString emailLabel READ emailLabel CONSTANT)
-    Q_PROPERTY(QString passwordLabel READ passwordLabel CONSTANT)
-    Q_PROPERTY(QString codeLabel READ codeLabel CONSTANT)
-    Q_PROPERTY(QString googleLabel READ googleLabel CONSTANT)
-    Q_PROPERTY(QString leaveCodeStepLabel READ leaveCodeStepLabel CONSTANT)
+    Q_PROPERTY(LoginScreenLabels labels READ labels CONSTANT)
     /// The most characters the code field takes.
     Q_PROPERTY(int codeLength READ codeLength CONSTANT)
 
@@ -93,13 +110,7 @@ public:
     [[nodiscard]] QString title() const;
     [[nodiscard]] QString subtitle() const;
     [[nodiscard]] QString submitLabel() const;
-    [[nodiscard]] static QString appName() { return QStringLiteral("Vantelia"); }
-    [[nodiscard]] static QString settingsTooltip() { return QStringLiteral("Configurar destinos"); }
-    [[nodiscard]] static QString emailLabel() { return QStringLiteral("Correo electrónico"); }
-    [[nodiscard]] static QString passwordLabel() { return QStringLiteral("Contraseña"); }
-    [[nodiscard]] static QString codeLabel() { return QStringLiteral("Código de verificación"); }
-    [[nodiscard]] static QString googleLabel() { return QStringLiteral("Continuar con Google"); }
-    [[nodiscard]] static QString leaveCodeStepLabel() { return QStringLiteral("Volver a credenciales"); }
+    [[nodiscard]] static LoginScreenLabels labels() { return {}; }
     [[nodiscard]] static int codeLength() { return 6; }
 
     /// Reads the active destination (when the screen opens and after the settings page closes).

@@ -23,12 +23,6 @@ QString TenantQrScannerScreen::refusedCodeText()
     return QStringLiteral("Este no es un código de configuración Vantelia válido.");
 }
 
-QString TenantQrScannerScreen::instructions()
-{
-    return QStringLiteral(
-        "Apunta al QR mostrado en el acceso web o en Apps. Solo añadirá la URL del tenant.");
-}
-
 void TenantQrScannerScreen::goBack()
 {
     if (m_navigator && m_navigator->topModel() == this)

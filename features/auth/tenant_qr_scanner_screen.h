@@ -24,6 +24,22 @@ struct TenantQrScannerSettings
     QrDecoderSettings decoder;
 };
 
+/// The QR scanner's fixed texts.
+struct TenantQrScannerScreenLabels
+{
+    Q_GADGET
+    QML_VALUE_TYPE(tenantQrScannerScreenLabels)
+    /// The app-bar title.
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    /// The text of the instructions panel.
+    Q_PROPERTY(QString instructions MEMBER instructions CONSTANT)
+
+public:
+    QString title = QStringLiteral("Escanear código QR");
+    QString instructions =
+        QStringLiteral("Apunta al QR mostrado en el acceso web o en Apps. Solo añadirá la URL del tenant.");
+};
+
 /// View-model of the page that reads a tenant configuration QR code. Pushed on the
 /// navigator, it leaves with the `TenantQrConfig` of the first valid code, or with nothing
 /// when left by back. Other codes are refused on screen while scanning goes on.
@@ -32,10 +48,7 @@ class TenantQrScannerScreen : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("created by the destination settings")
-    /// The app-bar title.
-    Q_PROPERTY(QString title READ title CONSTANT)
-    /// The text of the instructions panel.
-    Q_PROPERTY(QString instructions READ instructions CONSTANT)
+    Q_PROPERTY(TenantQrScannerScreenLabels labels READ labels CONSTANT)
     /// The refusal shown under the instructions; empty while none is set.
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     /// Where the pictures come from; the page hands it its preview and shows its failure.
@@ -50,8 +63,7 @@ public:
     [[nodiscard]] static QUrl pageSource();
     [[nodiscard]] static QString refusedCodeText();
 
-    [[nodiscard]] static QString title() { return QStringLiteral("Escanear código QR"); }
-    [[nodiscard]] static QString instructions();
+    [[nodiscard]] static TenantQrScannerScreenLabels labels() { return {}; }
     [[nodiscard]] QString error() const { return m_error; }
     [[nodiscard]] QrFrameSource *camera() const { return m_source; }
     /// A valid code has been accepted; nothing further is handled.

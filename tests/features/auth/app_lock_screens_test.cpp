@@ -74,7 +74,7 @@ struct Device
 /// Types `pin` into the unlock screen, confirms and waits for the attempt to end.
 void attempt(AppLockScreen &screen, const QString &pin)
 {
-    QSignalSpy finished(&screen, &AppLockScreen::attemptFinished);
+    QSignalSpy finished(screen.tasks(), &ScreenTasks::settled);
     screen.submit(pin);
     QVERIFY(finished.count() == 1 || finished.wait(5000));
 }
@@ -273,7 +273,7 @@ void AppLockScreensTest::busyWhileChecking()
     attempt(screen, QStringLiteral("111111"));
     QCOMPARE(screen.error(), QStringLiteral("PIN incorrecto."));
 
-    QSignalSpy finished(&screen, &AppLockScreen::attemptFinished);
+    QSignalSpy finished(screen.tasks(), &ScreenTasks::settled);
     screen.submit(QStringLiteral("222222"));
     // Busy, labelled and with the previous error cleared before the store is asked.
     QVERIFY(screen.busy());
@@ -291,7 +291,7 @@ void AppLockScreensTest::doubleConfirmChecksOnce()
     device.storage->delay = 30ms;
     int calls = 0;
     AppLockScreen wrong(destination, {}, device.context());
-    QSignalSpy finished(&wrong, &AppLockScreen::attemptFinished);
+    QSignalSpy finished(wrong.tasks(), &ScreenTasks::settled);
     wrong.submit(QStringLiteral("000000"));
     wrong.submit(QStringLiteral("000000")); // the button and the keyboard's submit action together
     QVERIFY(finished.wait(5000));
@@ -307,7 +307,7 @@ void AppLockScreensTest::doubleConfirmChecksOnce()
             co_await pause(400ms);
         },
         device.context());
-    QSignalSpy rightFinished(&right, &AppLockScreen::attemptFinished);
+    QSignalSpy rightFinished(right.tasks(), &ScreenTasks::settled);
     right.submit(rightPin);
     right.submit(rightPin);
     // A press while the unlock callback runs is ignored too.
@@ -436,7 +436,7 @@ void AppLockScreensTest::setupHandsThePinToItsCallback()
     screen.submit(QStringLiteral("123456"), QStringLiteral("123450"));
     QCOMPARE(screen.error(), QStringLiteral("Los PIN no coinciden."));
 
-    QSignalSpy finished(&screen, &AppLockSetupScreen::saveFinished);
+    QSignalSpy finished(screen.tasks(), &ScreenTasks::settled);
     screen.submit(QStringLiteral("123456"), QStringLiteral("123456"));
     QVERIFY(finished.count() == 1 || finished.wait(5000));
     QCOMPARE(received, QStringList{QStringLiteral("123456")});
@@ -453,7 +453,7 @@ void AppLockScreensTest::setupCallbackFailureKeepsTheScreen()
         if (calls == 1)
             throw std::runtime_error("storage failed");
     });
-    QSignalSpy finished(&screen, &AppLockSetupScreen::saveFinished);
+    QSignalSpy finished(screen.tasks(), &ScreenTasks::settled);
     screen.submit(QStringLiteral("123456"), QStringLiteral("123456"));
     QVERIFY(finished.wait(5000));
     QCOMPARE(screen.error(), QString());
@@ -473,7 +473,7 @@ void AppLockScreensTest::setupDoubleConfirmHandsOverOnce()
         ++calls;
         co_await pause(30ms);
     });
-    QSignalSpy finished(&screen, &AppLockSetupScreen::saveFinished);
+    QSignalSpy finished(screen.tasks(), &ScreenTasks::settled);
     screen.submit(QStringLiteral("123456"), QStringLiteral("123456"));
     QVERIFY(screen.busy());
     screen.submit(QStringLiteral("123456"), QStringLiteral("123456"));

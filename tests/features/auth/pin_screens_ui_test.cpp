@@ -215,7 +215,7 @@ void PinScreensUiTest::unlockPageTypesAndChecks()
     QVERIFY(!inside(field, "errorText")->isVisible());
 
     // The keyboard's submit action checks it; the wrong PIN stays in the field.
-    QSignalSpy finished(screen, &AppLockScreen::attemptFinished);
+    QSignalSpy finished(screen->tasks(), &ScreenTasks::settled);
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     QTRY_COMPARE(finished.count(), 1);
     QQuickItem *error = inside(field, "errorText");
@@ -243,7 +243,7 @@ void PinScreensUiTest::unlockPageShowsBusy()
     QQuickItem *button = find("unlockButton");
     typeText(m_window.get(), QStringLiteral("000000"));
     m_storage->delay = 300ms;
-    QSignalSpy finished(screen, &AppLockScreen::attemptFinished);
+    QSignalSpy finished(screen->tasks(), &ScreenTasks::settled);
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     QTRY_COMPARE(button->property("text").toString(), QStringLiteral("Comprobando…"));
     QVERIFY(!button->isEnabled());
@@ -289,7 +289,7 @@ void PinScreensUiTest::setupPageTypesTwice()
 
     QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
     typeText(m_window.get(), QStringLiteral("123456"));
-    QSignalSpy finished(screen, &AppLockSetupScreen::saveFinished);
+    QSignalSpy finished(screen->tasks(), &ScreenTasks::settled);
     QQuickItem *button = find("saveButton");
     QCOMPARE(button->property("text").toString(), QStringLiteral("Guardar sesión protegida"));
     settle();

@@ -193,7 +193,7 @@ void BootstrapGateTest::enterPin(BootstrapGate *gate, const QString &typed, bool
     QVERIFY(screen);
     // A right PIN ends in a new run of the gate, which removes the screen; a wrong one ends on it.
     QSignalSpy ran(gate, &BootstrapGate::runFinished);
-    QSignalSpy checked(screen, &AppLockScreen::attemptFinished);
+    QSignalSpy checked(screen->tasks(), &ScreenTasks::settled);
     screen->submit(typed);
     if (failSaving) {
         // The profile answer is slow enough to switch storage off while it travels.
