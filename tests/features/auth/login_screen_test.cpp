@@ -5,11 +5,8 @@
 #include "features/auth/destination_settings_screen.h"
 #include "features/auth/login_screen.h"
 #include "tests/support/fake_crm.h"
-#include "tests/support/fixed_clock.h"
-#include "tests/support/memory_preferences.h"
-#include "tests/support/memory_secure_storage.h"
-#include "tests/support/platform_fakes.h"
 #include "tests/support/sync_wait.h"
+#include "tests/support/test_app_context.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -172,13 +169,12 @@ private:
     FakeCrm m_fake;
     QString m_base;
     int m_counter = 0;
+    std::unique_ptr<TestAppContext> m_app;
     std::shared_ptr<MemoryPreferences> m_preferences;
     std::shared_ptr<RecordingStorage> m_storage;
     std::shared_ptr<RecordingWebAuth> m_webAuth;
-    std::shared_ptr<FixedClock> m_clock = std::make_shared<FixedClock>();
-    std::unique_ptr<Navigator> m_navigator;
-    DialogHost m_dialogs;
-    AppMessenger m_messenger;
+    std::shared_ptr<FixedClock> m_clock;
+    Navigator *m_navigator = nullptr;
     QStringList m_homes; ///< "staff" or "portal" per home opened
     std::optional<SessionData> m_homeSession;
     QPointer<LoginScreen> m_screen;
@@ -193,17 +189,22 @@ void LoginScreenTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
-    m_preferences = std::make_shared<MemoryPreferences>();
+    m_app = std::make_unique<TestAppContext>(QDateTime::currentDateTime());
     m_storage = std::make_shared<RecordingStorage>();
+    m_app->storage = m_storage;
+    m_app->context.secureStorage = m_storage;
+    m_preferences = m_app->preferences;
+    m_clock = m_app->clock;
+    m_navigator = m_app->navigator.get();
     m_webAuth = std::make_shared<RecordingWebAuth>();
-    m_navigator = std::make_unique<Navigator>();
     m_homes.clear();
     m_homeSession.reset();
 }
 
 void LoginScreenTest::cleanup()
 {
-    m_navigator.reset();
+    m_navigator = nullptr;
+    m_app.reset();
 }
 
 void LoginScreenTest::seed(CrmAudience audience, const QString &label)
@@ -214,14 +215,7 @@ void LoginScreenTest::seed(CrmAudience audience, const QString &label)
 
 AppContext LoginScreenTest::context()
 {
-    AppContext context;
-    context.navigator = m_navigator.get();
-    context.dialogs = &m_dialogs;
-    context.messenger = &m_messenger;
-    context.preferences = m_preferences;
-    context.secureStorage = m_storage;
-    context.clock = m_clock;
-    context.urlLauncher = std::make_shared<RecordingUrlLauncher>();
+    AppContext context = m_app->context;
     context.webAuth = m_webAuth;
     context.appLock.hashPasses = 3;
     context.routes.staffHome = [this](SessionData session, bool startedOffline) {

@@ -4,12 +4,9 @@
 #include "core/webauth/system_browser_auth_session.h"
 #include "features/auth/login_screen.h"
 #include "tests/support/fake_crm.h"
-#include "tests/support/fixed_clock.h"
-#include "tests/support/memory_preferences.h"
-#include "tests/support/memory_secure_storage.h"
-#include "tests/support/platform_fakes.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
+#include "tests/support/test_app_context.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -77,9 +74,7 @@ private:
     FakeCrm m_fake;
     int m_counter = 0;
     QQmlEngine m_engine;
-    Navigator m_navigator;
-    DialogHost m_dialogs;
-    AppMessenger m_messenger;
+    TestAppContext m_app{QDateTime::currentDateTime()};
     std::shared_ptr<MemoryPreferences> m_preferences;
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<LoginScreen> m_model;
@@ -93,7 +88,7 @@ void LoginScreenshotTest::initTestCase()
     // Before warnings are collected: a window that cannot be made says why in the output.
     m_window = createWindow(m_engine, themedWindowQml(QSize(412, 900), harness),
                             QUrl(QStringLiteral("qrc:/login_harness.qml")),
-                            {{QStringLiteral("dialogs"), QVariant::fromValue(&m_dialogs)}});
+                            {{QStringLiteral("dialogs"), QVariant::fromValue(m_app.dialogs.get())}});
     QVERIFY(m_window);
     collectQmlWarnings();
 }
@@ -109,7 +104,7 @@ void LoginScreenshotTest::init()
     clearQmlWarnings();
     m_fake.reset();
     m_preferences = std::make_shared<MemoryPreferences>();
-    m_navigator.replaceAll({QUrl(QStringLiteral("qrc:/gate.qml")), nullptr});
+    m_app.navigator->replaceAll({QUrl(QStringLiteral("qrc:/gate.qml")), nullptr});
 }
 
 void LoginScreenshotTest::cleanup()
@@ -128,15 +123,10 @@ LoginScreen *LoginScreenshotTest::screen(CrmAudience audience, std::optional<QSt
                                                           : QStringLiteral("Acme Taller");
     syncWait(DestinationStore(m_preferences)
                  .saveAll({{QStringLiteral("d"), base, label, audience}}, QStringLiteral("d")));
-    AppContext context;
-    context.navigator = &m_navigator;
-    context.dialogs = &m_dialogs;
-    context.messenger = &m_messenger;
+    AppContext context = m_app.context;
     context.preferences = m_preferences;
     context.secureStorage = std::make_shared<MemorySecureStorage>();
-    context.clock = std::make_shared<FixedClock>();
-    context.urlLauncher = std::make_shared<RecordingUrlLauncher>();
-    context.webAuth = std::make_shared<SystemBrowserAuthSession>(context.urlLauncher, &m_dialogs,
+    context.webAuth = std::make_shared<SystemBrowserAuthSession>(context.urlLauncher, m_app.dialogs.get(),
                                                                  std::make_shared<WebAuthCallbackInbox>());
     m_model = std::make_unique<LoginScreen>(std::move(context), std::move(message));
     syncWait(m_model->loadDestination());
@@ -280,7 +270,7 @@ void LoginScreenshotTest::googleWaitsForTheBrowser()
 
     QMetaObject::invokeMethod(item("cancelButton"), "clicked");
     QTRY_COMPARE(model->error(), QStringLiteral("No fue posible completar el acceso con Google."));
-    QTRY_COMPARE(m_dialogs.depth(), 0);
+    QTRY_COMPARE(m_app.dialogs->depth(), 0);
     QTRY_VERIFY(item("errorMessage") && item("errorMessage")->isVisible());
     QVERIFY(!model->loading());
 }

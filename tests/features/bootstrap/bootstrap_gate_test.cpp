@@ -10,10 +10,8 @@
 #include "features/auth/auth_routes.h"
 #include "features/bootstrap/bootstrap_gate.h"
 #include "tests/support/fake_crm.h"
-#include "tests/support/fixed_clock.h"
-#include "tests/support/memory_preferences.h"
-#include "tests/support/memory_secure_storage.h"
 #include "tests/support/sync_wait.h"
+#include "tests/support/test_app_context.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -103,10 +101,11 @@ private:
     FakeCrm m_fake;
     QString m_base;
     int m_counter = 0;
+    std::unique_ptr<TestAppContext> m_app;
     std::shared_ptr<MemorySecureStorage> m_storage;
     std::shared_ptr<MemoryPreferences> m_preferences;
     std::shared_ptr<FixedClock> m_clock;
-    std::unique_ptr<Navigator> m_navigator;
+    Navigator *m_navigator = nullptr;
     AppContext m_context;
     std::vector<std::optional<QString>> m_loginMessages;
 };
@@ -120,18 +119,15 @@ void BootstrapGateTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/g%1").arg(++m_counter);
-    m_storage = std::make_shared<MemorySecureStorage>();
-    m_preferences = std::make_shared<MemoryPreferences>();
-    m_clock = std::make_shared<FixedClock>(QDateTime::fromString(QStringLiteral("2026-12-16T09:00:00Z"), Qt::ISODate));
-    m_navigator = std::make_unique<Navigator>();
+    m_app = std::make_unique<TestAppContext>(
+        QDateTime::fromString(QStringLiteral("2026-12-16T09:00:00Z"), Qt::ISODate));
+    m_storage = m_app->storage;
+    m_preferences = m_app->preferences;
+    m_clock = m_app->clock;
+    m_navigator = m_app->navigator.get();
     m_loginMessages.clear();
 
-    m_context = AppContext{};
-    m_context.navigator = m_navigator.get();
-    m_context.preferences = m_preferences;
-    m_context.secureStorage = m_storage;
-    m_context.clock = m_clock;
-    m_context.appLock.hashPasses = 10;
+    m_context = m_app->context;
     installAuthRoutes(m_context);
     m_context.routes.staffHome = [](SessionData session, bool offline) {
         return NavigatorPage{QUrl(QStringLiteral("qrc:/staff-home")),
@@ -149,8 +145,8 @@ void BootstrapGateTest::init()
 
 void BootstrapGateTest::cleanup()
 {
-    m_navigator.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_navigator = nullptr;
+    m_app.reset();
 }
 
 SessionData BootstrapGateTest::storedSession(const QString &audience) const
@@ -530,8 +526,10 @@ void BootstrapGateTest::signInThenColdStartRoad()
                  .enqueue(signedIn, Json{{"title", "Llamar"}}, QStringLiteral("/staff/tasks"), QString()));
 
     // Cold start: the PIN, then the home with the refreshed session.
-    m_navigator = std::make_unique<Navigator>();
-    m_context.navigator = m_navigator.get();
+    m_app->navigator = std::make_unique<Navigator>();
+    m_navigator = m_app->navigator.get();
+    m_app->context.navigator = m_navigator;
+    m_context.navigator = m_navigator;
     BootstrapGate *second = openGate();
     enterPin(second, QStringLiteral("000000"));
     QCOMPARE(second->content(), BootstrapGate::Content::Unlock); // a wrong PIN opens nothing
