@@ -2,12 +2,9 @@
 #include "features/home/home_screen.h"
 #include "home_test_capabilities.h"
 #include "tests/support/fake_crm.h"
-#include "tests/support/fixed_clock.h"
-#include "tests/support/memory_preferences.h"
-#include "tests/support/memory_secure_storage.h"
-#include "tests/support/platform_fakes.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
+#include "tests/support/test_app_context.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -82,11 +79,7 @@ private:
 
     FakeCrm m_fake;
     QQmlEngine m_engine;
-    Navigator m_navigator;
-    SheetHost m_sheets;
-    DialogHost m_dialogs;
-    AppMessenger m_messenger;
-    FakeAppLifecycle m_lifecycle;
+    std::unique_ptr<TestAppContext> m_app;
     std::unique_ptr<QQuickWindow> m_window;
     int m_counter = 0;
 };
@@ -101,6 +94,7 @@ void HomePageScreenshotTest::initTestCase()
 void HomePageScreenshotTest::init()
 {
     clearQmlWarnings();
+    m_app = std::make_unique<TestAppContext>(QDateTime::currentDateTime());
     m_fake.reset();
     m_fake.on("GET", QStringLiteral("/staff/auth/me"), FakeResponse::json({{"data", {{"id", 7}}}}));
     m_fake.on("POST", QStringLiteral("/staff/auth/heartbeat"), FakeResponse::json(Json::object()));
@@ -118,35 +112,22 @@ void HomePageScreenshotTest::init()
 
 void HomePageScreenshotTest::cleanup()
 {
-    m_sheets.closeAll();
-    m_dialogs.closeAll();
-    m_messenger.clearSnackBars();
+    m_app->sheets->closeAll();
+    m_app->dialogs->closeAll();
+    m_app->messenger->clearSnackBars();
     m_window.reset();
-    m_navigator.replaceAll({QUrl(QStringLiteral("qrc:/login.qml")), nullptr});
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_app.reset();
     QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
 }
 
 HomeScreen *HomePageScreenshotTest::open(Json capabilities, bool offline)
 {
-    AppContext context;
-    context.navigator = &m_navigator;
-    context.sheets = &m_sheets;
-    context.dialogs = &m_dialogs;
-    context.messenger = &m_messenger;
-    context.lifecycle = &m_lifecycle;
-    context.preferences = std::make_shared<MemoryPreferences>();
-    context.secureStorage = std::make_shared<MemorySecureStorage>();
-    context.clock = std::make_shared<FixedClock>();
-    context.leaveApplication = [] {};
+    AppContext context = m_app->context;
     // Notes stands for any registered section screen: its page is loaded with its model.
     context.routes.sectionScreens[QStringLiteral("NotesTab")] = [](const SectionContext &section) {
         auto *model = new QObject;
         model->setObjectName(QStringLiteral("Pantalla de ") + section.title);
         return NavigatorPage{QUrl(QStringLiteral("qrc:/stand-in/StandInSection.qml")), model};
-    };
-    context.routes.login = [](std::optional<QString>) {
-        return NavigatorPage{QUrl(QStringLiteral("qrc:/login.qml")), nullptr};
     };
     SessionData session;
     session.destinationId = QStringLiteral("d1");
@@ -160,7 +141,7 @@ HomeScreen *HomePageScreenshotTest::open(Json capabilities, bool offline)
     HomeScreenTiming timing;
     timing.checkInterval = 10min;
     auto *shell = new HomeScreen(std::move(context), std::move(session), offline, timing);
-    m_navigator.replaceAll({HomeScreen::pageSource(), shell});
+    m_app->navigator->replaceAll({HomeScreen::pageSource(), shell});
     if (!offline) {
         QSignalSpy loaded(shell, &HomeScreen::modulesLoaded);
         if (!loaded.wait(5000))
@@ -172,9 +153,9 @@ HomeScreen *HomePageScreenshotTest::open(Json capabilities, bool offline)
 bool HomePageScreenshotTest::show(HomeScreen *shell)
 {
     m_window = createPageWindow(m_engine, hosts, HomeScreen::pageSource(), shell,
-                                {{QStringLiteral("sheets"), QVariant::fromValue(&m_sheets)},
-                                 {QStringLiteral("dialogs"), QVariant::fromValue(&m_dialogs)},
-                                 {QStringLiteral("messenger"), QVariant::fromValue(&m_messenger)}});
+                                {{QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())},
+                                 {QStringLiteral("dialogs"), QVariant::fromValue(m_app->dialogs.get())},
+                                 {QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())}});
     if (!m_window)
         return false;
     QQuickItem *page = item("page");

@@ -3,9 +3,8 @@
 #include "core/services/session_store.h"
 #include "features/portal/portal_home_screen.h"
 #include "tests/support/fake_crm.h"
-#include "tests/support/memory_preferences.h"
-#include "tests/support/memory_secure_storage.h"
 #include "tests/support/sync_wait.h"
+#include "tests/support/test_app_context.h"
 
 #include <QTest>
 
@@ -101,8 +100,9 @@ private:
     FakeCrm m_fake;
     QString m_base;
     int m_counter = 0;
-    std::unique_ptr<Navigator> m_navigator;
-    std::unique_ptr<AppMessenger> m_messenger;
+    std::unique_ptr<TestAppContext> m_app;
+    Navigator *m_navigator = nullptr;
+    AppMessenger *m_messenger = nullptr;
     std::shared_ptr<CountingSecureStorage> m_storage;
     std::shared_ptr<MemoryPreferences> m_preferences;
     QStringList m_logins; // the message of each sign-in screen opened
@@ -112,18 +112,23 @@ void PortalHomeScreenTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
-    m_navigator = std::make_unique<Navigator>();
-    m_messenger = std::make_unique<AppMessenger>();
+    m_app = std::make_unique<TestAppContext>();
+    m_navigator = m_app->navigator.get();
+    m_messenger = m_app->messenger.get();
     m_storage = std::make_shared<CountingSecureStorage>();
-    m_preferences = std::make_shared<MemoryPreferences>();
+    m_app->storage = m_storage;
+    m_app->context.secureStorage = m_storage;
+    m_preferences = m_app->preferences;
     m_logins.clear();
     serveSummary({{"data", {{"tickets", {{"open", 1}, {"answered_staff", 2}}}, {"upcoming_meetings", 3}}}});
 }
 
 void PortalHomeScreenTest::cleanup()
 {
-    m_navigator.reset();
+    m_navigator = nullptr;
+    m_app->navigator.reset();
     QVERIFY(!SessionRecoveryCoordinator::hasHandler());
+    m_app.reset();
 }
 
 SessionData PortalHomeScreenTest::session(const QString &token) const
@@ -146,12 +151,8 @@ void PortalHomeScreenTest::storeSession(const SessionData &s)
 
 PortalHomeScreen *PortalHomeScreenTest::openHome(const SessionData &s, AppRoutes routes)
 {
-    AppContext context;
+    AppContext context = m_app->context;
     context.routes = std::move(routes);
-    context.navigator = m_navigator.get();
-    context.messenger = m_messenger.get();
-    context.secureStorage = m_storage;
-    context.preferences = m_preferences;
     context.routes.login = [this](std::optional<QString> message) {
         m_logins << message.value_or(noMessage);
         auto *model = new QObject;

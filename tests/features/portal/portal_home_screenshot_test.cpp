@@ -2,10 +2,9 @@
 #include "core/presentation/app_appearance.h"
 #include "features/portal/portal_home_screen.h"
 #include "tests/support/fake_crm.h"
-#include "tests/support/memory_preferences.h"
-#include "tests/support/memory_secure_storage.h"
 #include "tests/support/platform_fakes.h"
 #include "tests/support/screenshot_harness.h"
+#include "tests/support/test_app_context.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -57,8 +56,7 @@ private:
     FakeCrm m_fake;
     FakeSystemTheme m_system{false};
     QQmlEngine m_engine;
-    Navigator m_navigator;
-    AppMessenger m_messenger;
+    std::unique_ptr<TestAppContext> m_app;
     std::unique_ptr<QQuickWindow> m_window;
     QString m_base;
     int m_counter = 0;
@@ -75,6 +73,7 @@ void PortalHomeScreenshotTest::initTestCase()
 void PortalHomeScreenshotTest::init()
 {
     clearQmlWarnings();
+    m_app = std::make_unique<TestAppContext>();
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
 }
@@ -82,7 +81,7 @@ void PortalHomeScreenshotTest::init()
 void PortalHomeScreenshotTest::cleanup()
 {
     m_window.reset();
-    m_navigator.replaceAll({QUrl(QStringLiteral("qrc:/login.qml")), nullptr});
+    m_app.reset();
     m_system.setDark(false);
     QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
 }
@@ -101,21 +100,17 @@ PortalHomeScreen *PortalHomeScreenshotTest::openHome(AppRoutes routes)
     session.displayName = QStringLiteral("Ana Ruiz");
     session.accessToken = QStringLiteral("tok");
     session.audience = QStringLiteral("portal");
-    AppContext context;
-    context.navigator = &m_navigator;
-    context.messenger = &m_messenger;
-    context.secureStorage = std::make_shared<MemorySecureStorage>();
-    context.preferences = std::make_shared<MemoryPreferences>();
+    AppContext context = m_app->context;
     context.routes = std::move(routes);
     auto *home = new PortalHomeScreen(std::move(context), session);
-    m_navigator.replaceAll({PortalHomeScreen::pageSource(), home});
+    m_app->navigator->replaceAll({PortalHomeScreen::pageSource(), home});
     return home;
 }
 
 bool PortalHomeScreenshotTest::show(PortalHomeScreen *home)
 {
     m_window = createPageWindow(m_engine, hosts, PortalHomeScreen::pageSource(), home,
-                                {{QStringLiteral("messenger"), QVariant::fromValue(&m_messenger)}});
+                                {{QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())}});
     return m_window != nullptr;
 }
 
