@@ -7,12 +7,9 @@
 #include "features/bootstrap/bootstrap_gate.h"
 #include "feature_routes.h"
 #include "tests/support/fake_crm.h"
-#include "tests/support/fixed_clock.h"
-#include "tests/support/memory_preferences.h"
-#include "tests/support/memory_secure_storage.h"
-#include "tests/support/platform_fakes.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
+#include "tests/support/test_app_context.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -42,11 +39,9 @@ private:
     void shoot(const QString &name);
 
     FakeSystemTheme m_system{false};
-    FakeAppLifecycle m_lifecycle;
+    TestAppContext m_app{QDateTime::currentDateTime()};
     std::unique_ptr<BrivantaMobileApp> m_view;
-    std::shared_ptr<MemoryPreferences> m_preferences = std::make_shared<MemoryPreferences>();
-    std::shared_ptr<MemorySecureStorage> m_storage = std::make_shared<MemorySecureStorage>();
-    AppContext m_context;
+    AppContext &m_context = m_app.context;
 };
 
 void StartPageScreenshotTest::initTestCase()
@@ -60,20 +55,17 @@ void StartPageScreenshotTest::initTestCase()
     updates.launcher = std::make_shared<RecordingUrlLauncher>();
     AppUpdateService::instance().configure(updates);
 
-    m_view = std::make_unique<BrivantaMobileApp>(&m_lifecycle);
+    m_view = std::make_unique<BrivantaMobileApp>(m_app.lifecycle.get());
     QVERIFY2(m_view->window() != nullptr, qPrintable(m_view->errorText()));
     m_view->window()->resize(412, 860);
     m_view->window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view->window()));
 
+    // The screens live in the root view's own hosts.
     m_context.navigator = m_view->root().navigator();
     m_context.dialogs = m_view->root().dialogs();
     m_context.sheets = m_view->root().sheets();
     m_context.messenger = m_view->root().messenger();
-    m_context.lifecycle = &m_lifecycle;
-    m_context.preferences = m_preferences;
-    m_context.secureStorage = m_storage;
-    m_context.clock = std::make_shared<FixedClock>(QDateTime::currentDateTime());
     // The gate's sign-in and PIN screens come through the app's real routes.
     installFeatureRoutes(m_context);
 }
@@ -101,10 +93,10 @@ void StartPageScreenshotTest::shoot(const QString &name)
 
 void StartPageScreenshotTest::failureView()
 {
-    m_preferences->failReads = true;
+    m_app.preferences->failReads = true;
     BootstrapGate *gate = openGate();
     QTRY_COMPARE(gate->content(), BootstrapGate::Content::Failure);
-    m_preferences->failReads = false;
+    m_app.preferences->failReads = false;
     QTRY_VERIFY(item("failureTitle") && item("failureTitle")->isVisible());
     QCOMPARE(item("failureTitle")->property("text").toString(), QStringLiteral("No se pudo recuperar la sesión"));
     QVERIFY(item("retryButton")->isVisible());

@@ -488,8 +488,9 @@ void MutationOutboxStatusTest::discardRemovesExactlyThatEntry()
     QCOMPARE(m_sheets->depth(), 0);
     QObject *dialog = waitForDialog();
     QVERIFY(dialog);
-    QCOMPARE(dialog->property("title").toString(), QStringLiteral("Descartar cambio local"));
-    QCOMPARE(dialog->property("text").toString(),
+    const auto labels = dialog->property("labels").value<MutationOutboxDiscardDialogLabels>();
+    QCOMPARE(labels.title, QStringLiteral("Descartar cambio local"));
+    QCOMPARE(labels.text,
              QStringLiteral("Este cambio pendiente se eliminará del dispositivo y no se enviará al CRM."));
     answerDialog(dialog, true);
     syncWait(std::move(opened));

@@ -250,7 +250,7 @@ void DestinationSettingsTest::editDialogValidates()
     QVERIFY(added);
     QCOMPARE(added->title(), QStringLiteral("Añadir destino"));
     QVERIFY(!added->portal());
-    QCOMPARE(added->addressHint(), QStringLiteral("brivanta o brivanta.vantelia.cloud"));
+    QCOMPARE(added->labels().addressHint, QStringLiteral("brivanta o brivanta.vantelia.cloud"));
     added->setName(QStringLiteral("   "));
     added->setAddress(QStringLiteral("http://a.vantelia.cloud"));
     added->save();
@@ -462,7 +462,7 @@ void DestinationSettingsTest::scanAddsTheConfirmedServer()
     QCOMPARE(confirm->tenantName(), QStringLiteral("Acme Taller"));
     QCOMPARE(confirm->host(), QStringLiteral("acme.vantelia.cloud"));
     QCOMPARE(confirm->address(), QStringLiteral("https://acme.vantelia.cloud"));
-    QCOMPARE(confirm->notice(),
+    QCOMPARE(confirm->labels().notice,
              QStringLiteral("Las credenciales de acceso se enviarán únicamente a este servidor HTTPS."));
     confirm->answer(true);
 
