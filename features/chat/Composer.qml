@@ -36,7 +36,8 @@ Rectangle {
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         readonly property real lineHeight: area.contentHeight / Math.max(1, area.lineCount)
-        height: Math.min(Math.max(area.lineCount, 1), 4) * lineHeight + area.topPadding + area.bottomPadding
+        readonly property real textPadding: area.topPadding + area.bottomPadding
+        height: Math.min(Math.max(area.lineCount, 1), 4) * lineHeight + textPadding
         radius: 20
         color: root.theme.fieldColor
         border.width: 1
@@ -46,15 +47,21 @@ Rectangle {
             id: scroller
             anchors.fill: parent
             contentWidth: width
-            contentHeight: area.implicitHeight
+            contentHeight: area.height
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             interactive: contentHeight > height
+            // A line fewer (a send emptied the field) must not leave the text scrolled away.
+            onHeightChanged: returnToBounds()
+            onContentHeightChanged: returnToBounds()
 
             T.TextArea {
                 id: area
                 objectName: "composerInput"
                 width: scroller.width
+                // The text is drawn only inside the item's own height.
+                height: Math.max(implicitHeight, scroller.height)
+                implicitHeight: contentHeight + topPadding + bottomPadding
                 topPadding: 10
                 bottomPadding: 10
                 leftPadding: 16
@@ -70,7 +77,9 @@ Rectangle {
                 Accessible.name: root.hint
                 onTextChanged: if (text !== root.text) root.edited(text)
                 onCursorRectangleChanged: {
-                    if (cursorRectangle.y < scroller.contentY)
+                    if (scroller.height <= 0 || scroller.contentHeight <= scroller.height)
+                        scroller.contentY = 0
+                    else if (cursorRectangle.y < scroller.contentY)
                         scroller.contentY = cursorRectangle.y
                     else if (cursorRectangle.y + cursorRectangle.height + bottomPadding > scroller.contentY + scroller.height)
                         scroller.contentY = cursorRectangle.y + cursorRectangle.height + bottomPadding - scroller.height

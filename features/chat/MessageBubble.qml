@@ -26,7 +26,14 @@ Item {
         objectName: "bubble"
         readonly property real maxWidth: Math.min(420, root.width)
         readonly property real innerWidth: Math.min(maxWidth - 2 * 14,
-                                                    Math.max(name.implicitWidth, body.implicitWidth, chips.implicitWidth))
+                                                    Math.max(name.implicitWidth, body.implicitWidth, chipsWidth))
+        // What the chips need on one line.
+        readonly property real chipsWidth: {
+            let total = 0
+            for (let i = 0; i < repeater.count; ++i)
+                total += repeater.itemAt(i) ? repeater.itemAt(i).implicitWidth + chips.spacing : 0
+            return Math.max(0, total - chips.spacing)
+        }
         x: root.own ? root.width - width : 0
         width: innerWidth + 2 * 14
         height: column.implicitHeight + 2 * 10
@@ -71,13 +78,6 @@ Item {
                 width: parent.width
                 spacing: 6
                 topPadding: 4
-                // What the chips need on one line, for the bubble's width.
-                implicitWidth: {
-                    let total = 0
-                    for (let i = 0; i < repeater.count; ++i)
-                        total += repeater.itemAt(i) ? repeater.itemAt(i).implicitWidth + spacing : 0
-                    return Math.max(0, total - spacing)
-                }
 
                 Repeater {
                     id: repeater
