@@ -542,7 +542,7 @@ void ChatScreensTest::createdTopicOpensBetweenReloads()
     m_app->navigator->back();
     QTRY_COMPARE(requestsTo(topicsPath), 3); // and after it
     QTRY_VERIFY(screen->snapshot().showsContent());
-    QCOMPARE(screen->tasks()->running(), 0);
+    QTRY_COMPARE(screen->tasks()->running(), 0); // the task ends a step after its screen settles
 }
 
 void ChatScreensTest::failedReloadOpensNothing()
