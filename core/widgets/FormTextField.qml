@@ -51,15 +51,18 @@ Column {
 
     Item {
         width: root.width
-        height: Math.max(support.visible ? support.implicitHeight : 0, counter.visible ? counter.implicitHeight : 0)
-        visible: support.visible || counter.visible
+        // From the model, not the lines' own visibility: that is false while the field is
+        // created under a hidden item (a sheet rising), which would hide this row for good.
+        readonly property bool showsSupport: root.model.errorVisible || root.model.helpVisible
+        height: Math.max(showsSupport ? support.implicitHeight : 0, root.model.counterVisible ? counter.implicitHeight : 0)
+        visible: showsSupport || root.model.counterVisible
 
         Text {
             id: support
             objectName: "supportText"
             x: 16
-            width: parent.width - 32 - (counter.visible ? counter.implicitWidth + 16 : 0)
-            visible: root.model.errorVisible || root.model.helpVisible
+            width: parent.width - 32 - (root.model.counterVisible ? counter.implicitWidth + 16 : 0)
+            visible: parent.showsSupport
             text: root.model.supportText
             textFormat: Text.PlainText
             wrapMode: Text.Wrap

@@ -80,7 +80,7 @@ Json staffCapabilities()
         {"proposals", {{"read", true}, {"write", true}}},
         {"invoices", read},
         {"expenses", {{"read", true}, {"create", true}}},
-        {"chat", read},
+        {"chat", {{"read", true}, {"post", true}}},
         {"tickets", read},
         {"forms", read},
         {"bookings", read},
@@ -284,6 +284,8 @@ FakeResponse DemoTenant::otherRequest(const RecordedRequest &request)
     else
         return refusal(404, "Ruta no encontrada");
     return forUser(audience, request, [this, &request](const DemoAccount &account) {
+        if (std::optional<FakeResponse> chat = m_chat.answer(request, account.id, account.name))
+            return *chat;
         if (std::optional<FakeResponse> kept = m_records.answer(request, accountKey(account)))
             return *kept;
         // Every other list a screen asks for is there and empty, in each of the shapes the app reads.

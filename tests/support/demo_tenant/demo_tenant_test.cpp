@@ -118,6 +118,7 @@ private Q_SLOTS:
     void refusals_data();
     void refusals();
     void recordsAreKept();
+    void chatIsKept();
     void offlineSwitch();
     void sessionsSurviveRestartAndTokensAreChecked();
 
@@ -319,6 +320,51 @@ void DemoTenantTest::recordsAreKept()
                  std::optional(CrmApiErrorKind::unauthorized));
     }
     QCOMPARE(syncWait(CrmApi::fetchCollection(session, tickets)).size(), size_t(2));
+}
+
+void DemoTenantTest::chatIsKept()
+{
+    const QString ana = QStringLiteral("ana@demo.vantelia.test");
+    const SessionData session =
+        withProfile(signIn(CrmAudience::staff, m_tenant->baseUrl, ana, m_tenant->accounts[ana].password));
+    QVERIFY(session.can("chat", "post"));
+
+    const Json bootstrap = call(session, "GET", QStringLiteral("/staff/talvora/bootstrap"));
+    QStringList kinds;
+    for (const Json &channel : bootstrap.at("channels"))
+        kinds << json::textOf(channel, "channel_kind");
+    QCOMPARE(kinds, (QStringList{"team", "client", "ai", "ops"}));
+
+    // A message sent twice under one operation id is kept once, as the signed-in user's.
+    const QString topic = QStringLiteral("/staff/talvora/topics/41");
+    const std::size_t before = call(session, "GET", topic).at("messages").size();
+    const QString operationId = CrmApi::newClientOperationId();
+    const Json sent = call(session, "POST", topic + QStringLiteral("/messages"), Json{{"message", "En camino"}},
+                           operationId);
+    QVERIFY(call(session, "POST", topic + QStringLiteral("/messages"), Json{{"message", "En camino"}},
+                 operationId) == sent);
+    const Json messages = call(session, "GET", topic).at("messages");
+    QCOMPARE(messages.size(), before + 1);
+    QCOMPARE(json::textOf(messages.back(), "body_text"), QStringLiteral("En camino"));
+    QCOMPARE(json::integerOf(messages.back().at("actor"), "id"), qint64(1));
+
+    // A topic closed to posting refuses; a new topic is listed in its channel.
+    QCOMPARE(failureOf([&] {
+                 call(session, "POST", QStringLiteral("/staff/talvora/topics/31/messages"), Json{{"message", "x"}});
+             }),
+             std::optional(CrmApiErrorKind::forbidden));
+    const Json created = call(session, "POST", QStringLiteral("/staff/talvora/topics"),
+                              Json{{"channel_id", 2}, {"title", "Nuevo cliente"}});
+    const qint64 id = json::integerOf(created.at("topic"), "id");
+    QVERIFY(id > 0);
+    bool listed = false;
+    const Json topics = call(session, "GET", QStringLiteral("/staff/talvora/channels/2/topics"));
+    for (const Json &entry : topics.at("topics"))
+        listed = listed || json::integerOf(entry, "id") == id;
+    QVERIFY(listed);
+
+    const Json reference = call(session, "GET", QStringLiteral("/staff/talvora/references/task/12"));
+    QCOMPARE(json::textOf(reference.at("data"), "title"), QStringLiteral("Llamar a Talleres Soria"));
 }
 
 void DemoTenantTest::offlineSwitch()
