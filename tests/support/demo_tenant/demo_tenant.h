@@ -1,5 +1,6 @@
 #pragma once
 
+#include "demo_budgets.h"
 #include "demo_record_store.h"
 #include "tests/support/fake_crm.h"
 
@@ -53,6 +54,7 @@ private:
 
     FakeCrm &m_crm;
     DemoRecordStore m_records;
+    DemoBudgets m_budgets;
     std::vector<DemoAccount> m_accounts;
     QHash<QByteArray, QString> m_sessions; ///< token hash → "audience:e-mail" of its account
     QString m_sessionFile;
