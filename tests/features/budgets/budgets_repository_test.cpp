@@ -211,8 +211,8 @@ void BudgetsRepositoryTest::lineFromJson()
 
 void BudgetsRepositoryTest::contactFallsBackToProspect()
 {
-    const Budget budget = Budget::fromJson(*json::parse(
-        R"({"client_name":"  ","prospect_name":" García S.L. ","client_email":"","prospect_email":" p@g.es "})"));
+    const Budget budget = Budget::fromJson(*json::parse(std::string_view(
+        R"({"client_name":"  ","prospect_name":" García S.L. ","client_email":"","prospect_email":" p@g.es "})")));
     QCOMPARE(budget.contactName(), QStringLiteral("García S.L."));
     QCOMPARE(budget.contactEmail(), QStringLiteral("p@g.es"));
     QCOMPARE(Budget::fromJson(Json::object()).contactName(), QString());

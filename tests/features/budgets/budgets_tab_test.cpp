@@ -9,6 +9,7 @@
 #include "tests/support/test_app_context.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace test_support;
@@ -334,7 +335,7 @@ void BudgetsTabTest::rightsFollowTheLinkInPlace()
 void BudgetsTabTest::detailLoadsOncePerOpening()
 {
     serveList(Json::array({budgetJson(42, "Mantenimiento", "draft")}));
-    m_fake.on("GET", budget42, {FakeResponse::json({{"message", "Caído"}}, 500),
+    m_fake.on("GET", budget42, {FakeResponse::json({{"message", "Sin permiso"}}, 403),
                                 FakeResponse::json({{"data", budgetJson(42, "Mantenimiento", "draft")}})});
     BudgetsTab *tab = openTab();
     QTRY_VERIFY(tab->snapshot().showsContent());
@@ -482,7 +483,7 @@ void BudgetsTabTest::sendSucceeds()
     QVERIFY(returned);
     QCOMPARE(returned->status, QStringLiteral("sent"));
     QCOMPARE(m_app->messenger->text(), QStringLiteral("Presupuesto en cola de envío."));
-    const Json &body = *m_fake.requestsTo(budget42 + "/send-email").at(0).json;
+    const Json body = *m_fake.requestsTo(budget42 + "/send-email").at(0).json;
     QCOMPARE(json::textOf(body, "message"), QStringLiteral("Adjunto el presupuesto"));
     QCOMPARE(json::textOf(body, "subject"), QStringLiteral("Presupuesto A"));
 }
