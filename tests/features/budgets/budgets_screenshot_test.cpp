@@ -30,8 +30,8 @@ const char hosts[] = R"(
     Material.foreground: AppAppearance.theme.onSurface
     Material.background: AppAppearance.theme.surface
     AppSnackBarHost { messenger: window.messenger }
-    AppSheetHost { host: window.sheets; riseDuration: 0 }
-    AppDialogHost { host: window.dialogs }
+    AppSheetHost { host: window.sheets; riseDuration: 0; z: 5 }
+    AppDialogHost { host: window.dialogs; z: 6 }
 )";
 
 const char budgetsAnswer[] = R"({"items":[
