@@ -60,6 +60,10 @@ struct AppRoutes
     /// The responses to one web form (`formId` above 0), under `title`.
     std::function<NavigatorPage(SessionData session, qint64 formId, QString title)> formSubmissions;
 
+    /// A budget's detail sheet as a contact's profile opens it: sending when `canSend`, never
+    /// editing; a failed load shows the failure's own message.
+    std::function<ModalRequest(SessionData session, qint64 budgetId, bool canSend)> budgetDetail;
+
     /// The home shell's section screens by screen name ("TasksTab", "FichadorTab" …). A name
     /// nobody registered keeps the section's empty state.
     std::map<QString, SectionScreenFactory> sectionScreens;

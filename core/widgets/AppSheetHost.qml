@@ -106,6 +106,8 @@ Item {
                     duration: root.riseDuration
                     easing.type: Easing.OutCubic
                     running: PlatformFeedback.animationsEnabled
+                    // Risen for good: a sheet that grows later (a loaded detail) stays in view.
+                    onFinished: sheet.rise = 0
                 }
             }
 

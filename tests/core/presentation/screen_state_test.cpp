@@ -22,6 +22,7 @@ private Q_SLOTS:
     void cachedNoticeTexts();
     void moneyText_data();
     void moneyText();
+    void dayText();
 };
 
 void ScreenStateTest::snapshotPicksWhatToShow_data()
@@ -141,6 +142,9 @@ void ScreenStateTest::moneyText_data()
     QTest::newRow("millions") << 1234567.891 << "USD" << comma << "1234567,89 USD";
     QTest::newRow("point") << 1234.5 << "EUR" << point << "1234.50 EUR";
     QTest::newRow("point, one decimal") << 99.9 << "GBP" << point << "99.90 GBP";
+    QTest::newRow("drift below zero") << (0.3 - 0.1 - 0.2) << "EUR" << comma << "0,00 EUR";
+    QTest::newRow("small negative") << -0.004 << "EUR" << comma << "0,00 EUR";
+    QTest::newRow("negative cent") << -0.005001 << "EUR" << comma << "-0,01 EUR";
 }
 
 void ScreenStateTest::moneyText()
@@ -150,6 +154,14 @@ void ScreenStateTest::moneyText()
     QFETCH(DecimalSeparator, separator);
     QFETCH(QString, expected);
     QCOMPARE(::moneyText(amount, currency, separator), expected);
+}
+
+void ScreenStateTest::dayText()
+{
+    // The day of the value's own spec: late on the 1st in UTC is still the 1st.
+    QCOMPARE(::dayText(QDateTime(QDate(2025, 3, 1), QTime(23, 30), Qt::UTC)), QStringLiteral("01/03/2025"));
+    QCOMPARE(::dayText(QDateTime(QDate(2025, 12, 9), QTime(0, 5), Qt::OffsetFromUTC, 14 * 3600)),
+             QStringLiteral("09/12/2025"));
 }
 
 QTEST_GUILESS_MAIN(ScreenStateTest)

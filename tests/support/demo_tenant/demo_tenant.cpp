@@ -283,11 +283,15 @@ FakeResponse DemoTenant::otherRequest(const RecordedRequest &request)
         audience = portal;
     else
         return refusal(404, "Ruta no encontrada");
-    return forUser(audience, request, [this, &request](const DemoAccount &account) {
+    return forUser(audience, request, [this, &request, &audience](const DemoAccount &account) {
         if (std::optional<FakeResponse> chat = m_chat.answer(request, account.id, account.name))
             return *chat;
         if (std::optional<FakeResponse> kept = m_records.answer(request, accountKey(account)))
             return *kept;
+        if (audience == staff) {
+            if (std::optional<FakeResponse> budget = m_budgets.answer(request, accountKey(account)))
+                return *budget;
+        }
         // Every other list a screen asks for is there and empty, in each of the shapes the app reads.
         if (request.method == "GET")
             return FakeResponse::json(Json{{"data", {{"items", Json::array()}}}, {"items", Json::array()}});

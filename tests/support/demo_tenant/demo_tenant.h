@@ -1,6 +1,7 @@
 #pragma once
 
 #include "demo_chat.h"
+#include "demo_budgets.h"
 #include "demo_record_store.h"
 #include "tests/support/fake_crm.h"
 
@@ -55,6 +56,7 @@ private:
     FakeCrm &m_crm;
     DemoRecordStore m_records;
     DemoChat m_chat;
+    DemoBudgets m_budgets;
     std::vector<DemoAccount> m_accounts;
     QHash<QByteArray, QString> m_sessions; ///< token hash → "audience:e-mail" of its account
     QString m_sessionFile;

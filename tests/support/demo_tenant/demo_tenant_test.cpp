@@ -119,6 +119,7 @@ private Q_SLOTS:
     void refusals();
     void recordsAreKept();
     void chatIsKept();
+    void budgetsAreKept();
     void offlineSwitch();
     void sessionsSurviveRestartAndTokensAreChecked();
 
@@ -365,6 +366,34 @@ void DemoTenantTest::chatIsKept()
 
     const Json reference = call(session, "GET", QStringLiteral("/staff/talvora/references/task/12"));
     QCOMPARE(json::textOf(reference.at("data"), "title"), QStringLiteral("Llamar a Talleres Soria"));
+}
+
+void DemoTenantTest::budgetsAreKept()
+{
+    const QString email = QStringLiteral("ana@demo.vantelia.test");
+    const SessionData session =
+        withProfile(signIn(CrmAudience::staff, m_tenant->baseUrl, email, m_tenant->accounts[email].password));
+    QVERIFY(session.can("proposals", "write"));
+    const QString list = QStringLiteral("/staff/commercial-documents?document_type=budget&limit=50");
+    const Json samples = call(session, "GET", list);
+    QCOMPARE(samples.at("items").size(), size_t(6));
+    QCOMPARE(call(session, "GET", list + QStringLiteral("&prospect_id=4")).at("items").size(), size_t(1));
+
+    const Json body{{"document_type", "budget"},
+                    {"title", "Prueba"},
+                    {"status", "draft"},
+                    {"items", Json::array({{{"concept", "Hora"}, {"qty", 2}, {"unit_price", 50}, {"tax_percent", 21}}})}};
+    const QString operationId = CrmApi::newClientOperationId();
+    const Json created = call(session, "POST", QStringLiteral("/staff/commercial-documents"), body, operationId);
+    QCOMPARE(json::textOf(created.at("data"), "total"), QStringLiteral("121.0"));
+    // A replay under the same id makes nothing new.
+    QVERIFY(call(session, "POST", QStringLiteral("/staff/commercial-documents"), body, operationId) == created);
+    QCOMPARE(call(session, "GET", list).at("items").size(), size_t(7));
+
+    const QString path = QStringLiteral("/staff/commercial-documents/budget/") + json::textOf(created.at("data"), "id");
+    const Json sent = call(session, "POST", path + QStringLiteral("/send-email"), Json{{"to_email", "a@b.es"}});
+    QCOMPARE(json::textOf(sent.at("data"), "status"), QStringLiteral("sent"));
+    QVERIFY(syncWait(CrmApi::downloadBytes(session, path + QStringLiteral("/pdf"))).startsWith("%PDF-1.4"));
 }
 
 void DemoTenantTest::offlineSwitch()

@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Templates as T
+import Vantelia.Core.Presentation
+import Vantelia.Core.Widgets
+
+// A list's search box: a search icon, the label as hint while empty and, while it holds text,
+// a clear icon that empties the box and tells the screen (`cleared`).
+Rectangle {
+    id: root
+
+    /// The text shown; the screen keeps it and sets it back.
+    property string text
+    property string label
+    readonly property Item input: field
+    readonly property var theme: AppAppearance.theme
+
+    /// The user changed the text.
+    signal edited(string text)
+    signal cleared()
+    signal accepted()
+
+    implicitHeight: 52
+    radius: theme.fieldRadius
+    color: theme.fieldColor
+    border.width: field.activeFocus ? theme.fieldFocusedBorderWidth : 1
+    border.color: field.activeFocus ? theme.fieldFocusedBorderColor : theme.fieldBorderColor
+
+    AppIcon {
+        id: searchIcon
+        x: 14
+        anchors.verticalCenter: parent.verticalCenter
+        name: "search"
+        size: 22
+        color: root.theme.onSurfaceVariant
+    }
+    T.TextField {
+        id: field
+        objectName: "searchInput"
+        anchors.left: searchIcon.right
+        anchors.leftMargin: 10
+        anchors.right: clear.visible ? clear.left : parent.right
+        anchors.rightMargin: clear.visible ? 0 : 14
+        anchors.verticalCenter: parent.verticalCenter
+        text: root.text
+        font.family: root.theme.fontFamily
+        font.pixelSize: TypeScale.bodyLarge
+        color: root.theme.onSurface
+        selectionColor: root.theme.primary
+        selectedTextColor: root.theme.onPrimary
+        EnterKey.type: Qt.EnterKeySearch
+        Accessible.name: root.label
+        onTextEdited: root.edited(text)
+        onAccepted: root.accepted()
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width
+            visible: field.length === 0 && field.preeditText.length === 0
+            text: root.label
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font: field.font
+            color: root.theme.onSurfaceVariant
+        }
+    }
+    AppIconButton {
+        id: clear
+        objectName: "searchClear"
+        anchors.right: parent.right
+        anchors.rightMargin: 2
+        anchors.verticalCenter: parent.verticalCenter
+        visible: root.text.length > 0
+        iconName: "close"
+        text: "Borrar búsqueda"
+        onClicked: root.cleared()
+    }
+}

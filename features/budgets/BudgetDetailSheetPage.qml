@@ -1,0 +1,197 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Vantelia.Core.Presentation
+import Vantelia.Core.Widgets
+import Vantelia.Budgets
+
+// A budget's detail in a bottom sheet: a spinner while it loads, the failure with its retry,
+// then the lines, the total and the actions. Layout only.
+Item {
+    id: root
+
+    required property BudgetDetailSheet model
+    readonly property var theme: AppAppearance.theme
+    readonly property bool loaded: root.model.snapshot.showsContent
+
+    implicitWidth: 400
+    implicitHeight: loaded ? body.implicitHeight + 2 * 20 : 240
+
+    ProgressSpinner {
+        objectName: "detailSpinner"
+        anchors.centerIn: parent
+        visible: root.model.snapshot.showsSpinner
+    }
+
+    Column {
+        objectName: "detailError"
+        visible: root.model.snapshot.showsError
+        anchors.centerIn: parent
+        width: parent.width - 2 * 24
+        spacing: 14
+
+        Label {
+            objectName: "detailErrorText"
+            width: parent.width
+            text: root.model.failureMessage
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.pixelSize: TypeScale.bodyMedium
+            color: root.theme.onSurface
+        }
+        AppButton {
+            objectName: "detailRetry"
+            visible: root.model.retryable
+            anchors.horizontalCenter: parent.horizontalCenter
+            iconName: "refresh"
+            text: "Reintentar"
+            onClicked: root.model.retry()
+        }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        visible: root.loaded
+        contentHeight: body.implicitHeight + 2 * 20
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        ColumnLayout {
+            id: body
+            x: 20
+            y: 20
+            width: parent.width - 2 * 20
+            spacing: 12
+
+            Label {
+                objectName: "detailTitle"
+                Layout.fillWidth: true
+                text: root.model.title
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: TypeScale.titleLarge
+                font.weight: Font.Bold
+                color: root.theme.onSurface
+            }
+            BudgetPill {
+                objectName: "detailStatus"
+                label: root.model.statusLabel
+                tone: root.model.statusColor
+            }
+            Label {
+                objectName: "detailDescription"
+                Layout.fillWidth: true
+                visible: root.model.description.length > 0
+                text: root.model.description
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: TypeScale.bodyMedium
+                color: root.theme.onSurfaceVariant
+            }
+            Label {
+                Layout.topMargin: 4
+                text: "Líneas"
+                font.pixelSize: TypeScale.titleMedium
+                font.weight: Font.Bold
+                color: root.theme.onSurface
+            }
+            Repeater {
+                model: root.model.lines
+
+                delegate: RowLayout {
+                    required property string concept
+                    required property string quantityText
+                    required property string total
+                    objectName: "detailLine"
+                    Layout.fillWidth: true
+                    spacing: 12
+
+                    Column {
+                        Layout.fillWidth: true
+                        spacing: 2
+
+                        Label {
+                            width: parent.width
+                            text: concept
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.pixelSize: TypeScale.bodyLarge
+                            color: root.theme.onSurface
+                        }
+                        Label {
+                            objectName: "lineQuantity"
+                            width: parent.width
+                            text: quantityText
+                            textFormat: Text.PlainText
+                            font.pixelSize: TypeScale.bodySmall
+                            color: root.theme.onSurfaceVariant
+                        }
+                    }
+                    Label {
+                        Layout.alignment: Qt.AlignTop
+                        text: total
+                        textFormat: Text.PlainText
+                        font.pixelSize: TypeScale.bodyMedium
+                        font.weight: Font.DemiBold
+                        color: root.theme.onSurface
+                    }
+                }
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 1
+                color: root.theme.dividerColor
+            }
+            RowLayout {
+                Layout.fillWidth: true
+
+                Label {
+                    Layout.fillWidth: true
+                    text: "Total"
+                    font.pixelSize: TypeScale.titleMedium
+                    font.weight: Font.Bold
+                    color: root.theme.onSurface
+                }
+                Label {
+                    objectName: "detailTotal"
+                    text: root.model.total
+                    textFormat: Text.PlainText
+                    font.pixelSize: TypeScale.titleLarge
+                    font.weight: Font.Bold
+                    color: root.model.totalColor
+                }
+            }
+            AppButton {
+                objectName: "sharePdfButton"
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                iconName: "share"
+                text: "Compartir PDF"
+                spinning: root.model.sharing.busy
+                enabled: !root.model.sharing.busy
+                onClicked: root.model.startShare()
+            }
+            AppButton {
+                objectName: "sendButton"
+                Layout.fillWidth: true
+                visible: root.model.sendVisible
+                outlined: true
+                iconName: "send"
+                text: root.model.sendLabel
+                spinning: root.model.sending.busy
+                enabled: !root.model.sending.busy
+                onClicked: root.model.startSend()
+            }
+            AppButton {
+                objectName: "editButton"
+                Layout.fillWidth: true
+                visible: root.model.editVisible
+                outlined: true
+                iconName: "edit"
+                text: "Editar presupuesto"
+                onClicked: root.model.editBudget()
+            }
+        }
+    }
+}

@@ -1,0 +1,255 @@
+#include "core/network/crm_api.h"
+#include "core/presentation/app_appearance.h"
+#include "features/budgets/budget_detail_sheet.h"
+#include "features/budgets/budgets_tab.h"
+#include "tests/support/fake_crm.h"
+#include "tests/support/screenshot_harness.h"
+#include "tests/support/sync_wait.h"
+#include "tests/support/test_app_context.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_PresentationPlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_BudgetsPlugin)
+
+using namespace test_support;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char hosts[] = R"(
+    required property SheetHost sheets
+    required property DialogHost dialogs
+    required property AppMessenger messenger
+    Material.foreground: AppAppearance.theme.onSurface
+    Material.background: AppAppearance.theme.surface
+    AppSnackBarHost { messenger: window.messenger }
+    AppSheetHost { host: window.sheets; riseDuration: 0; z: 5 }
+    AppDialogHost { host: window.dialogs; z: 6 }
+)";
+
+const char budgetsAnswer[] = R"({"items":[
+    {"id":106,"title":"Mantenimiento anual de la nave","status":"draft","total":"1046.94","currency":"EUR",
+     "client_name":"Talleres Soria","client_email":"compras@talleres-soria.es","valid_until":"2027-01-31",
+     "description":"Incluye cuatro visitas de revisión y los desplazamientos.",
+     "items":[{"concept":"Revisión trimestral","qty":4,"unit_price":180,"line_total":871.2},
+              {"concept":"Desplazamientos","qty":4,"unit_price":25.5,"line_total":111.08}]},
+    {"id":105,"title":"Instalación de climatización con tres unidades interiores y una exterior","status":"sent",
+     "total":3516.46,"prospect_name":"García S.L.","valid_until":"2027-01-15"},
+    {"id":104,"title":"Renovación del cableado","status":"accepted","total":992.2,"client_name":"Acme Logística"},
+    {"id":103,"title":"Cámaras de seguridad","status":"rejected","total":526.35},
+    {"id":101,"title":"Auditoría energética","status":"en_revision","total":1092.5,"client_name":"Acme Logística"}
+]})";
+
+} // namespace
+
+/// Renders the budgets section and its sheets under a display server, in both themes.
+class BudgetsScreenshotTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void themes_data();
+    void list();
+    void list_data() { themes_data(); }
+    void empty();
+    void detailAndSend();
+    void detailAndSend_data() { themes_data(); }
+
+private:
+    BudgetsTab *openTab(const QString &base);
+    bool show(BudgetsTab *tab);
+    void tap(const QString &name);
+    QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
+    bool shot(const QString &name, bool dark)
+    {
+        return saveScreenshot(grabAfter(m_window.get(), 400ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
+                              QStringLiteral("budgets_") + name + (dark ? QStringLiteral("_dark") : QStringLiteral("_light")));
+    }
+
+    FakeCrm m_fake;
+    FakeSystemTheme m_system{false};
+    QQmlEngine m_engine;
+    std::unique_ptr<TestAppContext> m_app;
+    std::unique_ptr<SectionLink> m_link;
+    std::unique_ptr<QQuickWindow> m_window;
+    QString m_base;
+    int m_counter = 0;
+};
+
+void BudgetsScreenshotTest::initTestCase()
+{
+    prepareToolkit(m_engine);
+    AppAppearance::instance().setSystemTheme(&m_system);
+    CrmApi::configure({FakeCrm::transport(), {2000ms, 2000ms}, 2ms});
+    collectQmlWarnings();
+}
+
+void BudgetsScreenshotTest::init()
+{
+    clearQmlWarnings();
+    m_fake.reset();
+    m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_app = std::make_unique<TestAppContext>();
+    m_link = std::make_unique<SectionLink>(SectionLink::Arguments{{QStringLiteral("canWrite"), true}}, std::nullopt,
+                                           nullptr);
+}
+
+void BudgetsScreenshotTest::cleanup()
+{
+    m_app->sheets->closeAll();
+    m_app->dialogs->closeAll();
+    m_window.reset();
+    m_app.reset();
+    m_link.reset();
+    m_system.setDark(false);
+    QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
+}
+
+void BudgetsScreenshotTest::cleanupTestCase()
+{
+    AppAppearance::instance().setSystemTheme(nullptr);
+}
+
+void BudgetsScreenshotTest::themes_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+BudgetsTab *BudgetsScreenshotTest::openTab(const QString &base)
+{
+    SectionContext section;
+    section.session.destinationId = QStringLiteral("d%1").arg(m_counter);
+    section.session.crmUrl = base;
+    section.session.email = QStringLiteral("luis@acme.es");
+    section.session.accessToken = QStringLiteral("tok");
+    section.session.audience = QStringLiteral("staff");
+    section.key = QStringLiteral("proposals");
+    section.screen = QStringLiteral("BudgetsTab");
+    section.link = m_link.get();
+    auto *tab = new BudgetsTab(m_app->context, section);
+    m_app->navigator->replaceAll({BudgetsTab::pageSource(), tab});
+    return tab;
+}
+
+bool BudgetsScreenshotTest::show(BudgetsTab *tab)
+{
+    m_window = createPageWindow(m_engine, hosts, BudgetsTab::pageSource(), tab,
+                                {{QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())},
+                                 {QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())},
+                                 {QStringLiteral("dialogs"), QVariant::fromValue(m_app->dialogs.get())}});
+    return m_window != nullptr;
+}
+
+namespace {
+
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> *found)
+{
+    if (item->objectName() == name && item->isVisible())
+        found->append(item);
+    for (QQuickItem *child : item->childItems())
+        collect(child, name, found);
+}
+
+} // namespace
+
+void BudgetsScreenshotTest::tap(const QString &name)
+{
+    // The topmost of its name: the first card of a list.
+    QList<QQuickItem *> found;
+    collect(m_window->contentItem(), name, &found);
+    QQuickItem *target = nullptr;
+    for (QQuickItem *candidate : found) {
+        if (!target || candidate->mapToScene(QPointF()).y() < target->mapToScene(QPointF()).y())
+            target = candidate;
+    }
+    QVERIFY2(target, qPrintable(name));
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+}
+
+void BudgetsScreenshotTest::list()
+{
+    QFETCH(bool, dark);
+    m_system.setDark(dark);
+    // A copy saved online, then offline with a queued creation.
+    m_fake.on("GET", "/staff/commercial-documents", FakeResponse::raw(200, "application/json", budgetsAnswer));
+    BudgetsTab *online = openTab(m_base);
+    QTRY_VERIFY(online->snapshot().showsContent());
+    const MutationOutbox outbox(m_app->storage, m_app->clock);
+    SessionData offline;
+    offline.destinationId = QStringLiteral("d%1").arg(m_counter);
+    offline.crmUrl = m_base;
+    offline.email = QStringLiteral("luis@acme.es");
+    offline.accessToken = QStringLiteral("tok");
+    offline.audience = QStringLiteral("staff");
+    syncWait(outbox.enqueue(offline,
+                            {{"document_type", "budget"},
+                             {"title", "Reforma del almacén"},
+                             {"items", Json::array({{{"concept", "Estanterías"}, {"unit_price", 850}}})}},
+                            QStringLiteral("/staff/commercial-documents"), QString()));
+    m_fake.reset();
+    m_fake.otherwise([](const RecordedRequest &) { return FakeResponse::close(); });
+    BudgetsTab *tab = openTab(m_base);
+    QVERIFY(show(tab));
+    QTRY_VERIFY(item("budgetsList") && item("budgetsList")->isVisible());
+    QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("budgetCard")), 6);
+    QVERIFY(item("cachedNotice")->isVisible());
+    QVERIFY(item("newBudgetButton")->isVisible());
+    QVERIFY(shot(QStringLiteral("list"), dark));
+
+    // The local sheet of the queued budget.
+    tap(QStringLiteral("budgetTapArea"));
+    QTRY_COMPARE(m_app->sheets->depth(), 1);
+    QTRY_VERIFY(item("localTitle") && item("localTitle")->isVisible());
+    QVERIFY(shot(QStringLiteral("local_sheet"), dark));
+}
+
+void BudgetsScreenshotTest::empty()
+{
+    BudgetsTab *tab = openTab(FakeCrm::refusedBaseUrl());
+    QVERIFY(show(tab));
+    QTRY_VERIFY(item("budgetsEmpty") && item("budgetsEmpty")->isVisible());
+    QVERIFY(item("cachedNotice")->isVisible());
+    QVERIFY(shot(QStringLiteral("empty"), false));
+}
+
+void BudgetsScreenshotTest::detailAndSend()
+{
+    QFETCH(bool, dark);
+    m_system.setDark(dark);
+    m_fake.on("GET", "/staff/commercial-documents", FakeResponse::raw(200, "application/json", budgetsAnswer));
+    const Json first = json::parse(std::string_view(budgetsAnswer))->at("items").at(0);
+    m_fake.on("GET", "/staff/commercial-documents/budget/106", FakeResponse::json({{"data", first}}));
+    BudgetsTab *tab = openTab(m_base);
+    QVERIFY(show(tab));
+    QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("budgetCard")), 5);
+    tap(QStringLiteral("budgetTapArea"));
+    QTRY_COMPARE(m_app->sheets->depth(), 1);
+    QTRY_VERIFY(item("detailTitle") && item("detailTitle")->isVisible());
+    QCOMPARE(countVisibleItems(m_window->contentItem(), QStringLiteral("detailLine")), 2);
+    QVERIFY(item("sendButton")->isVisible());
+    QVERIFY(item("editButton")->isVisible());
+    QVERIFY(shot(QStringLiteral("detail"), dark));
+
+    tap(QStringLiteral("sendButton"));
+    QTRY_COMPARE(m_app->dialogs->depth(), 1);
+    QTRY_VERIFY(item("sendTitle") && item("sendTitle")->isVisible());
+    QVERIFY(shot(QStringLiteral("send_dialog"), dark));
+    tap(QStringLiteral("sendCancel"));
+    QTRY_COMPARE(m_app->messenger->text(), QStringLiteral("Indica un correo destinatario."));
+}
+
+QTEST_MAIN(BudgetsScreenshotTest)
+#include "budgets_screenshot_test.moc"
