@@ -1,6 +1,7 @@
 #pragma once
 
 #include "demo_record_store.h"
+#include "demo_time_clock.h"
 #include "tests/support/fake_crm.h"
 
 #include <QHash>
@@ -53,6 +54,7 @@ private:
 
     FakeCrm &m_crm;
     DemoRecordStore m_records;
+    DemoTimeClock m_timeClock;
     std::vector<DemoAccount> m_accounts;
     QHash<QByteArray, QString> m_sessions; ///< token hash → "audience:e-mail" of its account
     QString m_sessionFile;
