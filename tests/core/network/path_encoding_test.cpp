@@ -1,3 +1,4 @@
+#include "core/network/module_request.h"
 #include "core/network/path_encoding.h"
 
 #include <QTest>
@@ -11,6 +12,8 @@ private Q_SLOTS:
     void formValues_data();
     void formValues();
     void modulePath();
+    void moduleQuery_data();
+    void moduleQuery();
 };
 
 void PathEncodingTest::segments_data()
@@ -57,6 +60,31 @@ void PathEncodingTest::modulePath()
              QStringLiteral("/staff/modules/fichador/today"));
     QCOMPARE(path_encoding::moduleRequestPath(QStringLiteral("../admin"), QStringLiteral("x?y=1")),
              QStringLiteral("/staff/modules/..%2Fadmin/x%3Fy%3D1"));
+}
+
+void PathEncodingTest::moduleQuery_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no pairs") << "capt/x" << QString() << QString() << "/staff/modules/capt%2Fx/board";
+    QTest::newRow("one pair") << "capt" << "seat león" << QString() << "/staff/modules/capt/board?q=seat+le%C3%B3n";
+    QTest::newRow("two pairs in order") << "capt" << "a&b=c" << "12" << "/staff/modules/capt/board?q=a%26b%3Dc&id=12";
+}
+
+void PathEncodingTest::moduleQuery()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, expected);
+    ModuleQuery query;
+    if (!first.isNull())
+        query.emplace_back(QStringLiteral("q"), first);
+    if (!second.isNull())
+        query.emplace_back(QStringLiteral("id"), second);
+    QCOMPARE(path_encoding::moduleQueryPath(key, QStringLiteral("board"), query), expected);
 }
 
 QTEST_GUILESS_MAIN(PathEncodingTest)

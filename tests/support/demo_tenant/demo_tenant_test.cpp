@@ -120,6 +120,7 @@ private Q_SLOTS:
     void recordsAreKept();
     void chatIsKept();
     void budgetsAreKept();
+    void timeClockKeepsEachUsersDay();
     void offlineSwitch();
     void sessionsSurviveRestartAndTokensAreChecked();
 
@@ -438,6 +439,46 @@ void DemoTenantTest::sessionsSurviveRestartAndTokensAreChecked()
             QCOMPARE(e.kind(), CrmApiErrorKind::unauthorized);
         }
     }
+}
+
+void DemoTenantTest::timeClockKeepsEachUsersDay()
+{
+    const QString email = QStringLiteral("ana@demo.vantelia.test");
+    const SessionData session = signIn(CrmAudience::staff, m_tenant->baseUrl, email, m_tenant->accounts[email].password);
+    const auto call = [&session](const char *method, const char *action, Json body = Json()) {
+        auto task = CrmApi::requestJson(session, QString::fromLatin1(method),
+                                        QStringLiteral("/staff/modules/fichador/") + QString::fromLatin1(action),
+                                        body.is_null() ? std::nullopt : std::optional<Json>(std::move(body)));
+        return syncWait(std::move(task)).at("data");
+    };
+    const Json modules =
+        syncWait(CrmApi::requestJson(session, QStringLiteral("GET"), QStringLiteral("/staff/modules")));
+    QCOMPARE(json::textOf(modules.at("items").at(1), "screen_type"), QStringLiteral("time_clock_v1"));
+
+    const QString before = json::textOf(call("GET", "dashboard"), "state");
+    QVERIFY(before == QLatin1String("out") || before == QLatin1String("in"));
+    if (before == QLatin1String("in"))
+        call("POST", "clock", Json{{"clock_type", "out"}, {"timezone", "UTC"}});
+    const Json receipt = call("POST", "clock", Json{{"clock_type", "in"}, {"timezone", "Europe/Madrid"}});
+    QCOMPARE(json::textOf(receipt, "receipt_hash").size(), qsizetype(40));
+    QCOMPARE(json::textOf(call("GET", "dashboard"), "state"), QStringLiteral("in"));
+    // A record that does not follow the day is refused.
+    try {
+        call("POST", "clock", Json{{"clock_type", "in"}, {"timezone", "UTC"}});
+        QFAIL("a second entry was accepted");
+    } catch (const CrmApiException &refused) {
+        QCOMPARE(refused.statusCode(), std::optional<int>(409));
+    }
+    call("POST", "absence_create",
+         Json{{"absence_type", "permiso"}, {"start_date", "2026-05-04"}, {"end_date", "2026-05-04"}, {"notes", ""}});
+    call("POST", "incident_create",
+         Json{{"incident_type", "other"}, {"incident_date", "2026-05-01"}, {"details", "Prueba"}});
+    const Json dashboard = call("GET", "dashboard");
+    QCOMPARE(json::textOf(dashboard.at("absences").at(0), "status"), QStringLiteral("pending"));
+    QCOMPARE(dashboard.at("incidents").size(), size_t(1));
+    QVERIFY(!call("GET", "report").at("items").empty());
+    const Json records = call("POST", "records", Json{{"from", "2000-01-01"}, {"until", "2999-12-31"}, {"limit", 200}});
+    QCOMPARE(json::textOf(records.at("items").at(0), "clock_type"), QStringLiteral("in"));
 }
 
 QTEST_GUILESS_MAIN(DemoTenantTest)

@@ -1,0 +1,236 @@
+#include "core/network/crm_api.h"
+#include "core/presentation/app_appearance.h"
+#include "features/timeclock/fichador_dialogs.h"
+#include "features/timeclock/fichador_tab.h"
+#include "tests/support/fake_crm.h"
+#include "tests/support/screenshot_harness.h"
+#include "tests/support/test_app_context.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_PresentationPlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_TimeclockPlugin)
+
+using namespace test_support;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char hosts[] = R"(
+    required property SheetHost sheets
+    required property DialogHost dialogs
+    required property AppMessenger messenger
+    Material.foreground: AppAppearance.theme.onSurface
+    Material.background: AppAppearance.theme.surface
+    AppSnackBarHost { messenger: window.messenger }
+    AppSheetHost { host: window.sheets }
+    AppDialogHost { host: window.dialogs }
+)";
+
+const char dashboardAnswer[] = R"({"data":{
+    "location_policy":{"geolocation_required":true,"geofence_enabled":false},
+    "state":"in",
+    "today":{"worked_minutes":185},
+    "history":[{"clock_type":"in","clocked_at":"2026-03-07T08:58:00"},
+               {"clock_type":"out","clocked_at":"2026-03-06T17:02:00"}],
+    "absences":[{"absence_type":"vacaciones","status":"pending","start_date":"2026-04-01","end_date":"2026-04-05"}],
+    "incidents":[{"incident_type":"missing_exit","status":"reported","incident_date":"2026-03-02","details":"Salí a las 18:00"}],
+    "month_summary":{"planned_minutes":9600,"worked_minutes":8745,"extra_minutes":-855},
+    "upcoming_shifts":[{"work_date":"2026-03-09","planned_start":"09:00","planned_end":"17:00","schedule_name":"Jornada partida"}],
+    "employment_profile":{"schedule_name":"Jornada partida","start_time":"09:00","end_time":"17:00"},
+    "compliance":{"record_retention_years":4}
+}})";
+
+const char reportAnswer[] = R"({"data":{"today":{"worked_minutes":185},"items":[
+    {"work_date":"2026-03-06","worked_minutes":484},{"work_date":"2026-03-05","worked_minutes":470},
+    {"work_date":"2026-03-04","worked_minutes":495}]}})";
+
+const char recordsAnswer[] = R"({"data":{"period_start":"2026-02-05","period_end":"2026-03-07","items":[
+    {"clock_type":"in","clocked_at":"2026-03-07T08:58:00","timezone":"Europe/Madrid"},
+    {"clock_type":"out","clocked_at":"2026-03-06T17:02:00","timezone":"Europe/Madrid"},
+    {"clock_type":"break_end","clocked_at":"2026-03-06T14:31:00","timezone":"Europe/Madrid"},
+    {"clock_type":"break_start","clocked_at":"2026-03-06T14:00:00","timezone":"Europe/Madrid"}]}})";
+
+StaffMobileModule everyOperation()
+{
+    Json operations = Json::array();
+    for (const char *id : {"dashboard", "report"})
+        operations.push_back(Json{{"id", id}, {"methods", Json::array({"GET"})}});
+    for (const char *id : {"clock", "incident_create", "absence_create", "records"})
+        operations.push_back(Json{{"id", id}, {"methods", Json::array({"POST"})}});
+    return StaffMobileModule::fromJson(Json{{"slug", "fichador"}, {"screen_type", "time_clock_v1"},
+                                            {"operations", operations}});
+}
+
+} // namespace
+
+/// Renders the time clock under a display server, in both themes: the tab with its alerts
+/// open and the report shown, the receipt, both sheets and the legal records.
+class TimeclockScreenshotTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void screens_data();
+    void screens();
+
+private:
+    FichadorTab *openTab();
+    QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
+    bool shoot(const QString &name, bool dark)
+    {
+        return saveScreenshot(grabAfter(m_window.get(), 500ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
+                              QStringLiteral("timeclock_") + name + (dark ? QStringLiteral("_dark") : QStringLiteral("_light")));
+    }
+
+    FakeCrm m_fake;
+    FakeSystemTheme m_system{false};
+    QQmlEngine m_engine;
+    std::unique_ptr<TestAppContext> m_app;
+    std::unique_ptr<SectionLink> m_link;
+    std::unique_ptr<QQuickWindow> m_window;
+    QString m_base;
+    int m_counter = 0;
+};
+
+void TimeclockScreenshotTest::initTestCase()
+{
+    prepareToolkit(m_engine);
+    AppAppearance::instance().setSystemTheme(&m_system);
+    CrmApi::configure({FakeCrm::transport(), {2000ms, 2000ms}, 2ms});
+    collectQmlWarnings();
+}
+
+void TimeclockScreenshotTest::init()
+{
+    clearQmlWarnings();
+    m_fake.reset();
+    m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_app = std::make_unique<TestAppContext>(QDateTime(QDate(2026, 3, 7), QTime(12, 0)));
+    m_link = std::make_unique<SectionLink>(
+        SectionLink::Arguments{{QStringLiteral("moduleKey"), QStringLiteral("fichador")},
+                               {QStringLiteral("title"), QStringLiteral("Fichaje")}},
+        everyOperation(), nullptr);
+}
+
+void TimeclockScreenshotTest::cleanup()
+{
+    m_app->sheets->closeAll();
+    m_app->dialogs->closeAll();
+    m_window.reset();
+    m_app.reset();
+    m_link.reset();
+    m_system.setDark(false);
+    QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
+}
+
+void TimeclockScreenshotTest::cleanupTestCase()
+{
+    AppAppearance::instance().setSystemTheme(nullptr);
+}
+
+FichadorTab *TimeclockScreenshotTest::openTab()
+{
+    SectionContext section;
+    section.session.destinationId = QStringLiteral("d1");
+    section.session.crmUrl = m_base;
+    section.session.email = QStringLiteral("ana@acme.es");
+    section.session.accessToken = QStringLiteral("tok");
+    section.session.audience = QStringLiteral("staff");
+    section.key = QStringLiteral("module:fichador");
+    section.title = QStringLiteral("Fichaje");
+    section.screen = QStringLiteral("FichadorTab");
+    section.link = m_link.get();
+    auto *tab = new FichadorTab(m_app->context, section);
+    m_app->navigator->replaceAll({FichadorTab::pageSource(), tab});
+    return tab;
+}
+
+void TimeclockScreenshotTest::screens_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TimeclockScreenshotTest::screens()
+{
+    QFETCH(bool, dark);
+    m_system.setDark(dark);
+    m_fake.on("GET", "/staff/modules/fichador/dashboard", FakeResponse::raw(200, "application/json", dashboardAnswer));
+    m_fake.on("GET", "/staff/modules/fichador/report", FakeResponse::raw(200, "application/json", reportAnswer));
+    m_fake.on("POST", "/staff/modules/fichador/records", FakeResponse::raw(200, "application/json", recordsAnswer));
+    m_fake.on("POST", "/staff/modules/fichador/clock",
+              FakeResponse::json({{"data",
+                                   {{"clock_type", "break_start"},
+                                    {"clocked_at", "2026-03-07T12:00:04"},
+                                    {"timezone", "Europe/Madrid"},
+                                    {"receipt_hash", "9f2c4e81a0b3d5f7e6c1a2b3c4d5e6f708192a3b"}}}}));
+    FichadorTab *tab = openTab();
+    m_window = createPageWindow(m_engine, hosts, FichadorTab::pageSource(), tab,
+                                {{QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())},
+                                 {QStringLiteral("dialogs"), QVariant::fromValue(m_app->dialogs.get())},
+                                 {QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())}});
+    QVERIFY(m_window);
+    QTRY_VERIFY(item("fichadorList") && item("fichadorList")->isVisible());
+    QTRY_VERIFY(item("alertRow") && item("alertRow")->isVisible());
+    QVERIFY(item("locationNote")->isVisible());
+    QTRY_VERIFY(item("clockButton_break_start"));
+    QVERIFY(shoot(QStringLiteral("tab"), dark));
+
+    // The report card, scrolled into view.
+    tab->toggleReport();
+    QTRY_VERIFY(item("reportDay") && item("reportDay")->isVisible());
+    auto *list = item("fichadorList");
+    QQuickItem *card = item("reportCard");
+    list->setProperty("contentY", card->mapToItem(list->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y() - 120);
+    QVERIFY(shoot(QStringLiteral("report"), dark));
+    list->setProperty("contentY", -16);
+
+    // A tenant that asks for a location cannot clock here: the receipt needs one that does not.
+    QByteArray withoutLocation(dashboardAnswer);
+    withoutLocation.replace("\"geolocation_required\":true", "\"geolocation_required\":false");
+    m_fake.on("GET", "/staff/modules/fichador/dashboard", FakeResponse::raw(200, "application/json", withoutLocation));
+    tab->retry();
+    QTRY_VERIFY(!tab->snapshot().waiting && !tab->showsLocationNote());
+    QTRY_VERIFY(item("clockButton_break_start"));
+    tab->clock(QStringLiteral("break_start"));
+    QTRY_VERIFY(item("receiptHash") && item("receiptHash")->isVisible());
+    QVERIFY(shoot(QStringLiteral("receipt"), dark));
+    qobject_cast<ClockReceiptDialog *>(m_app->dialogs->topModel())->close();
+    QTRY_VERIFY(!tab->busy());
+
+    tab->reportIncident();
+    QTRY_VERIFY(item("incidentSubmit") && item("incidentSubmit")->isVisible());
+    qobject_cast<IncidentSheet *>(m_app->sheets->topModel())
+        ->detailsField()
+        ->setText(QStringLiteral("Olvidé fichar la salida; me fui a las 18:05."));
+    QVERIFY(shoot(QStringLiteral("incident_sheet"), dark));
+    m_app->sheets->dismiss();
+
+    tab->requestAbsence();
+    QTRY_VERIFY(item("absenceSubmit") && item("absenceSubmit")->isVisible());
+    QVERIFY(shoot(QStringLiteral("absence_sheet"), dark));
+    m_app->sheets->dismiss();
+
+    tab->openLegalRecords();
+    QTRY_VERIFY(item("period_1461") && item("period_1461")->isVisible());
+    QVERIFY(shoot(QStringLiteral("periods"), dark));
+    qobject_cast<LegalRecordsPeriodSheet *>(m_app->sheets->topModel())->choose(30);
+    QTRY_VERIFY(item("recordRow") && item("recordRow")->isVisible());
+    QVERIFY(shoot(QStringLiteral("records"), dark));
+    QVERIFY(item("dialogContent")->width() <= 540);
+    QVERIFY(item("dialogContent")->height() <= 620);
+}
+
+QTEST_MAIN(TimeclockScreenshotTest)
+#include "timeclock_screenshot_test.moc"
