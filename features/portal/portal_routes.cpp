@@ -1,5 +1,6 @@
 #include "portal_routes.h"
 
+#include "portal_chat_screen.h"
 #include "portal_home_screen.h"
 #include "portal_tickets_screen.h"
 
@@ -11,5 +12,8 @@ void installPortalRoutes(AppContext &context)
     };
     context.routes.portalTickets = [shared](SessionData session) {
         return NavigatorPage{PortalTicketsScreen::pageSource(), new PortalTicketsScreen(*shared, std::move(session))};
+    };
+    context.routes.portalChat = [shared](SessionData session) {
+        return NavigatorPage{PortalChatScreen::pageSource(), new PortalChatScreen(*shared, std::move(session))};
     };
 }
