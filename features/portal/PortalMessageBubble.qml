@@ -19,11 +19,22 @@ Item {
 
     implicitHeight: bubble.height
 
+    // The text's own width, unwrapped, for a short message's narrow bubble.
+    Text {
+        id: measure
+        visible: false
+        text: root.text
+        textFormat: Text.PlainText
+        font.family: root.theme.fontFamily
+        font.pixelSize: TypeScale.bodyMedium
+    }
+
     Rectangle {
         id: bubble
         objectName: "messageBubble"
         x: root.own ? root.width - width : 0
-        width: Math.min(root.bubbleWidth, Math.max(authorLabel.implicitWidth, body.implicitWidth) + 2 * 14)
+        width: Math.min(root.bubbleWidth,
+                        Math.max(authorLabel.implicitWidth, measure.implicitWidth) + 2 * 14)
         height: column.implicitHeight + 2 * 12
         radius: 16
         color: OperationVisuals.tint(root.own ? root.theme.primary : root.theme.secondary,
@@ -50,8 +61,6 @@ Item {
             Loader {
                 id: body
                 objectName: "messageBody"
-                readonly property real textWidth: root.bubbleWidth - 2 * 14
-                implicitWidth: item ? Math.min(item.implicitWidth, textWidth) : 0
                 width: parent.width
                 sourceComponent: root.actionable ? linkText : plainText
             }

@@ -46,15 +46,18 @@ Page {
             Layout.fillHeight: true
 
             // As many lines as the space left holds (box padding and counter line aside).
+            readonly property int fitLines:
+                Math.max(3, Math.floor((height - 26 - 10 - 24) / metrics.lineSpacing))
+
             Binding {
                 target: page.model.message
                 property: "lines"
-                value: Math.max(3, Math.floor((messageSpace.height - 26 - 10 - 24) / metrics.lineSpacing))
+                value: messageSpace.fitLines
             }
             Binding {
                 target: page.model.message
                 property: "maxLines"
-                value: page.model.message.lines
+                value: messageSpace.fitLines
             }
             FormTextField {
                 objectName: "messageField"
