@@ -2,6 +2,6 @@
 
 #include "core/presentation/app_context.h"
 
-/// Puts the client portal's home (and, as they exist, its feature screens) into
+/// Puts the client portal's home and its feature screens (tickets, chat) into
 /// `context.routes`. The routes read `context`, which must outlive them.
 void installPortalRoutes(AppContext &context);

@@ -76,6 +76,22 @@ std::vector<Json> DemoRecordStore::records(const QString &audience, const QStrin
     return {};
 }
 
+bool DemoRecordStore::change(const QString &audience, const QString &name, qint64 id,
+                             const std::function<void(Json &)> &edit)
+{
+    for (Kind &kind : m_kinds) {
+        if (kind.description.audience != audience || kind.description.name != name)
+            continue;
+        for (Json &record : kind.records) {
+            if (json::integerOf(record, "id") == id) {
+                edit(record);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 QString DemoRecordStore::operationIdOf(const RecordedRequest &request)
 {
     const QString header = QString::fromUtf8(request.header("Idempotency-Key")).trimmed();

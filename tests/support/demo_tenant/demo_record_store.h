@@ -48,6 +48,10 @@ public:
     /// operation ids are kept apart from other users'); none otherwise.
     [[nodiscard]] std::optional<FakeResponse> answer(const RecordedRequest &request, const QString &user);
 
+    /// Changes the record `id` of a kind in place; false when there is no such record.
+    bool change(const QString &audience, const QString &name, qint64 id,
+                const std::function<void(Json &)> &edit);
+
     /// A kind's records in creation order; empty for an unregistered kind.
     [[nodiscard]] std::vector<Json> records(const QString &audience, const QString &name) const;
 

@@ -40,6 +40,37 @@ std::vector<Json> staffTickets()
     };
 }
 
+std::vector<Json> portalTickets()
+{
+    return {
+        Json::parse(R"({"id": 1, "title": "No puedo descargar la factura de marzo", "status": "answered_staff",
+            "priority": "normal", "messages": [
+                {"is_staff_reply": false, "message_text": "Al pulsar en descargar la factura de marzo sale un error."},
+                {"is_staff_reply": true, "message_text": "Ya está corregido: prueba de nuevo desde https://demo.vantelia.test/facturas o escríbenos a facturas@demo.vantelia.test. Si te corre prisa, llámanos al 975 11 22 33."},
+                {"is_staff_reply": 0, "message_text": "Ahora sí funciona, gracias."}]})"),
+        Json::parse(R"({"id": 2, "title": "Cambio de la dirección de envío", "status": "open", "priority": "low",
+            "messages": [{"is_staff_reply": false, "message_text": "Desde abril enviad los pedidos a la nueva tienda."}]})"),
+        Json::parse(R"({"id": 3, "title": "Alta de un segundo usuario", "status": "closed", "priority": "high",
+            "messages": [
+                {"is_staff_reply": false, "message": "Necesitamos un acceso para la nueva administrativa."},
+                {"is_staff_reply": 1, "message": "Creado. Le llegará un correo con sus datos de acceso."}]})"),
+    };
+}
+
+std::vector<Json> portalChatTopics()
+{
+    return {
+        Json::parse(R"({"id": 1, "title": "Instalación de la nueva tienda", "last_message_preview": "El lunes a las 9:00 pasa el técnico.",
+            "channel_name": "obras", "messages": [
+                {"actor": {"type": "client", "name": "Marta Gil"}, "body_text": "¿Cuándo podéis venir a instalar los equipos?"},
+                {"actor": {"type": "staff", "name": "Luis Romero"}, "body_text": "El lunes a las 9:00 pasa el técnico."},
+                {"body_text": "Aviso automático: la visita ha quedado programada."}]})"),
+        Json::parse(R"({"id": 2, "title": "Facturación", "channel_name": "facturacion", "messages": [
+                {"actor": {"type": "staff", "name": "Ana Martín"}, "body_text": "Os enviamos las facturas el día 1 de cada mes."},
+                {"actor": "sistema", "body_text": "Se ha compartido este tema con el cliente."}]})"),
+    };
+}
+
 std::vector<Json> formSubmissions()
 {
     // The schema and the answers arrive as JSON text, as the CRM stores them.
@@ -61,7 +92,8 @@ std::vector<Json> formSubmissions()
 void seedSampleRecords(DemoRecordStore &store)
 {
     // The client's support tickets: the list reads id, title, status and priority, the detail
-    // its conversation. A new ticket is open, its first message the one it was sent with.
+    // its conversation (the staff's answers hold links to tap). A new ticket is open, its first
+    // message the one it was sent with; replies are added by the tenant (DemoTenant).
     store.add({
         .audience = QStringLiteral("portal"),
         .name = QStringLiteral("tickets"),
@@ -75,28 +107,16 @@ void seedSampleRecords(DemoRecordStore &store)
                     {"messages", Json::array({Json{{"is_staff_reply", false},
                                                    {"message_text", body.value("message", Json(""))}}})}};
             },
-        .records =
-            {
-                Json{
-                    {"id", 1},
-                    {"title", "No puedo descargar la factura de marzo"},
-                    {"status", "answered_staff"},
-                    {"priority", "normal"},
-                    {"messages",
-                     Json::array(
-                         {Json{{"is_staff_reply", false},
-                               {"message_text", "Al pulsar en descargar la factura de marzo sale un error."}},
-                          Json{{"is_staff_reply", true},
-                               {"message_text", "Ya está corregido: prueba de nuevo, por favor."}}})}},
-                Json{{"id", 2},
-                     {"title", "Cambio de la dirección de envío"},
-                     {"status", "open"},
-                     {"priority", "low"},
-                     {"messages",
-                      Json::array(
-                          {Json{{"is_staff_reply", false},
-                                {"message_text", "Desde abril enviad los pedidos a la nueva tienda."}}})}},
-            },
+        .records = portalTickets(),
+    });
+    // The chat topics the staff share with the client; one names only its channel. Messages
+    // posted are added by the tenant.
+    store.add({
+        .audience = QStringLiteral("portal"),
+        .name = QStringLiteral("chat/topics"),
+        .list = DemoKind::inDataItems,
+        .newRecord = {},
+        .records = portalChatTopics(),
     });
 
     // The staff's support tickets, one per colour of the cards (closed and solved codes in

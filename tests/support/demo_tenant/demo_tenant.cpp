@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace test_support {
@@ -293,6 +294,8 @@ FakeResponse DemoTenant::otherRequest(const RecordedRequest &request)
     return forUser(audience, request, [this, &request, &audience](const DemoAccount &account) {
         if (std::optional<FakeResponse> chat = m_chat.answer(request, account.id, account.name))
             return *chat;
+        if (std::optional<FakeResponse> posted = portalMessage(request, account))
+            return *posted;
         if (std::optional<FakeResponse> kept = m_records.answer(request, accountKey(account)))
             return *kept;
         if (audience == staff) {
@@ -304,6 +307,35 @@ FakeResponse DemoTenant::otherRequest(const RecordedRequest &request)
             return FakeResponse::json(Json{{"data", {{"items", Json::array()}}}, {"items", Json::array()}});
         return refusal(403, "El CRM de demostración no guarda estos cambios.");
     });
+}
+
+std::optional<FakeResponse> DemoTenant::portalMessage(const RecordedRequest &request,
+                                                      const DemoAccount &account)
+{
+    static const QRegularExpression path(QRegularExpression::anchoredPattern(
+        QStringLiteral("/portal/(tickets|chat/topics)/(\\d{1,9})/messages")));
+    const QRegularExpressionMatch match = path.match(request.apiPath);
+    if (account.audience != portal || request.method != "POST" || !match.hasMatch())
+        return std::nullopt;
+    const QString text = request.json && request.json->is_object()
+                             ? json::textOf(*request.json, "message").trimmed()
+                             : QString();
+    if (text.isEmpty())
+        return refusal(422, "El mensaje no puede estar vacío.");
+    const QString kind = match.captured(1);
+    const Json message = kind == QLatin1String("tickets")
+                             ? Json{{"is_staff_reply", false}, {"message_text", json::ss(text)}}
+                             : Json{{"actor", {{"type", "client"}, {"name", json::ss(account.name)}}},
+                                    {"body_text", json::ss(text)}};
+    const bool added =
+        m_records.change(portal, kind, match.captured(2).toLongLong(), [&message](Json &record) {
+            if (!record.contains("messages") || !record["messages"].is_array())
+                record["messages"] = Json::array();
+            record["messages"].push_back(message);
+        });
+    if (!added)
+        return refusal(404, "Registro no encontrado.");
+    return FakeResponse::json(Json{{"data", message}}, 201);
 }
 
 void DemoTenant::loadSessions()

@@ -46,6 +46,9 @@ private:
     FakeResponse forUser(const QString &audience, const RecordedRequest &request,
                          const std::function<FakeResponse(const DemoAccount &)> &answer) const;
     FakeResponse otherRequest(const RecordedRequest &request);
+    /// A message the client posts to a ticket or a chat topic, added to its conversation; none
+    /// for any other request.
+    std::optional<FakeResponse> portalMessage(const RecordedRequest &request, const DemoAccount &account);
     /// Routes `method` on `apiPath` to `handler`, unless the tenant is offline.
     void serve(const QByteArray &method, const QString &apiPath, FakeCrm::Handler handler);
     [[nodiscard]] bool offline() const;

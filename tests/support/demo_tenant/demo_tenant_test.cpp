@@ -121,6 +121,7 @@ private Q_SLOTS:
     void chatIsKept();
     void budgetsAreKept();
     void timeClockKeepsEachUsersDay();
+    void portalConversationsKeepPosts();
     void offlineSwitch();
     void sessionsSurviveRestartAndTokensAreChecked();
 
@@ -274,14 +275,14 @@ void DemoTenantTest::recordsAreKept()
     // that id (a replay of the outbox) it answers the same and makes nothing new.
     const Json created = call(session, "POST", tickets, body, operationId);
     const Json record = created.at("data");
-    QCOMPARE(json::integerOf(record, "id"), qint64(3));
+    QCOMPARE(json::integerOf(record, "id"), qint64(4));
     QCOMPARE(json::textOf(record, "title"), QStringLiteral("Factura duplicada"));
     QCOMPARE(json::textOf(record, "status"), QStringLiteral("open"));
     QVERIFY(!record.contains("client_operation_id"));
     QCOMPARE(json::textOf(created, "client_operation_id"), operationId);
     QVERIFY(call(session, "POST", tickets, body, operationId) == created);
     std::vector<Json> listed = syncWait(CrmApi::fetchCollection(session, tickets));
-    QCOMPARE(listed.size(), size_t(3));
+    QCOMPARE(listed.size(), size_t(4));
     QVERIFY(listed.back() == record);
     QCOMPARE(json::textOf(call(session, "GET", QStringLiteral("/portal/summary")).at("data").at("tickets"),
                           "open"),
@@ -293,7 +294,7 @@ void DemoTenantTest::recordsAreKept()
              std::optional(CrmApiErrorKind::server));
     QCOMPARE(listed.size(), syncWait(CrmApi::fetchCollection(session, tickets)).size());
 
-    const QString path = tickets + QStringLiteral("/3");
+    const QString path = tickets + QStringLiteral("/4");
     QVERIFY(call(session, "GET", path).at("data") == record);
     const Json updated = call(session, "PATCH", path, Json{{"status", "closed"}}).at("data");
     QCOMPARE(json::textOf(updated, "status"), QStringLiteral("closed"));
@@ -305,7 +306,7 @@ void DemoTenantTest::recordsAreKept()
     QCOMPARE(failureOf([&] { call(session, "GET", path); }, &message),
              std::optional(CrmApiErrorKind::server));
     QCOMPARE(message, QStringLiteral("Registro no encontrado."));
-    QCOMPARE(syncWait(CrmApi::fetchCollection(session, tickets)).size(), size_t(2));
+    QCOMPARE(syncWait(CrmApi::fetchCollection(session, tickets)).size(), size_t(3));
 
     // Without a token of the tenant's, or with a staff one, nothing is read or made.
     SessionData forged = session;
@@ -321,7 +322,34 @@ void DemoTenantTest::recordsAreKept()
         QCOMPARE(failureOf([&] { call(refused, "GET", tickets + QStringLiteral("/1")); }),
                  std::optional(CrmApiErrorKind::unauthorized));
     }
-    QCOMPARE(syncWait(CrmApi::fetchCollection(session, tickets)).size(), size_t(2));
+    QCOMPARE(syncWait(CrmApi::fetchCollection(session, tickets)).size(), size_t(3));
+}
+
+void DemoTenantTest::portalConversationsKeepPosts()
+{
+    const SessionData session = portalSession();
+    const Json reply =
+        call(session, "POST", QStringLiteral("/portal/tickets/2/messages"), Json{{"message", "Gracias"}});
+    QCOMPARE(json::textOf(reply.at("data"), "message_text"), QStringLiteral("Gracias"));
+    const Json ticket = call(session, "GET", QStringLiteral("/portal/tickets/2")).at("data");
+    QCOMPARE(json::textOf(ticket.at("messages").back(), "message_text"), QStringLiteral("Gracias"));
+
+    const std::vector<Json> topics =
+        syncWait(CrmApi::fetchCollection(session, QStringLiteral("/portal/chat/topics")));
+    QCOMPARE(topics.size(), size_t(2));
+    QVERIFY(!topics[1].contains("last_message_preview"));
+    call(session, "POST", QStringLiteral("/portal/chat/topics/2/messages"), Json{{"message", "Recibido"}});
+    const Json topic = call(session, "GET", QStringLiteral("/portal/chat/topics/2")).at("data");
+    const Json &posted = topic.at("messages").back();
+    QCOMPARE(json::textOf(posted, "body_text"), QStringLiteral("Recibido"));
+    QCOMPARE(json::textOf(posted.at("actor"), "type"), QStringLiteral("client"));
+    QCOMPARE(json::textOf(posted.at("actor"), "name"), QStringLiteral("Marta Gil"));
+
+    QCOMPARE(
+        failureOf([&] {
+            call(session, "POST", QStringLiteral("/portal/chat/topics/9/messages"), Json{{"message", "x"}});
+        }),
+        std::optional(CrmApiErrorKind::server));
 }
 
 void DemoTenantTest::chatIsKept()
