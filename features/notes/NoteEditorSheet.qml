@@ -71,7 +71,8 @@ Flickable {
         Rectangle {
             objectName: "writingBox"
             width: parent.width
-            height: Math.max(280, Math.min(520, root.parent ? root.parent.height * 0.55 : 320))
+            // From the window, not the sheet: the sheet's own height follows this box.
+            height: Math.max(280, Math.min(520, root.Window.height * 0.45))
             radius: 18
             color: "transparent"
             border.width: 1
