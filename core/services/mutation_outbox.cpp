@@ -162,11 +162,15 @@ QString MutationOutbox::identityText(const QStringList &parts)
                                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
+QString MutationOutbox::sessionIdentity(const SessionData &session)
+{
+    return identityText({session.destinationId, session.crmUrl, session.audience, QString::number(session.userId),
+                         session.email});
+}
+
 QString MutationOutbox::key(const SessionData &session)
 {
-    return QStringLiteral("outbox_v2_") +
-           identityText({session.destinationId, session.crmUrl, session.audience,
-                         QString::number(session.userId), session.email});
+    return QStringLiteral("outbox_v2_") + sessionIdentity(session);
 }
 
 QString MutationOutbox::legacyKey(const SessionData &session)

@@ -74,6 +74,8 @@ public:
 
     /// The parts joined with "|", UTF-8, base64url without "=": a storage key part per identity.
     [[nodiscard]] static QString identityText(const QStringList &parts);
+    /// The identity text of a session as the outbox's own keys embed it.
+    [[nodiscard]] static QString sessionIdentity(const SessionData &session);
 
 private:
     struct Stored;

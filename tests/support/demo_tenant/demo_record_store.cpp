@@ -198,7 +198,12 @@ FakeResponse DemoRecordStore::onRecord(Kind &kind, const QByteArray &method, con
         return changed(Json{{"message", "Registro eliminado."}}, operationId);
     }
     // The app's forms send the fields they edit: PUT and PATCH both change only those.
+    Json fields = Json::object();
     for (auto &[key, value] : recordFields(body))
+        fields[key] = value;
+    if (kind.description.changedFields)
+        fields = kind.description.changedFields(fields);
+    for (auto &[key, value] : recordFields(fields))
         (*found)[key] = value;
     return changed(Json{{"data", *found}}, operationId);
 }

@@ -25,6 +25,7 @@ struct DemoKind
     ListAnswer list = inData;
     NewRecord newRecord;       ///< the body as sent when unset
     std::vector<Json> records; ///< the sample records, each an object with an integer "id" above 0
+    NewRecord changedFields;   ///< the fields an update writes, made of its body; the body as sent when unset
 
     /// {"data": [...]}
     static Json inData(const std::vector<Json> &records, const QUrlQuery &query);

@@ -87,6 +87,66 @@ std::vector<Json> formSubmissions()
     };
 }
 
+/// The staff directory the pickers choose from.
+std::vector<Json> staffMembers()
+{
+    return {
+        Json{{"id", 1}, {"name", "Ana Martín"}, {"email", "ana@demo.vantelia.test"}},
+        Json{{"id", 2}, {"name", "Luis Romero"}, {"email", "luis@demo.vantelia.test"}},
+        Json{{"id", 3}, {"name", "Carmen Ortega"}, {"email", "carmen@demo.vantelia.test"}},
+        Json{{"id", 4}, {"name", "Jorge Pardo"}, {"email", "jorge@demo.vantelia.test"}},
+    };
+}
+
+/// A note as the CRM keeps it: "assignee_ids" become the people with their names.
+Json noteFields(const Json &body)
+{
+    Json fields = Json::object();
+    for (auto it = body.begin(); it != body.end(); ++it) {
+        if (it.key() != "assignee_ids")
+            fields[it.key()] = it.value();
+    }
+    if (const Json *ids = json::member(body, "assignee_ids"); ids && ids->is_array()) {
+        Json assignees = Json::array();
+        for (const Json &id : *ids) {
+            for (const Json &member : staffMembers()) {
+                if (json::integer(id) == json::integerOf(member, "id"))
+                    assignees.push_back(Json{{"id", member["id"]}, {"name", member["name"]}});
+            }
+        }
+        fields["assignees"] = assignees;
+    }
+    return fields;
+}
+
+std::vector<Json> staffNotes()
+{
+    // The categories reach every colour: red, amber, and the three the id picks for the rest.
+    return {
+        Json::parse(R"({"id": 1, "title": "Llamar a Talleres Soria antes de las 12", "category": "Urgente",
+            "content": "Confirmar la visita del técnico para la impresora de recepción.",
+            "assignees": [{"id": 2, "name": "Luis Romero"}]})"),
+        Json::parse(R"({"id": 2, "title": "Boletín trimestral para clientes", "category": "Idea",
+            "content": "Resumir las novedades del portal y los nuevos horarios de soporte.", "assignees": []})"),
+        Json::parse(R"({"id": 3, "title": "Horario de verano", "category": "General",
+            "content": "Del 1 de julio al 31 de agosto abrimos de 8:00 a 15:00.",
+            "assignees": [{"id": 2, "name": "Luis Romero"}, {"id": 3, "name": "Carmen Ortega"}]})"),
+        Json::parse(R"({"id": 4, "title": "Claves de la wifi de invitados", "category": "General",
+            "content": "Red Vantelia-Invitados; la clave se cambia cada lunes en recepción."})"),
+        Json::parse(R"({"id": 5, "title": "Acta de la reunión de equipo", "category": "General",
+            "content": "Asistentes: Ana, Luis, Carmen y Jorge.\n\n1. Revisamos los tickets abiertos de la semana: quedan dos pendientes del cliente y uno urgente del TPV de Bar El Puente, que Luis atenderá el jueves a primera hora.\n2. Facturación: la rectificativa de Acme Logística sale el lunes; Carmen revisa antes las líneas con IVA reducido.\n3. Vacaciones: cada uno envía sus fechas antes del día 15 para cuadrar las guardias de agosto.\n4. Formación: el martes a las 16:00 sesión sobre el nuevo módulo de visitas.\n\nPróxima reunión: el lunes que viene a las 9:30 en la sala 2.",
+            "assignees": [{"id": 1, "name": "Ana Martín"}, {"id": 2, "name": "Luis Romero"},
+                          {"id": 3, "name": "Carmen Ortega"}, {"id": 4, "name": "Jorge Pardo"}]})"),
+        Json::parse(R"({"id": 6, "title": "Migración del almacén", "category": "Proyecto",
+            "content": "Inventario el día 20, traslado el 22 y 23, apertura el 24.",
+            "assignees": [{"id": 4, "name": "Jorge Pardo"}]})"),
+        Json::parse(R"({"id": 7, "title": "Renovar el certificado del servidor", "category": "Proyecto urgente",
+            "content": "Caduca a final de mes; pedir la renovación al proveedor."})"),
+        Json::parse(R"({"id": 8, "title": "Proveedores de papelería", "category": "General",
+            "content": "Comparar los precios de tres proveedores antes de repetir el pedido.", "assignees": []})"),
+    };
+}
+
 } // namespace
 
 void seedSampleRecords(DemoRecordStore &store)
@@ -127,6 +187,22 @@ void seedSampleRecords(DemoRecordStore &store)
         .list = DemoKind::inItems,
         .newRecord = {},
         .records = staffTickets(),
+    });
+    // The staff's notes, and the directory their editor shares them with.
+    store.add({
+        .audience = QStringLiteral("staff"),
+        .name = QStringLiteral("notes"),
+        .list = DemoKind::inItems,
+        .newRecord = noteFields,
+        .records = staffNotes(),
+        .changedFields = noteFields,
+    });
+    store.add({
+        .audience = QStringLiteral("staff"),
+        .name = QStringLiteral("members"),
+        .list = DemoKind::inItems,
+        .newRecord = {},
+        .records = staffMembers(),
     });
     // A booking the section list opens in the generic record layout.
     store.add({

@@ -74,7 +74,7 @@ Json staffCapabilities()
     const Json read = Json{{"read", true}};
     return Json{
         {"tasks", {{"read", true}, {"create", true}, {"complete", true}}},
-        {"notes", {{"read", true}, {"create", true}}},
+        {"notes", {{"read", true}, {"create", true}, {"update", true}}},
         {"clients", read},
         {"prospects", read},
         {"finance", read},

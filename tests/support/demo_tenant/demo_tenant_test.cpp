@@ -122,6 +122,7 @@ private Q_SLOTS:
     void budgetsAreKept();
     void timeClockKeepsEachUsersDay();
     void portalConversationsKeepPosts();
+    void notesShareWithTheDirectory();
     void offlineSwitch();
     void sessionsSurviveRestartAndTokensAreChecked();
 
@@ -178,6 +179,32 @@ void DemoTenantTest::staffRoad()
     QCOMPARE(printed.code.size(), 6);
     QVERIFY(!signIn(CrmAudience::staff, m_tenant->baseUrl, luis, printed.password, printed.code)
                  .accessToken.isEmpty());
+}
+
+void DemoTenantTest::notesShareWithTheDirectory()
+{
+    const QString email = QStringLiteral("ana@demo.vantelia.test");
+    const SessionData session =
+        withProfile(signIn(CrmAudience::staff, m_tenant->baseUrl, email, m_tenant->accounts[email].password));
+    QVERIFY(session.can("notes", "update"));
+    const Json members = syncWait(
+        CrmApi::requestJson(session, QStringLiteral("GET"), QStringLiteral("/staff/members?for=notes")));
+    QVERIFY(members.at("items").size() >= 2);
+    const Json created = syncWait(CrmApi::requestJson(
+        session, QStringLiteral("POST"), QStringLiteral("/staff/notes"),
+        Json{{"title", "Nueva"}, {"content", "Texto"}, {"category", "General"}, {"assignee_ids", {2}}}));
+    const Json note = created.at("data");
+    QVERIFY(note.at("assignees") == Json::parse(R"([{"id": 2, "name": "Luis Romero"}])"));
+    QVERIFY(!note.contains("assignee_ids"));
+    const QString path = QStringLiteral("/staff/notes/") + json::textOf(note, "id");
+    syncWait(CrmApi::requestJson(session, QStringLiteral("PUT"), path,
+                                 Json{{"title", "Cambiada"}, {"content", "Texto"}, {"category", "General"},
+                                      {"assignee_ids", Json::array()}}));
+    const Json list =
+        syncWait(CrmApi::requestJson(session, QStringLiteral("GET"), QStringLiteral("/staff/notes?limit=100")));
+    QCOMPARE(list.at("items").size(), size_t(9));
+    QVERIFY(list.at("items").back().at("title") == "Cambiada");
+    QVERIFY(list.at("items").back().at("assignees").empty());
 }
 
 void DemoTenantTest::portalRoad()
