@@ -60,6 +60,13 @@ struct AppRoutes
     /// The responses to one web form (`formId` above 0), under `title`.
     std::function<NavigatorPage(SessionData session, qint64 formId, QString title)> formSubmissions;
 
+    /// The task sheet for a new task, bound to a client or a prospect when its id is above 0.
+    /// The caller shows it with `sheets->show<Task>(…)` and gets the saved task (a pending one
+    /// when the creation was queued offline), or nothing when the sheet was dismissed.
+    std::function<ModalRequest(SessionData session, std::optional<qint64> clientId,
+                               std::optional<qint64> prospectId)>
+        taskCreateSheet;
+
     /// The home shell's section screens by screen name ("TasksTab", "FichadorTab" …). A name
     /// nobody registered keeps the section's empty state.
     std::map<QString, SectionScreenFactory> sectionScreens;
