@@ -61,7 +61,6 @@ Item {
                             delegate: AppChip {
                                 required property var modelData
                                 objectName: "chip_" + modelData.value
-                                anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                                 text: modelData.label
                                 selected: page.model.filter === modelData.value
                                 onClicked: page.model.setFilter(modelData.value)
