@@ -63,3 +63,41 @@ QDateTime IsoDateTime::wallClock() const
         return toDateTime();
     return QDateTime(date, time, Qt::UTC);
 }
+
+IsoDateTime IsoDateTime::of(const QDateTime &value)
+{
+    IsoDateTime result;
+    result.hasTime = true;
+    const QDateTime shown = value.timeSpec() == Qt::LocalTime ? value : value.toUTC();
+    result.hasZone = value.timeSpec() != Qt::LocalTime;
+    result.date = shown.date();
+    result.time = shown.time();
+    result.microsecond = shown.time().msec() * 1000;
+    return result;
+}
+
+QString IsoDateTime::text() const
+{
+    // A written zone is turned into UTC, so the text needs no offset of its own.
+    const QDateTime utc = hasZone ? toDateTime() : QDateTime();
+    const QDate d = hasZone ? utc.date() : date;
+    const QTime t = hasZone ? utc.time() : time;
+    QString result = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
+                         .arg(d.year(), 4, 10, QLatin1Char('0'))
+                         .arg(d.month(), 2, 10, QLatin1Char('0'))
+                         .arg(d.day(), 2, 10, QLatin1Char('0'))
+                         .arg(t.hour(), 2, 10, QLatin1Char('0'))
+                         .arg(t.minute(), 2, 10, QLatin1Char('0'))
+                         .arg(t.second(), 2, 10, QLatin1Char('0'))
+                         .arg(microsecond / 1000, 3, 10, QLatin1Char('0'));
+    if (microsecond % 1000 != 0)
+        result += QStringLiteral("%1").arg(microsecond % 1000, 3, 10, QLatin1Char('0'));
+    if (hasZone)
+        result += QLatin1Char('Z');
+    return result;
+}
+
+QString IsoDateTime::write(const QDateTime &value)
+{
+    return value.isValid() ? of(value).text() : QString();
+}

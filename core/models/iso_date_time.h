@@ -25,4 +25,14 @@ struct IsoDateTime {
     [[nodiscard]] QDateTime toDateTime() const;
     /// The wall-clock time as written, or in UTC when a zone was written.
     [[nodiscard]] QDateTime wallClock() const;
+
+    /// The value of a date-time as the writer sees it: a local one as it stands, any other in
+    /// UTC (with a zone).
+    [[nodiscard]] static IsoDateTime of(const QDateTime &value);
+    /// The one ISO-8601 writer of the app: extended form with milliseconds
+    /// ("2024-03-05T10:30:00.000"), three more digits when the microseconds within the
+    /// millisecond are not zero, and "Z" after a value with a zone (written in UTC).
+    [[nodiscard]] QString text() const;
+    /// `of(value).text()`; empty for an invalid value.
+    [[nodiscard]] static QString write(const QDateTime &value);
 };

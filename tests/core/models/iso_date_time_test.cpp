@@ -9,6 +9,9 @@ private Q_SLOTS:
     void parses_data();
     void parses();
     void zoneGivesUtcInstant();
+    void writes_data();
+    void writes();
+    void writesDateTimes();
 };
 
 void IsoDateTimeTest::parses_data()
@@ -52,6 +55,15 @@ void IsoDateTimeTest::parses()
     QCOMPARE(parsed->hasTime, hasTime);
 }
 
+void IsoDateTimeTest::writesDateTimes()
+{
+    QCOMPARE(IsoDateTime::write(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6), Qt::LocalTime)),
+             QStringLiteral("2026-01-02T03:04:05.006"));
+    QCOMPARE(IsoDateTime::write(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6), Qt::UTC)),
+             QStringLiteral("2026-01-02T03:04:05.006Z"));
+    QCOMPARE(IsoDateTime::write(QDateTime()), QString());
+}
+
 void IsoDateTimeTest::zoneGivesUtcInstant()
 {
     const auto zoned = IsoDateTime::parse(QStringLiteral("2024-03-05T10:30:00-05:30"));
@@ -59,6 +71,28 @@ void IsoDateTimeTest::zoneGivesUtcInstant()
     const auto local = IsoDateTime::parse(QStringLiteral("2024-03-05T10:30:00"));
     QCOMPARE(local->toDateTime().timeSpec(), Qt::LocalTime);
     QCOMPARE(local->toDateTime().time(), QTime(10, 30));
+}
+
+void IsoDateTimeTest::writes_data()
+{
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("local, no fraction") << "2024-03-05T10:30" << "2024-03-05T10:30:00.000";
+    QTest::newRow("local date alone") << "20240305" << "2024-03-05T00:00:00.000";
+    QTest::newRow("milliseconds") << "2024-03-05T10:30:00.25" << "2024-03-05T10:30:00.250";
+    QTest::newRow("microseconds") << "2024-03-05T10:30:00.123456" << "2024-03-05T10:30:00.123456";
+    QTest::newRow("utc") << "2024-03-05T10:30:00Z" << "2024-03-05T10:30:00.000Z";
+    QTest::newRow("offset in utc") << "2024-03-05T01:30:00.5+02:00" << "2024-03-04T23:30:00.500Z";
+    QTest::newRow("short year padded") << "0999-01-02T03:04:05" << "0999-01-02T03:04:05.000";
+}
+
+void IsoDateTimeTest::writes()
+{
+    QFETCH(QString, read);
+    QFETCH(QString, written);
+    const std::optional<IsoDateTime> parsed = IsoDateTime::parse(read);
+    QVERIFY(parsed);
+    QCOMPARE(parsed->text(), written);
 }
 
 QTEST_GUILESS_MAIN(IsoDateTimeTest)

@@ -129,7 +129,7 @@ std::optional<FakeResponse> DemoRecordStore::answer(const RecordedRequest &reque
     QStringList rest;
     Kind *kind = kindOf(path, &rest);
     // Deeper paths ("/staff/tasks/5/complete") are actions of their own, not the record's.
-    if (!kind || rest.size() > 1)
+    if (!kind || rest.size() > 2 || (rest.size() == 2 && !kind->description.action))
         return std::nullopt;
 
     const QByteArray method = request.method.toUpper();
@@ -151,8 +151,9 @@ std::optional<FakeResponse> DemoRecordStore::answer(const RecordedRequest &reque
             return message(400, "La solicitud no es válida.");
         body = *request.json;
     }
-    FakeResponse response = rest.isEmpty() ? onCollection(*kind, method, query, body, operationId)
-                                           : onRecord(*kind, method, rest.front(), body, operationId);
+    FakeResponse response = rest.isEmpty()    ? onCollection(*kind, method, query, body, operationId)
+                            : rest.size() == 1 ? onRecord(*kind, method, rest.front(), body, operationId)
+                                               : onAction(*kind, method, rest, body, operationId);
     if (!operationId.isEmpty())
         m_answered.insert(answeredKey, Answered{method, path, response});
     return response;
@@ -205,7 +206,26 @@ FakeResponse DemoRecordStore::onRecord(Kind &kind, const QByteArray &method, con
         fields = kind.description.changedFields(fields);
     for (auto &[key, value] : recordFields(fields))
         (*found)[key] = value;
+    if (kind.description.edited)
+        kind.description.edited(*found);
     return changed(Json{{"data", *found}}, operationId);
+}
+
+FakeResponse DemoRecordStore::onAction(Kind &kind, const QByteArray &method, const QStringList &rest,
+                                       const Json &body, const QString &operationId)
+{
+    const QString &idText = rest.front();
+    const auto found = isDecimal(idText) ? std::find_if(kind.records.begin(), kind.records.end(),
+                                                        [id = idText.toLongLong()](const Json &record) {
+                                                            return json::integerOf(record, "id") == id;
+                                                        })
+                                         : kind.records.end();
+    if (found == kind.records.end())
+        return message(404, "Registro no encontrado.");
+    std::optional<Json> answer = kind.description.action(*found, rest.at(1), method, body);
+    if (!answer)
+        return message(404, "Ruta no encontrada");
+    return changed(std::move(*answer), operationId);
 }
 
 } // namespace test_support

@@ -19,6 +19,12 @@ struct DemoKind
     using ListAnswer = std::function<Json(const std::vector<Json> &records, const QUrlQuery &query)>;
     /// The record a creation makes of its body (sent without the operation id), before the id is set.
     using NewRecord = std::function<Json(const Json &body)>;
+    /// What a record makes of the fields an edit wrote into it.
+    using Edited = std::function<void(Json &record)>;
+    /// An action on one record ("/staff/tasks/5/complete": "complete"): the answer, after
+    /// changing the record; none for an action the kind does not know.
+    using Action = std::function<std::optional<Json>(Json &record, const QString &action, const QByteArray &method,
+                                                     const Json &body)>;
 
     QString audience; ///< "staff" or "portal"
     QString name;     ///< the path under the audience, "tasks" or "knowledge/pages"
@@ -26,6 +32,8 @@ struct DemoKind
     NewRecord newRecord;       ///< the body as sent when unset
     std::vector<Json> records; ///< the sample records, each an object with an integer "id" above 0
     NewRecord changedFields;   ///< the fields an update writes, made of its body; the body as sent when unset
+    Edited edited = {};
+    Action action = {};
 
     /// {"data": [...]}
     static Json inData(const std::vector<Json> &records, const QUrlQuery &query);
@@ -79,6 +87,8 @@ private:
     FakeResponse onCollection(Kind &kind, const QByteArray &method, const QUrlQuery &query, const Json &body,
                               const QString &operationId);
     FakeResponse onRecord(Kind &kind, const QByteArray &method, const QString &idText, const Json &body,
+                          const QString &operationId);
+    FakeResponse onAction(Kind &kind, const QByteArray &method, const QStringList &rest, const Json &body,
                           const QString &operationId);
 
     std::vector<Kind> m_kinds;

@@ -1,5 +1,8 @@
 #include "demo_sample_data.h"
 
+#include <QDate>
+#include <QDateTime>
+
 namespace test_support {
 
 namespace {
@@ -147,10 +150,167 @@ std::vector<Json> staffNotes()
     };
 }
 
+const Json taskSteps = Json::parse(R"([{"id": 1, "name": "Por hacer", "sort_order": 1},
+    {"id": 2, "name": "En curso", "sort_order": 2}, {"id": 3, "name": "Revisión", "sort_order": 3}])");
+
+Json assigneesOf(const Json &ids)
+{
+    Json assignees = Json::array();
+    for (const Json &id : ids.is_array() ? ids : Json::array()) {
+        for (const Json &member : staffMembers()) {
+            if (member["id"] == id)
+                assignees.push_back(Json{{"id", member["id"]}, {"name", member["name"]}});
+        }
+    }
+    return assignees;
+}
+
+Json stepNamed(qint64 id)
+{
+    for (const Json &step : taskSteps) {
+        if (step["id"] == id)
+            return step["name"];
+    }
+    return nullptr;
+}
+
+/// The staff's tasks, due on days counted from the day the tenant starts: overdue, today,
+/// tomorrow, in three days, later and undated; one done and one outside every step.
+std::vector<Json> staffTasks()
+{
+    const QDate start = QDate::currentDate();
+    const auto day = [&](int days, int hour = 18) {
+        return json::ss(QDateTime(start.addDays(days), QTime(hour, 0)).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+    };
+    struct Sample
+    {
+        const char *title;
+        const char *priority;
+        int step; // 0: none
+        std::optional<int> due;
+        std::vector<int> assignees;
+        std::vector<std::pair<const char *, const char *>> labels;
+        const char *status = "por_hacer";
+        const char *description = "";
+    };
+    const std::vector<Sample> samples = {
+        {"Llamar a Talleres Soria por la impresora", "alta", 2, -2, {1}, {{"Soporte", "#B43831"}}, "en_progreso",
+         "<p>Confirmar la visita del técnico&nbsp;<b>antes de las 12:00</b>.</p>"},
+        {"Enviar la rectificativa de febrero", "alta", 1, -1, {2}, {{"Facturación", "C58B27"}}},
+        {"Preparar la visita a Ferretería López", "media", 1, 0, {1, 2}, {{"Comercial", "#4CA878"}}},
+        {"Revisar el contrato de mantenimiento", "media", 3, 0, {3}, {{"Legal", "72B7D3"}}, "review"},
+        {"Actualizar el catálogo de primavera", "baja", 2, 1, {2}, {{"Marketing", "#8E44AD"}}, "en_progreso"},
+        {"Cerrar el presupuesto de Panadería Sol", "alta", 1, 1, {1}, {{"Comercial", "#4CA878"}}},
+        {"Formación del nuevo técnico", "media", 2, 3, {3, 1}, {}, "en_progreso"},
+        {"Pedir material para la obra de la calle Mayor", "media", 1, 3, {2}, {{"Compras", "#ABC"}}},
+        {"Renovar el seguro de la furgoneta", "baja", 1, 6, {1}, {}},
+        {"Auditoría de accesos del portal", "alta", 3, 9, {3}, {{"Seguridad", "#B43831"}}, "review"},
+        {"Reunión trimestral con Acme Logística", "media", 1, 12, {1, 2, 3}, {{"Cliente clave", "#1F6FEB"}}},
+        {"Revisar las horas extra de noviembre", "baja", 2, 15, {2}, {}, "en_progreso"},
+        {"Ordenar el almacén", "baja", 1, std::nullopt, {}, {}},
+        {"Buscar proveedor de tóner", "media", 1, std::nullopt, {2}, {{"Compras", "#ABC"}}},
+        {"Publicar la oferta de empleo", "media", 2, 20, {3}, {{"RR. HH.", "E67E22"}}, "en_progreso"},
+        {"Comprobar las copias de seguridad", "alta", 3, 2, {1}, {{"Sistemas", "#34495E"}}, "review"},
+        {"Enviar felicitación a los clientes", "baja", 1, 30, {}, {{"Marketing", "#8E44AD"}}},
+        {"Cambiar las baterías del SAI", "media", 1, -5, {3}, {}},
+        {"Responder a la reclamación de Bar El Puente", "alta", 2, 0, {2}, {{"Soporte", "#B43831"}}, "en_progreso"},
+        {"Cuadrar la caja de diciembre", "media", 1, 4, {1}, {{"Facturación", "C58B27"}}},
+        {"Instalar el nuevo router en la oficina", "baja", 3, 5, {3}, {}, "review"},
+        {"Archivar los albaranes de 2025", "baja", 1, std::nullopt, {}, {}},
+        {"Preparar la demo del portal para clientes", "media", 2, 8, {1, 3}, {{"Producto", "#1F6FEB"}}, "en_progreso"},
+        {"Enviar el informe mensual", "media", 3, -3, {2}, {{"Dirección", "#4CA878"}}, "realizada"},
+        {"Idea: encuesta de satisfacción", "baja", 0, std::nullopt, {}, {{"Ideas", "ff00ff"}}},
+    };
+    std::vector<Json> tasks;
+    qint64 id = 100;
+    for (const Sample &sample : samples) {
+        Json labels = Json::array();
+        for (const auto &[name, color] : sample.labels)
+            labels.push_back(Json{{"name", name}, {"color", color}});
+        Json ids = Json::array();
+        for (int member : sample.assignees)
+            ids.push_back(member);
+        Json task{{"id", ++id},
+                  {"title", sample.title},
+                  {"status", sample.status},
+                  {"priority", sample.priority},
+                  {"description", sample.description},
+                  {"start_at", sample.due ? Json(day(std::min(*sample.due, 0) - 2, 9)) : Json(nullptr)},
+                  {"due_at", sample.due ? Json(day(*sample.due)) : Json(nullptr)},
+                  {"created_at", day(-7, 8)},
+                  {"step_id", sample.step > 0 ? Json(sample.step) : Json(nullptr)},
+                  {"step_name", sample.step > 0 ? stepNamed(sample.step) : Json(nullptr)},
+                  {"labels", labels},
+                  {"assignees", assigneesOf(ids)}};
+        tasks.push_back(std::move(task));
+    }
+    return tasks;
+}
+
+/// A task's dates as the store keeps them: an empty text is no date.
+void dropEmptyDates(Json &task)
+{
+    for (const char *key : {"start_at", "due_at"}) {
+        if (task.contains(key) && task[key] == "")
+            task[key] = nullptr;
+    }
+}
+
+void addTasks(DemoRecordStore &store)
+{
+    store.add({
+        .audience = QStringLiteral("staff"),
+        .name = QStringLiteral("tasks"),
+        .list = [](const std::vector<Json> &records,
+                   const QUrlQuery &) { return Json{{"items", Json(records)}, {"steps", taskSteps}}; },
+        .newRecord =
+            [](const Json &body) {
+                Json task = body;
+                task["status"] = "por_hacer";
+                task["step_id"] = 1;
+                task["step_name"] = stepNamed(1);
+                task["labels"] = Json::array();
+                task["assignees"] = assigneesOf(body.value("assignee_ids", Json::array()));
+                task["created_at"] =
+                    json::ss(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+                task.erase("assignee_ids");
+                dropEmptyDates(task);
+                return task;
+            },
+        .records = staffTasks(),
+        .edited =
+            [](Json &task) {
+                if (task.contains("assignee_ids")) {
+                    task["assignees"] = assigneesOf(task["assignee_ids"]);
+                    task.erase("assignee_ids");
+                }
+                dropEmptyDates(task);
+            },
+        .action = [](Json &task, const QString &action, const QByteArray &method,
+                     const Json &body) -> std::optional<Json> {
+            if (action == QLatin1String("complete") && method == "POST") {
+                task["status"] = "realizada";
+                return Json{{"message", "Tarea completada."}};
+            }
+            if (action == QLatin1String("step") && method == "PATCH") {
+                const qint64 step = json::integerOf(body, "step_id", 0);
+                task["step_id"] = step > 0 ? Json(step) : Json(nullptr);
+                task["step_name"] = step > 0 ? stepNamed(step) : Json(nullptr);
+                if (task["status"] != "realizada")
+                    task["status"] = step == 2 ? "en_progreso" : step == 3 ? "review" : "por_hacer";
+                return Json{{"data", {{"status", task["status"]}, {"step_id", task["step_id"]},
+                                      {"step_name", task["step_name"]}}}};
+            }
+            return std::nullopt;
+        },
+    });
+}
+
 } // namespace
 
 void seedSampleRecords(DemoRecordStore &store)
 {
+    addTasks(store);
     // The client's support tickets: the list reads id, title, status and priority, the detail
     // its conversation (the staff's answers hold links to tap). A new ticket is open, its first
     // message the one it was sent with; replies are added by the tenant (DemoTenant).

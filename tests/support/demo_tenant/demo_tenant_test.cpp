@@ -171,7 +171,23 @@ void DemoTenantTest::staffRoad()
         CrmApi::requestJson(session, QStringLiteral("GET"), QStringLiteral("/staff/modules/visitas/list")));
     QCOMPARE(visits.at("items").size(), size_t(2));
     // Any other list is there, empty.
-    QVERIFY(syncWait(CrmApi::fetchCollection(session, QStringLiteral("/staff/tasks?scope=mine"))).empty());
+    QVERIFY(syncWait(CrmApi::fetchCollection(session, QStringLiteral("/staff/reports?scope=mine"))).empty());
+
+    // The tasks: three steps, a done one, one without a step; completing and moving change them.
+    const Json tasks =
+        syncWait(CrmApi::requestJson(session, QStringLiteral("GET"), QStringLiteral("/staff/tasks?limit=100")));
+    QCOMPARE(tasks.at("items").size(), size_t(25));
+    QCOMPARE(tasks.at("steps").size(), size_t(3));
+    const Json moved = syncWait(CrmApi::requestJson(session, QStringLiteral("PATCH"), QStringLiteral("/staff/tasks/102/step"),
+                                                    Json{{"step_id", 3}}));
+    QCOMPARE(json::textOf(moved.at("data"), "step_name"), QStringLiteral("Revisión"));
+    syncWait(CrmApi::requestJson(session, QStringLiteral("POST"), QStringLiteral("/staff/tasks/102/complete")));
+    const Json after =
+        syncWait(CrmApi::requestJson(session, QStringLiteral("GET"), QStringLiteral("/staff/tasks/102")));
+    QCOMPARE(json::textOf(after.at("data"), "status"), QStringLiteral("realizada"));
+    const Json members =
+        syncWait(CrmApi::requestJson(session, QStringLiteral("GET"), QStringLiteral("/staff/members?for=tasks")));
+    QCOMPARE(members.at("data").size(), size_t(3));
 
     // The second user needs the printed code.
     const QString luis = QStringLiteral("luis@demo.vantelia.test");

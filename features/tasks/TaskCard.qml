@@ -1,0 +1,150 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Vantelia.Core.Presentation
+import Vantelia.Core.Widgets
+
+// One task of the list: the bar in the card's colour, the completion button, the title, the
+// pills and the assignees, and a chevron.
+Item {
+    id: root
+
+    required property var row
+    property color green
+    property color blue
+    readonly property var theme: AppAppearance.theme
+
+    signal tapped()
+    signal completeRequested()
+
+    implicitHeight: card.height
+
+    ElevatedSurface {
+        id: card
+        width: root.width
+        height: Math.max(96, body.implicitHeight + 24)
+        radius: 18
+        color: root.theme.cardColor
+        elevation: root.theme.cardElevation
+        shadowColor: root.theme.cardShadowColor
+
+        MouseArea {
+            id: tap
+            objectName: "taskTapArea"
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: root.tapped()
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: root.theme.primary
+            opacity: tap.pressed ? 0.12 : tap.containsMouse ? 0.05 : 0
+        }
+        Rectangle {
+            objectName: "taskBar"
+            x: 10
+            anchors.verticalCenter: parent.verticalCenter
+            width: 4
+            height: Math.min(96, parent.height - 16)
+            radius: 2
+            color: root.row.barColor
+        }
+        CompletionButton {
+            id: completion
+            objectName: "completionButton"
+            x: 20
+            anchors.verticalCenter: parent.verticalCenter
+            done: root.row.done
+            completing: root.row.completing
+            active: root.row.completable
+            green: root.green
+            blue: root.blue
+            onClicked: root.completeRequested()
+        }
+        Column {
+            id: body
+            anchors.left: completion.right
+            anchors.leftMargin: 10
+            anchors.right: chevron.left
+            anchors.rightMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+
+            Label {
+                objectName: "taskTitle"
+                width: parent.width
+                text: root.row.title
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                font.pixelSize: TypeScale.titleMedium
+                font.weight: Font.Bold
+                font.strikeout: root.row.done
+                color: root.row.done ? root.theme.onSurfaceVariant : root.theme.onSurface
+            }
+            Flow {
+                width: parent.width
+                spacing: 6
+
+                TaskPill {
+                    objectName: "statusPill"
+                    label: root.row.statusLabel
+                    tone: root.row.statusColor
+                }
+                TaskPill {
+                    objectName: "priorityPill"
+                    label: root.row.priorityLabel
+                    tone: root.row.priorityColor
+                    icon: "flag"
+                }
+                TaskPill {
+                    objectName: "duePill"
+                    visible: root.row.hasDue
+                    label: root.row.dueLabel
+                    tone: root.row.dueColor
+                    icon: "calendar_today"
+                }
+                Repeater {
+                    model: root.row.labels
+                    TaskPill {
+                        required property var modelData
+                        objectName: "labelPill"
+                        label: modelData.name
+                        tone: modelData.color
+                    }
+                }
+            }
+            Row {
+                visible: root.row.assigneesText.length > 0
+                width: parent.width
+                spacing: 6
+
+                AppIcon {
+                    name: "group"
+                    size: 16
+                    color: root.blue
+                }
+                Label {
+                    objectName: "assignees"
+                    width: parent.width - 22
+                    text: root.row.assigneesText
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.pixelSize: TypeScale.bodyMedium
+                    color: root.theme.onSurfaceVariant
+                }
+            }
+        }
+        AppIcon {
+            id: chevron
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            name: "chevron_right"
+            color: root.theme.onSurfaceVariant
+        }
+    }
+}

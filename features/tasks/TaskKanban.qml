@@ -1,0 +1,175 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Vantelia.Core.Presentation
+import Vantelia.Core.Widgets
+import Vantelia.Tasks
+
+// The kanban board: one column per flow step, side by side in a horizontal row. A card is
+// dragged with a held press: its handler keeps the press from the lists (wheel and touchpad
+// still scroll them), the board scrolls by itself while the card is held near an edge, and a
+// column is tinted while it would take the drop. The section decides what a column accepts.
+Item {
+    id: board
+
+    required property TasksTab section
+    /// The visible task being dragged, or -1.
+    property int dragIndex: -1
+    property var dragRow: null
+    readonly property bool dragging: dragIndex >= 0 && ghost.Drag.active
+    readonly property real edge: 48
+    readonly property var theme: AppAppearance.theme
+
+    objectName: "tasksKanban"
+
+    // Called by a card when its press starts a drag: the image appears where the card is.
+    function beginDrag(card, row, pressX, pressY) {
+        const at = card.mapToItem(board, 0, 0)
+        ghost.row = row
+        ghost.x = at.x
+        ghost.y = at.y
+        ghost.Drag.hotSpot.x = Math.min(pressX, ghost.width - 1)
+        ghost.Drag.hotSpot.y = pressY
+        board.dragRow = row
+        board.dragIndex = row.visibleIndex
+    }
+    function endDrag() {
+        if (ghost.Drag.active)
+            ghost.Drag.drop()
+        ghost.Drag.active = false
+        board.dragIndex = -1
+        board.dragRow = null
+    }
+
+    ListView {
+        id: columns
+        objectName: "kanbanBoard"
+        anchors.fill: parent
+        orientation: ListView.Horizontal
+        spacing: 12
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: board.section.columns
+
+        delegate: Item {
+            id: column
+            required property int index
+            required property string name
+            required property int count
+            required property var cards
+            readonly property bool accepting: drop.containsDrag && board.section.accepts(index, board.dragIndex)
+            objectName: "kanbanColumn"
+            width: 290
+            height: columns.height
+
+            Item {
+                id: header
+                width: parent.width
+                height: 40
+
+                Label {
+                    objectName: "columnName"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 4
+                    anchors.right: countPill.left
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: column.name
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.pixelSize: TypeScale.titleMedium
+                    font.weight: Font.Bold
+                    color: board.theme.onSurface
+                }
+                TaskPill {
+                    id: countPill
+                    objectName: "columnCount"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    label: String(column.count)
+                    tone: board.section.labels.blue
+                }
+            }
+            DropArea {
+                id: drop
+                objectName: "columnDropArea"
+                anchors.top: header.bottom
+                anchors.bottom: parent.bottom
+                width: parent.width
+                keys: ["task"]
+                onDropped: if (column.accepting) board.section.dropOn(column.index, board.dragIndex)
+
+                Rectangle {
+                    objectName: "columnTint"
+                    anchors.fill: parent
+                    radius: 16
+                    color: column.accepting ? Qt.rgba(board.section.labels.blue.r, board.section.labels.blue.g,
+                                                      board.section.labels.blue.b, 0.10)
+                                            : "transparent"
+                }
+                ListView {
+                    objectName: "columnCards"
+                    anchors.fill: parent
+                    anchors.margins: 4
+                    spacing: 8
+                    clip: true
+                    bottomMargin: 96
+                    boundsBehavior: Flickable.StopAtBounds
+                    model: column.cards
+                    delegate: KanbanTaskCard {
+                        required property var model
+                        objectName: "kanbanCard"
+                        width: ListView.view.width
+                        row: model
+                        dimmed: board.dragging && board.dragIndex === model.visibleIndex
+                        dragTarget: ghost
+                        onTapped: board.section.openAt(model.visibleIndex)
+                        onDragStarted: (card, pressX, pressY) => board.beginDrag(card, model, pressX, pressY)
+                        onDragActive: ghost.Drag.active = true
+                        onDragEnded: board.endDrag()
+                    }
+                }
+            }
+        }
+    }
+
+    // Scrolls the board while the card is held near its left or right edge, so a column out
+    // of sight can take the drop.
+    Timer {
+        interval: 16
+        repeat: true
+        running: board.dragging
+        onTriggered: {
+            const pointer = ghost.x + ghost.Drag.hotSpot.x
+            let step = 0
+            if (pointer < board.edge)
+                step = -12
+            else if (pointer > board.width - board.edge)
+                step = 12
+            if (step === 0)
+                return
+            const limit = Math.max(0, columns.contentWidth - columns.width)
+            const next = Math.max(0, Math.min(limit, columns.contentX + step))
+            if (next === columns.contentX)
+                return
+            columns.contentX = next
+            // The drop targets moved under the held card: let the drag look again.
+            ghost.x += 0.01
+            ghost.x -= 0.01
+        }
+    }
+
+    KanbanTaskCard {
+        id: ghost
+        objectName: "kanbanGhost"
+        property var heldRow: null
+        row: board.dragRow || ({ title: "", pending: false, statusLabel: "", statusColor: "black",
+                                 firstLabels: [], assigneesText: "", draggable: false })
+        width: 250
+        opacity: 0.86
+        visible: board.dragging
+        interactive: false
+        z: 10
+        Drag.keys: ["task"]
+        Drag.source: board
+    }
+}

@@ -1,0 +1,191 @@
+#include "task_visuals.h"
+
+#include "core/theme/status_colors.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace task_visuals {
+
+QString filterName(Filter filter)
+{
+    switch (filter) {
+    case Filter::pending: return QStringLiteral("pending");
+    case Filter::today: return QStringLiteral("today");
+    case Filter::overdue: return QStringLiteral("overdue");
+    case Filter::completed: return QStringLiteral("completed");
+    }
+    return {};
+}
+
+std::optional<Filter> filterNamed(const QString &name)
+{
+    for (Filter filter : {Filter::pending, Filter::today, Filter::overdue, Filter::completed}) {
+        if (filterName(filter) == name)
+            return filter;
+    }
+    return std::nullopt;
+}
+
+QString filterLabel(Filter filter)
+{
+    switch (filter) {
+    case Filter::pending: return QStringLiteral("Pendientes");
+    case Filter::today: return QStringLiteral("Hoy");
+    case Filter::overdue: return QStringLiteral("Vencidas");
+    case Filter::completed: return QStringLiteral("Completadas");
+    }
+    return {};
+}
+
+QString sortName(Sort sort)
+{
+    return sort == Sort::dueDate ? QStringLiteral("dueDate") : QStringLiteral("priority");
+}
+
+std::optional<Sort> sortNamed(const QString &name)
+{
+    if (name == QLatin1String("dueDate"))
+        return Sort::dueDate;
+    if (name == QLatin1String("priority"))
+        return Sort::priority;
+    return std::nullopt;
+}
+
+bool matches(const Task &task, Filter filter, QDate today)
+{
+    const bool done = task.isDone();
+    switch (filter) {
+    case Filter::pending: return !done;
+    case Filter::today: return !done && task.dueAt && task.dueAt->date() == today;
+    case Filter::overdue: return !done && task.dueAt && task.dueAt->date() < today;
+    case Filter::completed: return done;
+    }
+    return false;
+}
+
+int priorityRank(const QString &priority)
+{
+    const QString code = priority.trimmed().toLower();
+    if (code == QLatin1String("alta") || code == QLatin1String("high"))
+        return 3;
+    if (code == QLatin1String("media") || code == QLatin1String("medium"))
+        return 2;
+    return 1;
+}
+
+std::vector<Task> visibleTasks(const std::vector<Task> &tasks, Filter filter, Sort sort, QDate today)
+{
+    static const qint64 undated = QDateTime(QDate(9999, 1, 1), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch();
+    struct Keyed
+    {
+        qint64 due;
+        int rank;
+        const Task *task;
+    };
+    std::vector<Keyed> keyed;
+    for (const Task &task : tasks) {
+        if (matches(task, filter, today))
+            keyed.push_back({task.dueAt ? task.dueAt->toMSecsSinceEpoch() : undated, priorityRank(task.priority), &task});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [sort](const Keyed &a, const Keyed &b) {
+        if (sort == Sort::priority && a.rank != b.rank)
+            return a.rank > b.rank;
+        return a.due < b.due;
+    });
+    std::vector<Task> visible;
+    visible.reserve(keyed.size());
+    for (const Keyed &k : keyed)
+        visible.push_back(*k.task);
+    return visible;
+}
+
+QColor priorityColor(const QString &priority)
+{
+    switch (priorityRank(priority)) {
+    case 3: return status_colors::red();
+    case 2: return status_colors::amber();
+    default: return status_colors::green();
+    }
+}
+
+QColor labelColor(const QString &color)
+{
+    static const QRegularExpression hex(QRegularExpression::anchoredPattern(QStringLiteral("#?([0-9A-Fa-f]{6})")));
+    const auto match = hex.match(color.trimmed());
+    if (!match.hasMatch())
+        return status_colors::blue();
+    return QColor::fromRgb(QRgb(0xFF000000u | match.captured(1).toUInt(nullptr, 16)));
+}
+
+Tone dueTone(QDate due, QDate today)
+{
+    const qint64 days = today.daysTo(due);
+    if (days < 0)
+        return {QStringLiteral("Vencida"), status_colors::red()};
+    if (days == 0)
+        return {QStringLiteral("Vence hoy"), status_colors::amber()};
+    if (days == 1)
+        return {QStringLiteral("Mañana"), status_colors::blue()};
+    if (days <= 3)
+        return {QStringLiteral("En %1 días").arg(days), status_colors::blue()};
+    return {due.toString(QStringLiteral("dd/MM")), status_colors::green()};
+}
+
+Tone statusTone(const Task &task)
+{
+    if (task.localState) {
+        return task.localState->requiresReview ? Tone{QStringLiteral("Revisión necesaria"), status_colors::red()}
+                                               : Tone{QStringLiteral("Pendiente de envío"), status_colors::amber()};
+    }
+    const bool done = task.isDone();
+    return {taskStatusLabel(task.status, done), done ? status_colors::green() : status_colors::blue()};
+}
+
+QColor cardColor(const Task &task, QDate today)
+{
+    if (task.localState)
+        return task.localState->requiresReview ? status_colors::red() : status_colors::amber();
+    if (task.isDone())
+        return status_colors::green();
+    if (!task.dueAt)
+        return priorityColor(task.priority);
+    return dueTone(task.dueAt->date(), today).color;
+}
+
+PlanFigures planFigures(const Task &task, const QDateTime &now)
+{
+    PlanFigures figures;
+    const std::optional<QDateTime> start = task.startAt ? task.startAt : task.createdAt;
+    // Whole minutes, cut towards zero.
+    const auto minutes = [](const QDateTime &from, const QDateTime &to) { return from.msecsTo(to) / 60000; };
+    if (start && task.dueAt)
+        figures.plannedMinutes = minutes(*start, *task.dueAt);
+    if (start)
+        figures.passedMinutes = minutes(*start, now);
+    if (figures.plannedMinutes >= 1)
+        figures.progress = std::clamp(double(figures.passedMinutes) / double(figures.plannedMinutes), 0.0, 1.0);
+    if (task.localState) {
+        figures.color = task.localState->requiresReview ? status_colors::red() : status_colors::amber();
+        figures.pill = task.localState->requiresReview ? QStringLiteral("Revisión necesaria")
+                                                       : QStringLiteral("Pendiente de envío");
+    } else {
+        figures.color = figures.progress >= 1   ? status_colors::red()
+                        : figures.progress >= 0.75 ? status_colors::amber()
+                                                   : status_colors::blue();
+        figures.pill = task.stepName.value_or(QString()).isEmpty() ? task.status : *task.stepName;
+    }
+    if (!task.dueAt) {
+        figures.text = QStringLiteral("Sin vencimiento definido");
+    } else {
+        const qint64 percent = qint64(std::round(figures.progress * 100)); // halves away from zero
+        figures.text = QStringLiteral("%1% del tiempo transcurrido · vence %2")
+                           .arg(percent)
+                           .arg(task.dueAt->date().toString(QStringLiteral("dd/MM")));
+    }
+    return figures;
+}
+
+} // namespace task_visuals
