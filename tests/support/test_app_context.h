@@ -23,8 +23,8 @@ namespace test_support {
 struct OpenedRoute
 {
     QString name; ///< "login", "staffHome", "portalHome", "portalTickets" …
-    std::optional<SessionData> session;
-    std::optional<QString> message;
+    std::optional<SessionData> session = {};
+    std::optional<QString> message = {};
     bool startedOffline = false;
 };
 

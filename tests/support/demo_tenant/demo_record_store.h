@@ -31,7 +31,7 @@ struct DemoKind
     ListAnswer list = inData;
     NewRecord newRecord;       ///< the body as sent when unset
     std::vector<Json> records; ///< the sample records, each an object with an integer "id" above 0
-    NewRecord changedFields;   ///< the fields an update writes, made of its body; the body as sent when unset
+    NewRecord changedFields = {}; ///< the fields an update writes, made of its body; the body as sent when unset
     Edited edited = {};
     Action action = {};
 

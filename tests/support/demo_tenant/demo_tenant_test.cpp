@@ -187,7 +187,7 @@ void DemoTenantTest::staffRoad()
     QCOMPARE(json::textOf(after.at("data"), "status"), QStringLiteral("realizada"));
     const Json members =
         syncWait(CrmApi::requestJson(session, QStringLiteral("GET"), QStringLiteral("/staff/members?for=tasks")));
-    QCOMPARE(members.at("data").size(), size_t(3));
+    QCOMPARE(members.at("items").size(), size_t(4));
 
     // The second user needs the printed code.
     const QString luis = QStringLiteral("luis@demo.vantelia.test");
