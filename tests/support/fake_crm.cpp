@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <stdexcept>
+
 namespace test_support {
 
 namespace {
@@ -323,6 +325,12 @@ void FakeCrm::respond(const std::shared_ptr<Connection> &connection, FakeRespons
         QTimer::singleShot(response.delayBeforeHeaders, socket, afterHeaders);
     else
         afterHeaders();
+}
+
+QCoro::Task<HttpResponse> BrokenTransport::send(HttpRequest, HttpLimits)
+{
+    throw std::runtime_error("transporte roto");
+    co_return HttpResponse{};
 }
 
 } // namespace test_support

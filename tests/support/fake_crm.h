@@ -47,6 +47,14 @@ struct RecordedRequest {
     [[nodiscard]] bool hasHeader(const QByteArray &name) const;
 };
 
+/// A transport whose failure is no API failure at all: every send throws
+/// std::runtime_error("transporte roto").
+class BrokenTransport : public HttpTransport
+{
+public:
+    QCoro::Task<HttpResponse> send(HttpRequest request, HttpLimits limits) override;
+};
+
 /// A real HTTPS server on 127.0.0.1 standing in for a tenant's CRM, scripted per route.
 class FakeCrm : public QObject
 {

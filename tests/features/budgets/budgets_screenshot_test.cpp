@@ -3,6 +3,7 @@
 #include "features/budgets/budget_detail_sheet.h"
 #include "features/budgets/budgets_tab.h"
 #include "tests/support/fake_crm.h"
+#include "tests/support/screen_screenshot_test.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
@@ -50,7 +51,7 @@ const char budgetsAnswer[] = R"({"items":[
 } // namespace
 
 /// Renders the budgets section and its sheets under a display server, in both themes.
-class BudgetsScreenshotTest : public QObject
+class BudgetsScreenshotTest : public test_support::ScreenScreenshotTest
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -76,48 +77,30 @@ private:
                               QStringLiteral("budgets_") + name + (dark ? QStringLiteral("_dark") : QStringLiteral("_light")));
     }
 
-    FakeCrm m_fake;
-    FakeSystemTheme m_system{false};
-    QQmlEngine m_engine;
-    std::unique_ptr<TestAppContext> m_app;
     std::unique_ptr<SectionLink> m_link;
-    std::unique_ptr<QQuickWindow> m_window;
-    QString m_base;
-    int m_counter = 0;
 };
 
 void BudgetsScreenshotTest::initTestCase()
 {
-    prepareToolkit(m_engine);
-    AppAppearance::instance().setSystemTheme(&m_system);
-    CrmApi::configure({FakeCrm::transport(), {2000ms, 2000ms}, 2ms});
-    collectQmlWarnings();
+    startCase();
 }
 
 void BudgetsScreenshotTest::init()
 {
-    clearQmlWarnings();
-    m_fake.reset();
-    m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
-    m_app = std::make_unique<TestAppContext>();
+    startTest();
     m_link = std::make_unique<SectionLink>(SectionLink::Arguments{{QStringLiteral("canWrite"), true}}, std::nullopt,
                                            nullptr);
 }
 
 void BudgetsScreenshotTest::cleanup()
 {
-    m_app->sheets->closeAll();
-    m_app->dialogs->closeAll();
-    m_window.reset();
-    m_app.reset();
+    endTest();
     m_link.reset();
-    m_system.setDark(false);
-    QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
 }
 
 void BudgetsScreenshotTest::cleanupTestCase()
 {
-    AppAppearance::instance().setSystemTheme(nullptr);
+    endCase();
 }
 
 void BudgetsScreenshotTest::themes_data()

@@ -5,6 +5,7 @@
 #include "features/chat/topic_screen.h"
 #include "features/chat/topics_screen.h"
 #include "tests/support/fake_crm.h"
+#include "tests/support/screen_screenshot_test.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
 
@@ -68,7 +69,7 @@ QQuickItem *chipLabelled(QQuickItem *item, const QString &label)
 } // namespace
 
 /// Renders the chat's pages under a display server, in both themes.
-class ChatScreenshotTest : public QObject
+class ChatScreenshotTest : public test_support::ScreenScreenshotTest
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -86,46 +87,30 @@ private:
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
     bool shoot(const QString &name, bool dark, std::chrono::milliseconds settle = 400ms);
 
-    FakeCrm m_fake;
-    FakeSystemTheme m_system{false};
-    QQmlEngine m_engine;
-    std::unique_ptr<TestAppContext> m_app;
     std::unique_ptr<SectionLink> m_link;
-    std::unique_ptr<QQuickWindow> m_window;
-    QString m_base;
-    int m_counter = 0;
 };
 
 void ChatScreenshotTest::initTestCase()
 {
-    prepareToolkit(m_engine);
-    AppAppearance::instance().setSystemTheme(&m_system);
-    CrmApi::configure({FakeCrm::transport(), {2000ms, 2000ms}, 2ms});
-    collectQmlWarnings();
+    startCase();
 }
 
 void ChatScreenshotTest::init()
 {
-    clearQmlWarnings();
-    m_fake.reset();
-    m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
-    m_app = std::make_unique<TestAppContext>();
+    startTest();
     m_link = std::make_unique<SectionLink>(SectionLink::Arguments{{QStringLiteral("canPost"), true}}, std::nullopt,
                                            nullptr);
 }
 
 void ChatScreenshotTest::cleanup()
 {
-    m_window.reset();
-    m_app.reset();
+    endTest();
     m_link.reset();
-    m_system.setDark(false);
-    QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
 }
 
 void ChatScreenshotTest::cleanupTestCase()
 {
-    AppAppearance::instance().setSystemTheme(nullptr);
+    endCase();
 }
 
 SessionData ChatScreenshotTest::session() const

@@ -4,6 +4,7 @@
 #include "features/notes/note_editor_sheet.h"
 #include "features/notes/notes_tab.h"
 #include "tests/support/fake_crm.h"
+#include "tests/support/screen_screenshot_test.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
@@ -47,7 +48,7 @@ QCoro::Task<bool> notSaved()
 } // namespace
 
 /// Renders the notes grid, the editor sheet and a note's page under a display server, in both themes.
-class NotesScreenshotTest : public QObject
+class NotesScreenshotTest : public test_support::ScreenScreenshotTest
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -72,30 +73,17 @@ private:
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
     bool shoot(const QString &name, bool dark);
 
-    FakeCrm m_fake;
-    FakeSystemTheme m_system{false};
-    QQmlEngine m_engine;
-    std::unique_ptr<TestAppContext> m_app;
     std::unique_ptr<SectionLink> m_link;
-    std::unique_ptr<QQuickWindow> m_window;
-    QString m_base;
-    int m_counter = 0;
 };
 
 void NotesScreenshotTest::initTestCase()
 {
-    prepareToolkit(m_engine);
-    AppAppearance::instance().setSystemTheme(&m_system);
-    CrmApi::configure({FakeCrm::transport(), {2000ms, 2000ms}, 2ms});
-    collectQmlWarnings();
+    startCase();
 }
 
 void NotesScreenshotTest::init()
 {
-    clearQmlWarnings();
-    m_fake.reset();
-    m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
-    m_app = std::make_unique<TestAppContext>();
+    startTest();
     m_link = std::make_unique<SectionLink>(
         SectionLink::Arguments{{QStringLiteral("canCreate"), true}, {QStringLiteral("canUpdate"), true}},
         std::nullopt, nullptr);
@@ -106,17 +94,13 @@ void NotesScreenshotTest::init()
 
 void NotesScreenshotTest::cleanup()
 {
-    m_app->sheets->closeAll();
-    m_window.reset();
-    m_app.reset();
+    endTest();
     m_link.reset();
-    m_system.setDark(false);
-    QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
 }
 
 void NotesScreenshotTest::cleanupTestCase()
 {
-    AppAppearance::instance().setSystemTheme(nullptr);
+    endCase();
 }
 
 void NotesScreenshotTest::themes_data()

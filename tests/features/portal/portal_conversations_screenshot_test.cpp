@@ -6,6 +6,7 @@
 #include "features/portal/portal_ticket_detail_screen.h"
 #include "features/portal/portal_tickets_screen.h"
 #include "tests/support/fake_crm.h"
+#include "tests/support/screen_screenshot_test.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
 
@@ -64,7 +65,7 @@ QByteArray ticketDetailWith(const char *status)
 
 /// Renders the portal's tickets and chat under a display server, in both themes, and keeps the
 /// pictures for a person to look at.
-class PortalConversationsScreenshotTest : public QObject
+class PortalConversationsScreenshotTest : public test_support::ScreenScreenshotTest
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -91,42 +92,26 @@ private:
                               name + (dark ? QStringLiteral("_dark") : QStringLiteral("_light")));
     }
 
-    FakeCrm m_fake;
-    FakeSystemTheme m_system{false};
-    QQmlEngine m_engine;
-    std::unique_ptr<TestAppContext> m_app;
-    std::unique_ptr<QQuickWindow> m_window;
-    QString m_base;
-    int m_counter = 0;
 };
 
 void PortalConversationsScreenshotTest::initTestCase()
 {
-    prepareToolkit(m_engine);
-    AppAppearance::instance().setSystemTheme(&m_system);
-    CrmApi::configure({FakeCrm::transport(), {2000ms, 2000ms}, 2ms});
-    collectQmlWarnings();
+    startCase();
 }
 
 void PortalConversationsScreenshotTest::init()
 {
-    clearQmlWarnings();
-    m_fake.reset();
-    m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
-    m_app = std::make_unique<TestAppContext>();
+    startTest();
 }
 
 void PortalConversationsScreenshotTest::cleanup()
 {
-    m_window.reset();
-    m_app.reset();
-    m_system.setDark(false);
-    QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
+    endTest();
 }
 
 void PortalConversationsScreenshotTest::cleanupTestCase()
 {
-    AppAppearance::instance().setSystemTheme(nullptr);
+    endCase();
 }
 
 SessionData PortalConversationsScreenshotTest::session() const

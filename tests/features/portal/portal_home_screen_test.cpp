@@ -32,17 +32,6 @@ public:
     QMap<QString, int> removals;
 };
 
-/// A transport whose failure is no API failure at all.
-class BrokenTransport : public HttpTransport
-{
-public:
-    QCoro::Task<HttpResponse> send(HttpRequest, HttpLimits) override
-    {
-        throw std::runtime_error("broken");
-        co_return HttpResponse{};
-    }
-};
-
 const QString noMessage = QStringLiteral("<none>");
 
 } // namespace

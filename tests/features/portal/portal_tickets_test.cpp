@@ -21,17 +21,6 @@ CrmApiSettings testApi()
     return {FakeCrm::transport(), {2000ms, 2000ms}, 2ms};
 }
 
-/// A transport whose failure is no API failure at all.
-class BrokenTransport : public HttpTransport
-{
-public:
-    QCoro::Task<HttpResponse> send(HttpRequest, HttpLimits) override
-    {
-        throw std::runtime_error("transporte roto");
-        co_return HttpResponse{};
-    }
-};
-
 /// The bubbles as "author|side|text", side "R" for the user's own and "L" for the staff's.
 QStringList bubbles(const PortalMessageListModel &model)
 {

@@ -3,6 +3,7 @@
 #include "features/records/form_submissions_screen.h"
 #include "features/records/read_only_record_detail_screen.h"
 #include "tests/support/fake_crm.h"
+#include "tests/support/screen_screenshot_test.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
 
@@ -89,7 +90,7 @@ QQuickItem *findShown(QQuickItem *item, const QString &name)
 
 /// Renders the record detail layouts and the form responses list under a display server, in both
 /// themes, and keeps the pictures for a person to look at.
-class RecordsScreenshotTest : public QObject
+class RecordsScreenshotTest : public test_support::ScreenScreenshotTest
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -110,42 +111,26 @@ private:
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
     bool shoot(const QString &name);
 
-    FakeCrm m_fake;
-    FakeSystemTheme m_system{false};
-    QQmlEngine m_engine;
-    std::unique_ptr<TestAppContext> m_app;
-    std::unique_ptr<QQuickWindow> m_window;
-    QString m_base;
-    int m_counter = 0;
 };
 
 void RecordsScreenshotTest::initTestCase()
 {
-    prepareToolkit(m_engine);
-    AppAppearance::instance().setSystemTheme(&m_system);
-    CrmApi::configure({FakeCrm::transport(), {2000ms, 2000ms}, 2ms});
-    collectQmlWarnings();
+    startCase();
 }
 
 void RecordsScreenshotTest::init()
 {
-    clearQmlWarnings();
-    m_fake.reset();
-    m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
-    m_app = std::make_unique<TestAppContext>();
+    startTest();
 }
 
 void RecordsScreenshotTest::cleanup()
 {
-    m_window.reset();
-    m_app.reset();
-    m_system.setDark(false);
-    QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
+    endTest();
 }
 
 void RecordsScreenshotTest::cleanupTestCase()
 {
-    AppAppearance::instance().setSystemTheme(nullptr);
+    endCase();
 }
 
 SessionData RecordsScreenshotTest::session() const

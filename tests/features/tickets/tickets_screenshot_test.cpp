@@ -2,6 +2,7 @@
 #include "core/presentation/app_appearance.h"
 #include "features/tickets/tickets_tab.h"
 #include "tests/support/fake_crm.h"
+#include "tests/support/screen_screenshot_test.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
 
@@ -37,7 +38,7 @@ const char ticketsAnswer[] = R"({"items":[
 } // namespace
 
 /// Renders the tickets section under a display server, in both themes, empty and failed.
-class TicketsScreenshotTest : public QObject
+class TicketsScreenshotTest : public test_support::ScreenScreenshotTest
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -54,31 +55,18 @@ private:
     bool show(TicketsTab *tab);
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
 
-    FakeCrm m_fake;
-    FakeSystemTheme m_system{false};
-    QQmlEngine m_engine;
-    std::unique_ptr<TestAppContext> m_app;
     std::unique_ptr<SectionLink> m_link;
-    std::unique_ptr<QQuickWindow> m_window;
-    QString m_base;
-    int m_counter = 0;
     QStringList m_opened;
 };
 
 void TicketsScreenshotTest::initTestCase()
 {
-    prepareToolkit(m_engine);
-    AppAppearance::instance().setSystemTheme(&m_system);
-    CrmApi::configure({FakeCrm::transport(), {2000ms, 2000ms}, 2ms});
-    collectQmlWarnings();
+    startCase();
 }
 
 void TicketsScreenshotTest::init()
 {
-    clearQmlWarnings();
-    m_fake.reset();
-    m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
-    m_app = std::make_unique<TestAppContext>();
+    startTest();
     m_link = std::make_unique<SectionLink>(SectionLink::Arguments{}, std::nullopt, nullptr);
     m_opened.clear();
     m_app->context.routes.recordDetail = [this](SessionData, QString endpoint, QString, QString, Json) {
@@ -89,16 +77,13 @@ void TicketsScreenshotTest::init()
 
 void TicketsScreenshotTest::cleanup()
 {
-    m_window.reset();
-    m_app.reset();
+    endTest();
     m_link.reset();
-    m_system.setDark(false);
-    QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
 }
 
 void TicketsScreenshotTest::cleanupTestCase()
 {
-    AppAppearance::instance().setSystemTheme(nullptr);
+    endCase();
 }
 
 TicketsTab *TicketsScreenshotTest::openTab()

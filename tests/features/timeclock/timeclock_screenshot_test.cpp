@@ -3,6 +3,7 @@
 #include "features/timeclock/fichador_dialogs.h"
 #include "features/timeclock/fichador_tab.h"
 #include "tests/support/fake_crm.h"
+#include "tests/support/screen_screenshot_test.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
 
@@ -72,7 +73,7 @@ StaffMobileModule everyOperation()
 
 /// Renders the time clock under a display server, in both themes: the tab with its alerts
 /// open and the report shown, the receipt, both sheets and the legal records.
-class TimeclockScreenshotTest : public QObject
+class TimeclockScreenshotTest : public test_support::ScreenScreenshotTest
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -92,30 +93,17 @@ private:
                               QStringLiteral("timeclock_") + name + (dark ? QStringLiteral("_dark") : QStringLiteral("_light")));
     }
 
-    FakeCrm m_fake;
-    FakeSystemTheme m_system{false};
-    QQmlEngine m_engine;
-    std::unique_ptr<TestAppContext> m_app;
     std::unique_ptr<SectionLink> m_link;
-    std::unique_ptr<QQuickWindow> m_window;
-    QString m_base;
-    int m_counter = 0;
 };
 
 void TimeclockScreenshotTest::initTestCase()
 {
-    prepareToolkit(m_engine);
-    AppAppearance::instance().setSystemTheme(&m_system);
-    CrmApi::configure({FakeCrm::transport(), {2000ms, 2000ms}, 2ms});
-    collectQmlWarnings();
+    startCase();
 }
 
 void TimeclockScreenshotTest::init()
 {
-    clearQmlWarnings();
-    m_fake.reset();
-    m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
-    m_app = std::make_unique<TestAppContext>(QDateTime(QDate(2026, 3, 7), QTime(12, 0)));
+    startTest(QDateTime(QDate(2026, 3, 7), QTime(12, 0)));
     m_link = std::make_unique<SectionLink>(
         SectionLink::Arguments{{QStringLiteral("moduleKey"), QStringLiteral("fichador")},
                                {QStringLiteral("title"), QStringLiteral("Fichaje")}},
@@ -124,18 +112,13 @@ void TimeclockScreenshotTest::init()
 
 void TimeclockScreenshotTest::cleanup()
 {
-    m_app->sheets->closeAll();
-    m_app->dialogs->closeAll();
-    m_window.reset();
-    m_app.reset();
+    endTest();
     m_link.reset();
-    m_system.setDark(false);
-    QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
 }
 
 void TimeclockScreenshotTest::cleanupTestCase()
 {
-    AppAppearance::instance().setSystemTheme(nullptr);
+    endCase();
 }
 
 FichadorTab *TimeclockScreenshotTest::openTab()
