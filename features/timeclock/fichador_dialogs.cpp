@@ -267,15 +267,6 @@ QUrl LegalRecordsDialog::source()
     return qml_pages::timeclock::LegalRecordsView();
 }
 
-QVariantMap LegalRecordsDialog::labels()
-{
-    return {{QStringLiteral("title"), QStringLiteral("Mis registros oficiales")},
-            {QStringLiteral("share"), QStringLiteral("Compartir extracto")},
-            {QStringLiteral("close"), QStringLiteral("Cerrar")},
-            {QStringLiteral("empty"), QStringLiteral("No hay fichajes en este periodo.")},
-            {QStringLiteral("failed"), QStringLiteral("No se pudieron consultar tus registros.")}};
-}
-
 QCoro::Task<> LegalRecordsDialog::run(Load load)
 {
     QPointer<LegalRecordsDialog> self(this);

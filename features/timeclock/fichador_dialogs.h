@@ -208,6 +208,25 @@ private:
     QPointer<ModalHost> m_host;
 };
 
+/// Fixed texts of the legal-records dialog.
+struct LegalRecordsDialogLabels
+{
+    Q_GADGET
+    QML_VALUE_TYPE(legalRecordsDialogLabels)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString share MEMBER share CONSTANT)
+    Q_PROPERTY(QString close MEMBER close CONSTANT)
+    Q_PROPERTY(QString empty MEMBER empty CONSTANT)
+    Q_PROPERTY(QString failed MEMBER failed CONSTANT)
+
+public:
+    QString title = QStringLiteral("Mis registros oficiales");
+    QString share = QStringLiteral("Compartir extracto");
+    QString close = QStringLiteral("Cerrar");
+    QString empty = QStringLiteral("No hay fichajes en este periodo.");
+    QString failed = QStringLiteral("No se pudieron consultar tus registros.");
+};
+
 /// "Mis registros oficiales": the worker's clock records of one period, read-only, with a
 /// plain-text extract to share. Starts its load at once; closing it ends everything.
 class LegalRecordsDialog : public QObject
@@ -220,7 +239,7 @@ class LegalRecordsDialog : public QObject
     Q_PROPERTY(QString periodLine READ periodLine NOTIFY loadChanged)
     Q_PROPERTY(FichadorEntryListModel *records READ records CONSTANT)
     Q_PROPERTY(bool empty READ empty NOTIFY loadChanged)
-    Q_PROPERTY(QVariantMap labels READ labels CONSTANT)
+    Q_PROPERTY(LegalRecordsDialogLabels labels READ labels CONSTANT)
 
 public:
     using Load = std::function<QCoro::Task<Json>()>;
@@ -235,7 +254,7 @@ public:
     [[nodiscard]] QString periodLine() const;
     [[nodiscard]] FichadorEntryListModel *records() const { return m_records; }
     [[nodiscard]] bool empty() const { return m_load.snapshot().showsContent() && m_records->rowCount() == 0; }
-    [[nodiscard]] static QVariantMap labels();
+    [[nodiscard]] static LegalRecordsDialogLabels labels() { return {}; }
     [[nodiscard]] ScreenTasks *tasks() const { return m_tasks; }
 
     /// "Compartir extracto"; a failure of the share sheet shows nothing.

@@ -91,34 +91,6 @@ QUrl FichadorTab::pageSource()
     return qml_pages::timeclock::FichadorTabPage();
 }
 
-QVariantMap FichadorTab::labels()
-{
-    return {
-        {QStringLiteral("title"), QStringLiteral("Fichaje")},
-        {QStringLiteral("subtitle"), QStringLiteral("Registra tu jornada y consulta el cumplimiento horario.")},
-        {QStringLiteral("failed"), QStringLiteral("No se pudo cargar el fichador.")},
-        {QStringLiteral("locationNote"), QStringLiteral("Este tenant solicita ubicación precisa al fichar.")},
-        {QStringLiteral("alertsTitle"), QStringLiteral("Avisos de jornada")},
-        {QStringLiteral("profileTitle"), QStringLiteral("Mi ficha laboral")},
-        {QStringLiteral("profileNote"),
-         QStringLiteral("Datos de solo lectura. Para cualquier corrección, contacta con RRHH.")},
-        {QStringLiteral("monthTitle"), QStringLiteral("Mi mes")},
-        {QStringLiteral("shiftsTitle"), QStringLiteral("Próximos turnos")},
-        {QStringLiteral("complianceTitle"), QStringLiteral("Control de jornada")},
-        {QStringLiteral("reportTitle"), QStringLiteral("Mi resumen operativo")},
-        {QStringLiteral("reportFailed"), QStringLiteral("No se pudo cargar el resumen.")},
-        {QStringLiteral("reportEmpty"), QStringLiteral("Todavía no hay cierres diarios disponibles.")},
-        {QStringLiteral("retry"), QStringLiteral("Reintentar")},
-        {QStringLiteral("absencesTitle"), QStringLiteral("Mis ausencias")},
-        {QStringLiteral("requestAbsence"), QStringLiteral("Solicitar")},
-        {QStringLiteral("incidentsTitle"), QStringLiteral("Incidencias de fichaje")},
-        {QStringLiteral("reportIncident"), QStringLiteral("Comunicar")},
-        {QStringLiteral("historyTitle"), QStringLiteral("Últimos fichajes")},
-        {QStringLiteral("infoColor"), status_colors::blue()},
-        {QStringLiteral("doneColor"), status_colors::green()},
-    };
-}
-
 bool FichadorTab::allows(const QString &operation, const QString &method) const
 {
     return m_module && m_module->allows(operation, method);

@@ -7,19 +7,71 @@
 #include "core/presentation/screen_state.h"
 #include "core/presentation/screen_tasks.h"
 #include "core/presentation/section_screen.h"
+#include "core/theme/status_colors.h"
 #include "fichador_entries.h"
 #include "fichador_repository.h"
 
+#include <QColor>
 #include <QDate>
 #include <QObject>
 #include <QUrl>
 #include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+
+/// Fixed texts of the time clock's page.
+struct FichadorTabLabels
+{
+    Q_GADGET
+    QML_VALUE_TYPE(fichadorTabLabels)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString subtitle MEMBER subtitle CONSTANT)
+    Q_PROPERTY(QString failed MEMBER failed CONSTANT)
+    Q_PROPERTY(QString locationNote MEMBER locationNote CONSTANT)
+    Q_PROPERTY(QString alertsTitle MEMBER alertsTitle CONSTANT)
+    Q_PROPERTY(QString profileTitle MEMBER profileTitle CONSTANT)
+    Q_PROPERTY(QString profileNote MEMBER profileNote CONSTANT)
+    Q_PROPERTY(QString monthTitle MEMBER monthTitle CONSTANT)
+    Q_PROPERTY(QString shiftsTitle MEMBER shiftsTitle CONSTANT)
+    Q_PROPERTY(QString complianceTitle MEMBER complianceTitle CONSTANT)
+    Q_PROPERTY(QString reportTitle MEMBER reportTitle CONSTANT)
+    Q_PROPERTY(QString reportFailed MEMBER reportFailed CONSTANT)
+    Q_PROPERTY(QString reportEmpty MEMBER reportEmpty CONSTANT)
+    Q_PROPERTY(QString retry MEMBER retry CONSTANT)
+    Q_PROPERTY(QString absencesTitle MEMBER absencesTitle CONSTANT)
+    Q_PROPERTY(QString requestAbsence MEMBER requestAbsence CONSTANT)
+    Q_PROPERTY(QString incidentsTitle MEMBER incidentsTitle CONSTANT)
+    Q_PROPERTY(QString reportIncident MEMBER reportIncident CONSTANT)
+    Q_PROPERTY(QString historyTitle MEMBER historyTitle CONSTANT)
+    Q_PROPERTY(QColor infoColor MEMBER infoColor CONSTANT)
+    Q_PROPERTY(QColor doneColor MEMBER doneColor CONSTANT)
+
+public:
+    QString title = QStringLiteral("Fichaje");
+    QString subtitle = QStringLiteral("Registra tu jornada y consulta el cumplimiento horario.");
+    QString failed = QStringLiteral("No se pudo cargar el fichador.");
+    QString locationNote = QStringLiteral("Este tenant solicita ubicación precisa al fichar.");
+    QString alertsTitle = QStringLiteral("Avisos de jornada");
+    QString profileTitle = QStringLiteral("Mi ficha laboral");
+    QString profileNote = QStringLiteral("Datos de solo lectura. Para cualquier corrección, contacta con RRHH.");
+    QString monthTitle = QStringLiteral("Mi mes");
+    QString shiftsTitle = QStringLiteral("Próximos turnos");
+    QString complianceTitle = QStringLiteral("Control de jornada");
+    QString reportTitle = QStringLiteral("Mi resumen operativo");
+    QString reportFailed = QStringLiteral("No se pudo cargar el resumen.");
+    QString reportEmpty = QStringLiteral("Todavía no hay cierres diarios disponibles.");
+    QString retry = QStringLiteral("Reintentar");
+    QString absencesTitle = QStringLiteral("Mis ausencias");
+    QString requestAbsence = QStringLiteral("Solicitar");
+    QString incidentsTitle = QStringLiteral("Incidencias de fichaje");
+    QString reportIncident = QStringLiteral("Comunicar");
+    QString historyTitle = QStringLiteral("Últimos fichajes");
+    QColor infoColor = status_colors::blue();
+    QColor doneColor = status_colors::green();
+};
 
 /// View-model of the time-clock section of a "time_clock_v1" module: today's clocking with its
 /// buttons, the work alerts, the read-only employment profile, the month, the next shifts, the
@@ -34,7 +86,7 @@ class FichadorTab : public QObject
     Q_PROPERTY(AsyncSnapshot snapshot READ snapshot NOTIFY dashboardChanged)
     Q_PROPERTY(PullToRefresh *refresher READ refresher CONSTANT)
     /// Fixed texts of the page.
-    Q_PROPERTY(QVariantMap labels READ labels CONSTANT)
+    Q_PROPERTY(FichadorTabLabels labels READ labels CONSTANT)
     /// The clock card's headline: the section's title, " · " and the state.
     Q_PROPERTY(QString clockHeadline READ clockHeadline NOTIFY dashboardChanged)
     /// "Hoy llevas … trabajadas."
@@ -86,7 +138,7 @@ public:
 
     [[nodiscard]] AsyncSnapshot snapshot() const { return m_dashboard.snapshot(); }
     [[nodiscard]] PullToRefresh *refresher() const { return m_refresher; }
-    [[nodiscard]] static QVariantMap labels();
+    [[nodiscard]] static FichadorTabLabels labels() { return {}; }
     [[nodiscard]] QString clockHeadline() const;
     [[nodiscard]] QString todayLine() const;
     [[nodiscard]] bool showsLocationNote() const;
