@@ -63,6 +63,12 @@ struct AppRoutes
     /// A budget's detail sheet as a contact's profile opens it: sending when `canSend`, never
     /// editing; a failed load shows the failure's own message.
     std::function<ModalRequest(SessionData session, qint64 budgetId, bool canSend)> budgetDetail;
+    /// The budget editor for a new budget, its contact preselected when a client's or a
+    /// prospect's id is above 0. Shown with `sheets->show<Budget>(…)`: the saved budget (a
+    /// pending one when queued offline), or nothing when dismissed.
+    std::function<ModalRequest(SessionData session, std::optional<qint64> clientId,
+                               std::optional<qint64> prospectId)>
+        budgetCreateSheet;
     /// The task sheet for a new task, bound to a client or a prospect when its id is above 0.
     /// The caller shows it with `sheets->show<Task>(…)` and gets the saved task (a pending one
     /// when the creation was queued offline), or nothing when the sheet was dismissed.

@@ -11,5 +11,11 @@
 /// rounds to zero is written without a minus.
 [[nodiscard]] QString moneyText(double amount, const QString &currency, DecimalSeparator separator);
 
+/// The dashboards' amounts: euros with a decimal comma.
+[[nodiscard]] inline QString dashboardMoney(double amount)
+{
+    return moneyText(amount, QStringLiteral("EUR"), DecimalSeparator::comma);
+}
+
 /// A day as "dd/MM/yyyy", read in the date-time's own time spec (a UTC value gives its UTC day).
 [[nodiscard]] QString dayText(const QDateTime &value);
