@@ -1,0 +1,377 @@
+#include "core/network/crm_api.h"
+#include "core/presentation/app_appearance.h"
+#include "features/tasks/task_sheets.h"
+#include "features/tasks/tasks_tab.h"
+#include "tests/support/fake_crm.h"
+#include "tests/support/screenshot_harness.h"
+#include "tests/support/sync_wait.h"
+#include "tests/support/test_app_context.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_PresentationPlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_TasksPlugin)
+
+using namespace test_support;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char hosts[] = R"(
+    required property SheetHost sheets
+    required property DialogHost dialogs
+    required property AppMessenger messenger
+    Material.foreground: AppAppearance.theme.onSurface
+    Material.background: AppAppearance.theme.surface
+    AppSnackBarHost { messenger: window.messenger }
+    AppSheetHost { host: window.sheets }
+    AppDialogHost { host: window.dialogs }
+)";
+
+QString day(int days, int hour = 18)
+{
+    return QDateTime(QDate(2026, 12, 16).addDays(days), QTime(hour, 0), Qt::LocalTime)
+        .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+Json sampleTasks()
+{
+    const auto task = [](int id, const char *title, const char *priority, int step, std::optional<int> due,
+                         const char *status, Json labels, Json assignees) {
+        return Json{{"id", id},
+                    {"title", title},
+                    {"priority", priority},
+                    {"status", status},
+                    {"step_id", step > 0 ? Json(step) : Json()},
+                    {"step_name", step == 1 ? "Por hacer" : step == 2 ? "En curso" : step == 3 ? "Revisión" : ""},
+                    {"start_at", due ? Json(json::ss(day(std::min(*due, 0) - 2, 9))) : Json()},
+                    {"due_at", due ? Json(json::ss(day(*due))) : Json()},
+                    {"created_at", json::ss(day(-7, 8))},
+                    {"labels", labels},
+                    {"assignees", assignees}};
+    };
+    const Json ana = Json::array({{{"id", 1}, {"name", "Ana Martín"}}});
+    const Json luis = Json::array({{{"id", 2}, {"name", "Luis Romero"}}, {{"id", 3}, {"name", "Carmen Vidal"}}});
+    return Json::array({
+        task(1, "Llamar a Talleres Soria por la impresora", "alta", 2, -1, "en_progreso",
+             Json::array({{{"name", "Soporte"}, {"color", "#B43831"}}}), ana),
+        task(2, "Preparar la visita a Ferretería López", "media", 1, 0, "por_hacer",
+             Json::array({{{"name", "Comercial"}, {"color", "4CA878"}}, {{"name", "Ruta"}, {"color", "#abc"}}}), luis),
+        task(3, "Actualizar el catálogo de primavera", "baja", 1, 1, "por_hacer", Json::array(), Json::array()),
+        task(4, "Revisar el contrato de mantenimiento", "media", 3, 3, "review",
+             Json::array({{{"name", "Legal"}, {"color", "#1F6FEB"}}}), ana),
+        task(5, "Auditoría de accesos del portal", "alta", 3, 9, "review", Json::array(), luis),
+        task(6, "Ordenar el almacén", "baja", 1, std::nullopt, "por_hacer", Json::array(), Json::array()),
+    });
+}
+
+const Json steps = Json::parse(R"([{"id": 1, "name": "Por hacer"}, {"id": 2, "name": "En curso"},
+    {"id": 3, "name": "Revisión"}])");
+
+} // namespace
+
+/// The tasks section drawn under a display server: the list, the kanban with a card held, the
+/// plan, both sheets and the device copy; the kanban's drag and drop played with the mouse.
+class TasksScreenshotTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void list_data();
+    void list();
+    void kanbanDragAndDrop_data();
+    void kanbanDragAndDrop();
+    void dropOnOwnColumnSendsNothing();
+    void noDragWithoutRight();
+    void planAndSheets();
+    void offlineShowsNotice();
+
+private:
+    TasksTab *openTab(bool canComplete = true);
+    bool show(TasksTab *tab);
+    QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
+    QPoint centreOf(QQuickItem *it) const { return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint(); }
+    QQuickItem *cardTitled(const QString &name, const QString &title) const;
+    void shot(const QString &name, bool dark);
+
+    FakeCrm m_fake;
+    FakeSystemTheme m_system{false};
+    QQmlEngine m_engine;
+    std::unique_ptr<TestAppContext> m_app;
+    std::unique_ptr<SectionLink> m_link;
+    std::unique_ptr<QQuickWindow> m_window;
+    QString m_base;
+    int m_counter = 0;
+};
+
+void TasksScreenshotTest::initTestCase()
+{
+    prepareToolkit(m_engine);
+    AppAppearance::instance().setSystemTheme(&m_system);
+    CrmApi::configure({FakeCrm::transport(), {400ms, 400ms}, 1ms});
+    collectQmlWarnings();
+}
+
+void TasksScreenshotTest::init()
+{
+    clearQmlWarnings();
+    m_fake.reset();
+    m_base = m_fake.baseUrl() + QStringLiteral("/k%1").arg(++m_counter);
+    m_app = std::make_unique<TestAppContext>(QDateTime(QDate(2026, 12, 16), QTime(9, 0), Qt::LocalTime));
+    m_fake.on("GET", "/staff/tasks", FakeResponse::json({{"items", sampleTasks()}, {"steps", steps}}));
+    m_fake.on("GET", "/staff/members", FakeResponse::json({{"data", Json::parse(R"([{"id": 1, "name": "Ana Martín"},
+        {"id": 2, "name": "Luis Romero"}])")}}));
+}
+
+void TasksScreenshotTest::cleanup()
+{
+    m_window.reset();
+    m_app.reset();
+    m_link.reset();
+    m_system.setDark(false);
+    QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
+}
+
+void TasksScreenshotTest::cleanupTestCase()
+{
+    AppAppearance::instance().setSystemTheme(nullptr);
+}
+
+TasksTab *TasksScreenshotTest::openTab(bool canComplete)
+{
+    m_link = std::make_unique<SectionLink>(
+        SectionLink::Arguments{{QStringLiteral("canCreate"), true}, {QStringLiteral("canComplete"), canComplete}},
+        std::nullopt, nullptr);
+    SectionContext section;
+    section.session.destinationId = QStringLiteral("d1");
+    section.session.crmUrl = m_base;
+    section.session.email = QStringLiteral("ana@acme.es");
+    section.session.accessToken = QStringLiteral("tok");
+    section.key = QStringLiteral("tasks");
+    section.screen = QStringLiteral("TasksTab");
+    section.link = m_link.get();
+    auto *tab = new TasksTab(m_app->context, section);
+    m_app->navigator->replaceAll({TasksTab::pageSource(), tab});
+    return tab;
+}
+
+bool TasksScreenshotTest::show(TasksTab *tab)
+{
+    m_window = createPageWindow(m_engine, hosts, TasksTab::pageSource(), tab,
+                                {{QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())},
+                                 {QStringLiteral("dialogs"), QVariant::fromValue(m_app->dialogs.get())},
+                                 {QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())}});
+    return m_window != nullptr;
+}
+
+QQuickItem *TasksScreenshotTest::cardTitled(const QString &name, const QString &title) const
+{
+    std::function<QQuickItem *(QQuickItem *)> walk = [&](QQuickItem *at) -> QQuickItem * {
+        if (at->objectName() == name && at->isVisible()) {
+            const QVariant row = at->property("row");
+            QObject *object = row.value<QObject *>();
+            if (object && object->property("title").toString() == title)
+                return at;
+        }
+        for (QQuickItem *child : at->childItems()) {
+            if (QQuickItem *found = walk(child))
+                return found;
+        }
+        return nullptr;
+    };
+    return walk(m_window->contentItem());
+}
+
+void TasksScreenshotTest::shot(const QString &name, bool dark)
+{
+    QVERIFY(saveScreenshot(grabAfter(m_window.get(), 300ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
+                           name + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"))));
+}
+
+void TasksScreenshotTest::list_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TasksScreenshotTest::list()
+{
+    QFETCH(bool, dark);
+    m_system.setDark(dark);
+    TasksTab *tab = openTab();
+    QVERIFY(show(tab));
+    QTRY_VERIFY(item("tasksList") && item("tasksList")->isVisible());
+    QTRY_COMPARE(countVisibleItems(m_window->contentItem(), QStringLiteral("taskCard")), 5);
+    QVERIFY(item("createTaskButton")->isVisible());
+    QVERIFY(!item("tasksCachedNotice")->isVisible());
+    QCOMPARE(item("chip_pending")->property("text").toString(), QStringLiteral("Pendientes 6"));
+    shot(QStringLiteral("tasks_list"), dark);
+}
+
+void TasksScreenshotTest::kanbanDragAndDrop_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TasksScreenshotTest::kanbanDragAndDrop()
+{
+    QFETCH(bool, dark);
+    m_system.setDark(dark);
+    m_fake.on("PATCH", "/staff/tasks/6/step", FakeResponse::json({{"data", {{"status", "review"}}}}));
+    TasksTab *tab = openTab();
+    QVERIFY(show(tab));
+    QTRY_VERIFY(tab->snapshot().showsContent());
+    tab->setView(QStringLiteral("kanban"));
+    QTRY_VERIFY(item("kanbanBoard") && item("kanbanBoard")->isVisible());
+    QQuickItem *board = item("kanbanBoard");
+    QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
+    QQuickItem *card = cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén"));
+    const qreal boardBefore = board->property("contentX").toReal();
+
+    // A held press moves the card: the column and the board do not flick.
+    QPoint at = centreOf(card);
+    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, at);
+    for (int i = 0; i < 6; ++i) {
+        at += QPoint(10, 4);
+        QTest::mouseMove(m_window.get(), at);
+        QTest::qWait(16);
+    }
+    QQuickItem *ghost = item("kanbanGhost");
+    QTRY_VERIFY(ghost->isVisible());
+    QCOMPARE(ghost->width(), 250.0);
+    QCOMPARE(ghost->opacity(), 0.86);
+    QCOMPARE(card->opacity(), 0.35);
+    QCOMPARE(board->property("contentX").toReal(), boardBefore);
+    shot(QStringLiteral("tasks_kanban_drag"), dark);
+
+    // Held near the right edge, the board scrolls by itself to the last column.
+    const int edgeX = int(board->mapToScene(QPointF(board->width() - 16, 0)).x());
+    while (at.x() < edgeX) {
+        at.setX(std::min(edgeX, at.x() + 30));
+        QTest::mouseMove(m_window.get(), at);
+        QTest::qWait(16);
+    }
+    QTRY_VERIFY(board->property("atXEnd").toBool());
+    QTest::mouseMove(m_window.get(), at + QPoint(0, 2));
+    QTRY_VERIFY(findItem(m_window->contentItem(), QStringLiteral("columnTint")));
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at + QPoint(0, 2));
+    QTRY_COMPARE(m_fake.requestsTo("/staff/tasks/6/step").size(), 1u);
+    QVERIFY(m_fake.requestsTo("/staff/tasks/6/step").front().json->at("step_id") == 3);
+    QTRY_COMPARE(tab->workspace()->tasks[5].stepId, 3);
+}
+
+void TasksScreenshotTest::dropOnOwnColumnSendsNothing()
+{
+    TasksTab *tab = openTab();
+    QVERIFY(show(tab));
+    QTRY_VERIFY(tab->snapshot().showsContent());
+    tab->setView(QStringLiteral("kanban"));
+    QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
+    QQuickItem *card = cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén"));
+    QPoint at = centreOf(card);
+    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, at);
+    for (int i = 0; i < 5; ++i) {
+        at += QPoint(0, -12);
+        QTest::mouseMove(m_window.get(), at);
+        QTest::qWait(16);
+    }
+    QTRY_VERIFY(item("kanbanGhost")->isVisible());
+    QQuickItem *tint = item("columnTint");
+    QCOMPARE(tint->property("color").value<QColor>().alpha(), 0);
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);
+    QTest::qWait(200);
+    QCOMPARE(m_fake.requests().size(), 1u);
+}
+
+void TasksScreenshotTest::noDragWithoutRight()
+{
+    TasksTab *tab = openTab(false);
+    QVERIFY(show(tab));
+    QTRY_VERIFY(tab->snapshot().showsContent());
+    tab->setView(QStringLiteral("kanban"));
+    QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
+    QQuickItem *card = cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén"));
+    QPoint at = centreOf(card);
+    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, at);
+    for (int i = 0; i < 6; ++i) {
+        at += QPoint(20, 0);
+        QTest::mouseMove(m_window.get(), at);
+        QTest::qWait(16);
+    }
+    QVERIFY(!item("kanbanGhost")->isVisible());
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);
+    QTest::qWait(100);
+    QCOMPARE(m_fake.requests().size(), 1u);
+
+    // A tap still opens the detail.
+    card = cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén"));
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(card));
+    QTRY_COMPARE(m_app->sheets->depth(), 1);
+    QVERIFY(qobject_cast<TaskDetailSheet *>(m_app->sheets->topModel()));
+}
+
+void TasksScreenshotTest::planAndSheets()
+{
+    for (const bool dark : {false, true}) {
+        m_system.setDark(dark);
+        m_app->sheets->closeAll();
+        TasksTab *tab = openTab();
+        QVERIFY(show(tab));
+        QTRY_VERIFY(tab->snapshot().showsContent());
+        tab->setView(QStringLiteral("plan"));
+        QTRY_COMPARE(countVisibleItems(m_window->contentItem(), QStringLiteral("planCard")) > 0, true);
+        shot(QStringLiteral("tasks_plan"), dark);
+
+        tab->openAt(0);
+        QTRY_COMPARE(m_app->sheets->depth(), 1);
+        QTRY_VERIFY(item("detailTitle") && item("detailTitle")->isVisible());
+        QVERIFY(item("completeButton")->isVisible());
+        shot(QStringLiteral("tasks_detail_sheet"), dark);
+        m_app->sheets->closeAll();
+
+        tab->startCreation();
+        QTRY_COMPARE(m_app->sheets->depth(), 1);
+        QTRY_VERIFY(item("saveButton") && item("saveButton")->isVisible());
+        shot(QStringLiteral("tasks_create_sheet"), dark);
+        m_app->sheets->closeAll();
+        QTest::qWait(50);
+        m_window.reset();
+    }
+}
+
+void TasksScreenshotTest::offlineShowsNotice()
+{
+    TasksTab *tab = openTab();
+    QVERIFY(show(tab));
+    QTRY_VERIFY(tab->snapshot().showsContent());
+    m_fake.on("GET", "/staff/tasks", FakeResponse::close());
+    m_fake.on("POST", "/staff/tasks", FakeResponse::close());
+    tab->startCreation();
+    QTRY_COMPARE(m_app->sheets->depth(), 1);
+    auto *sheet = qobject_cast<TaskCreateSheet *>(m_app->sheets->topModel());
+    sheet->titleField()->setText(QStringLiteral("Llamar a la gestoría"));
+    sheet->submit();
+    QTRY_COMPARE(m_app->sheets->depth(), 0);
+    QTRY_VERIFY(cardTitled(QStringLiteral("taskCard"), QStringLiteral("Llamar a la gestoría")));
+    QMetaObject::invokeMethod(tab, [tab] { tab->retry(); });
+    QTRY_VERIFY(tab->fromCache());
+    QTRY_VERIFY(item("tasksCachedNotice") && item("tasksCachedNotice")->isVisible());
+    QTRY_VERIFY(cardTitled(QStringLiteral("taskCard"), QStringLiteral("Llamar a la gestoría")));
+    shot(QStringLiteral("tasks_offline"), false);
+}
+
+QTEST_MAIN(TasksScreenshotTest)
+#include "tasks_screenshot_test.moc"
