@@ -4,11 +4,15 @@
 #include "keyed_locks.h"
 #include "mutation_outbox.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
 namespace {
 
-std::optional<CachedCollectionSnapshot> decode(const QString &text)
+std::optional<CachedCollectionSnapshot> decode(const QByteArray &text)
 {
-    std::optional<Json> value = json::parse(text);
+    std::optional<Json> value = json::parse(std::string_view(text.constData(), size_t(text.size())));
     if (!value || !value->is_object())
         return std::nullopt;
     const auto items = value->find("items");
@@ -26,7 +30,7 @@ std::optional<CachedCollectionSnapshot> decode(const QString &text)
     return snapshot;
 }
 
-QString encode(const QDateTime &savedAt, const std::vector<Json> &items)
+QByteArray encode(const QDateTime &savedAt, const std::vector<Json> &items)
 {
     // Written piece by piece: the list can be large, and copying it into one document first
     // would double the work.
@@ -41,7 +45,7 @@ QString encode(const QDateTime &savedAt, const std::vector<Json> &items)
         text += item.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
     text += "]}";
-    return QString::fromStdString(text);
+    return QByteArray::fromStdString(text);
 }
 
 QCoro::Task<std::optional<CachedCollectionSnapshot>> alreadyFound(CachedCollectionSnapshot snapshot)
@@ -63,15 +67,15 @@ std::shared_ptr<CollectionMemoryCache> CollectionMemoryCache::processWide()
     return cache;
 }
 
-const CachedCollectionSnapshot *CollectionMemoryCache::find(const QString &key) const
+const CollectionMemoryCache::Entry *CollectionMemoryCache::find(const QString &key) const
 {
     const auto it = m_snapshots.constFind(key);
     return it == m_snapshots.constEnd() ? nullptr : &*it;
 }
 
-void CollectionMemoryCache::put(const QString &key, CachedCollectionSnapshot snapshot)
+void CollectionMemoryCache::put(const QString &key, Entry entry)
 {
-    m_snapshots.insert(key, std::move(snapshot));
+    m_snapshots.insert(key, std::move(entry));
 }
 
 CachedCollectionStore::CachedCollectionStore(std::shared_ptr<SecureStorage> storage,
@@ -93,25 +97,30 @@ QCoro::Task<> CachedCollectionStore::write(SessionData session, QString collecti
 {
     const QString storageKey = key(session, collection);
     const QDateTime now = m_clock->now().toLocalTime();
-    std::optional<QString> text;
-    try {
-        text = encode(now, items);
-    } catch (...) {
-        // Left unstored; the memory copy below still serves this run.
-    }
-    m_memory->put(storageKey, {std::move(items), now});
-    return writeStored(m_storage, storageKey, std::move(text));
+    auto shared = std::make_shared<const std::vector<Json>>(std::move(items));
+    m_memory->put(storageKey, {shared, now});
+    return writeStored(m_storage, storageKey, now, std::move(shared));
 }
 
 QCoro::Task<> CachedCollectionStore::writeStored(std::shared_ptr<SecureStorage> storage, QString key,
-                                                 std::optional<QString> text)
+                                                 QDateTime savedAt,
+                                                 std::shared_ptr<const std::vector<Json>> items)
 {
-    if (!text)
-        co_return;
     // Stored writes of one key go out in call order, so storage ends with what memory holds.
     const auto guard = co_await KeyedLocks::shared().lock(key);
+    QFuture<QByteArray> encoding = QtConcurrent::run([savedAt, items] {
+        try {
+            return encode(savedAt, *items);
+        } catch (...) {
+            // Left unstored; the memory copy still serves this run.
+            return QByteArray();
+        }
+    });
+    QByteArray text = co_await encoding;
+    if (text.isEmpty())
+        co_return;
     try {
-        co_await storage->write(key, *text);
+        co_await storage->writeUtf8(key, std::move(text));
     } catch (...) {
         // The memory copy serves this run; the stored copy stays as it was.
     }
@@ -121,9 +130,9 @@ QCoro::Task<std::optional<CachedCollectionSnapshot>>
 CachedCollectionStore::readSnapshot(SessionData session, QString collection) const
 {
     const QString storageKey = key(session, collection);
-    if (const CachedCollectionSnapshot *snapshot = m_memory->find(storageKey)) {
+    if (const CollectionMemoryCache::Entry *entry = m_memory->find(storageKey)) {
         // Answered at once: a memory hit never waits for storage.
-        return alreadyFound(*snapshot);
+        return alreadyFound({*entry->items, entry->savedAt});
     }
     return readStored(m_storage, storageKey);
 }
@@ -131,9 +140,9 @@ CachedCollectionStore::readSnapshot(SessionData session, QString collection) con
 QCoro::Task<std::optional<CachedCollectionSnapshot>>
 CachedCollectionStore::readStored(std::shared_ptr<SecureStorage> storage, QString key)
 {
-    std::optional<QString> text;
+    std::optional<QByteArray> text;
     try {
-        text = co_await storage->read(key);
+        text = co_await storage->readUtf8(key);
     } catch (...) {
         co_return std::nullopt;
     }

@@ -35,11 +35,19 @@ class CollectionMemoryCache
 public:
     [[nodiscard]] static std::shared_ptr<CollectionMemoryCache> processWide();
 
-    [[nodiscard]] const CachedCollectionSnapshot *find(const QString &key) const;
-    void put(const QString &key, CachedCollectionSnapshot snapshot);
+    /// One list as held in memory: shared, never changed after `put`, so a write still turning
+    /// it into stored text on another thread reads it safely while a newer copy replaces it.
+    struct Entry
+    {
+        std::shared_ptr<const std::vector<Json>> items;
+        std::optional<QDateTime> savedAt;
+    };
+
+    [[nodiscard]] const Entry *find(const QString &key) const;
+    void put(const QString &key, Entry entry);
 
 private:
-    QHash<QString, CachedCollectionSnapshot> m_snapshots;
+    QHash<QString, Entry> m_snapshots;
 };
 
 /// Last good copies of lists per session identity, in memory and in secure storage. Storage
@@ -52,6 +60,7 @@ public:
         std::shared_ptr<CollectionMemoryCache> memory = CollectionMemoryCache::processWide());
 
     /// Sets the memory copy at once, then writes the stored copy (silently giving up on failure).
+    /// The text is made and sealed on another thread: a list of thousands never stalls the view.
     [[nodiscard]] QCoro::Task<> write(SessionData session, QString collection, std::vector<Json> items) const;
     /// The memory copy, else the stored one; none when neither exists or the stored one is unusable.
     [[nodiscard]] QCoro::Task<std::optional<CachedCollectionSnapshot>> readSnapshot(SessionData session,
@@ -62,8 +71,8 @@ public:
 private:
     [[nodiscard]] static QString key(const SessionData &session, const QString &collection);
     // The work holds its own references, so a task outlives the store object that started it.
-    static QCoro::Task<> writeStored(std::shared_ptr<SecureStorage> storage, QString key,
-                                     std::optional<QString> text);
+    static QCoro::Task<> writeStored(std::shared_ptr<SecureStorage> storage, QString key, QDateTime savedAt,
+                                     std::shared_ptr<const std::vector<Json>> items);
     static QCoro::Task<std::optional<CachedCollectionSnapshot>>
     readStored(std::shared_ptr<SecureStorage> storage, QString key);
 

@@ -8,6 +8,8 @@ import Vantelia.Tasks
 // dragged with a held press: its handler keeps the press from the lists (wheel and touchpad
 // still scroll them), the board scrolls by itself while the card is held near an edge, and a
 // column is tinted while it would take the drop. The section decides what a column accepts.
+// The column under the held card is found by hand rather than by drop areas, so it stays
+// right while the board scrolls under a card that does not move.
 Item {
     id: board
 
@@ -15,7 +17,13 @@ Item {
     /// The visible task being dragged, or -1.
     property int dragIndex: -1
     property var dragRow: null
-    readonly property bool dragging: dragIndex >= 0 && ghost.Drag.active
+    /// The press has moved past the drag threshold.
+    property bool held: false
+    /// Where in the image the card was picked up.
+    property point hotSpot: Qt.point(0, 0)
+    /// The column under the held card, or -1.
+    property int hoverColumn: -1
+    readonly property bool dragging: dragIndex >= 0 && held
     readonly property real edge: 48
     readonly property var theme: AppAppearance.theme
 
@@ -27,105 +35,130 @@ Item {
         ghost.row = row
         ghost.x = at.x
         ghost.y = at.y
-        ghost.Drag.hotSpot.x = Math.min(pressX, ghost.width - 1)
-        ghost.Drag.hotSpot.y = pressY
+        board.hotSpot = Qt.point(Math.min(pressX, ghost.width - 1), pressY)
         board.dragRow = row
         board.dragIndex = row.visibleIndex
     }
+    function startHolding() {
+        board.held = true
+        board.updateHover()
+    }
+    function updateHover() {
+        if (!board.dragging) {
+            board.hoverColumn = -1
+            return
+        }
+        const at = ghost.mapToItem(columnRow, board.hotSpot.x, board.hotSpot.y)
+        const under = columnRow.childAt(at.x, at.y)
+        board.hoverColumn = under && under.columnIndex !== undefined ? under.columnIndex : -1
+    }
     function endDrag() {
-        if (ghost.Drag.active)
-            ghost.Drag.drop()
-        ghost.Drag.active = false
+        const column = board.hoverColumn
+        if (board.dragging && column >= 0 && board.section.accepts(column, board.dragIndex))
+            board.section.dropOn(column, board.dragIndex)
+        board.held = false
+        board.hoverColumn = -1
         board.dragIndex = -1
         board.dragRow = null
     }
 
-    ListView {
+    // A Flickable over a row rather than a list: every column stays alive while the board
+    // scrolls, so the card being dragged out of a column that leaves the view keeps its press.
+    Flickable {
         id: columns
         objectName: "kanbanBoard"
         anchors.fill: parent
-        orientation: ListView.Horizontal
-        spacing: 12
+        flickableDirection: Flickable.HorizontalFlick
+        contentWidth: columnRow.width
+        contentHeight: height
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: board.section.columns
 
-        delegate: Item {
-            id: column
-            required property int index
-            required property string name
-            required property int count
-            required property var cards
-            readonly property bool accepting: drop.containsDrag && board.section.accepts(index, board.dragIndex)
-            objectName: "kanbanColumn"
-            width: 290
+        Row {
+            id: columnRow
             height: columns.height
+            spacing: 12
 
-            Item {
-                id: header
-                width: parent.width
-                height: 40
+            Repeater {
+                model: board.section.columns
 
-                Label {
-                    objectName: "columnName"
-                    anchors.left: parent.left
-                    anchors.leftMargin: 4
-                    anchors.right: countPill.left
-                    anchors.rightMargin: 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: column.name
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    font.pixelSize: TypeScale.titleMedium
-                    font.weight: Font.Bold
-                    color: board.theme.onSurface
-                }
-                TaskPill {
-                    id: countPill
-                    objectName: "columnCount"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    label: String(column.count)
-                    tone: board.section.labels.blue
-                }
-            }
-            DropArea {
-                id: drop
-                objectName: "columnDropArea"
-                anchors.top: header.bottom
-                anchors.bottom: parent.bottom
-                width: parent.width
-                keys: ["task"]
-                onDropped: if (column.accepting) board.section.dropOn(column.index, board.dragIndex)
+                Item {
+                    id: column
+                    required property int index
+                    required property string name
+                    required property int count
+                    required property var cards
+                    readonly property int columnIndex: index
+                    readonly property bool accepting: board.hoverColumn === index
+                                                      && board.section.accepts(index, board.dragIndex)
+                    objectName: "kanbanColumn"
+                    width: 290
+                    height: columns.height
 
-                Rectangle {
-                    objectName: "columnTint"
-                    anchors.fill: parent
-                    radius: 16
-                    color: column.accepting ? Qt.rgba(board.section.labels.blue.r, board.section.labels.blue.g,
-                                                      board.section.labels.blue.b, 0.10)
-                                            : "transparent"
-                }
-                ListView {
-                    objectName: "columnCards"
-                    anchors.fill: parent
-                    anchors.margins: 4
-                    spacing: 8
-                    clip: true
-                    bottomMargin: 96
-                    boundsBehavior: Flickable.StopAtBounds
-                    model: column.cards
-                    delegate: KanbanTaskCard {
-                        required property var model
-                        objectName: "kanbanCard"
-                        width: ListView.view.width
-                        row: model
-                        dimmed: board.dragging && board.dragIndex === model.visibleIndex
-                        dragTarget: ghost
-                        onTapped: board.section.openAt(model.visibleIndex)
-                        onDragStarted: (card, pressX, pressY) => board.beginDrag(card, model, pressX, pressY)
-                        onDragActive: ghost.Drag.active = true
-                        onDragEnded: board.endDrag()
+                    Item {
+                        id: header
+                        width: parent.width
+                        height: 40
+
+                        Label {
+                            objectName: "columnName"
+                            anchors.left: parent.left
+                            anchors.leftMargin: 4
+                            anchors.right: countPill.left
+                            anchors.rightMargin: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: column.name
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font.pixelSize: TypeScale.titleMedium
+                            font.weight: Font.Bold
+                            color: board.theme.onSurface
+                        }
+                        TaskPill {
+                            id: countPill
+                            objectName: "columnCount"
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            label: String(column.count)
+                            tone: board.section.labels.blue
+                        }
+                    }
+                    Item {
+                        objectName: "columnBody"
+                        anchors.top: header.bottom
+                        anchors.bottom: parent.bottom
+                        width: parent.width
+
+                        Rectangle {
+                            objectName: "columnTint"
+                            anchors.fill: parent
+                            radius: 16
+                            color: column.accepting ? Qt.rgba(board.section.labels.blue.r, board.section.labels.blue.g,
+                                                              board.section.labels.blue.b, 0.10)
+                                                    : "transparent"
+                        }
+                        ListView {
+                            objectName: "columnCards"
+                            anchors.fill: parent
+                            anchors.margins: 4
+                            spacing: 8
+                            clip: true
+                            bottomMargin: 96
+                            boundsBehavior: Flickable.StopAtBounds
+                            model: column.cards
+                            delegate: KanbanTaskCard {
+                                required property var model
+                                objectName: "kanbanCard"
+                                width: ListView.view.width
+                                row: model
+                                dimmed: board.dragging && board.dragIndex === model.visibleIndex
+                                dragTarget: ghost
+                                onTapped: board.section.openAt(model.visibleIndex)
+                                onDragStarted: (card, pressX, pressY) => board.beginDrag(card, model, pressX, pressY)
+                                onDragActive: board.startHolding()
+                                onDragEnded: board.endDrag()
+                            }
+                        }
                     }
                 }
             }
@@ -139,7 +172,7 @@ Item {
         repeat: true
         running: board.dragging
         onTriggered: {
-            const pointer = ghost.x + ghost.Drag.hotSpot.x
+            const pointer = ghost.x + board.hotSpot.x
             let step = 0
             if (pointer < board.edge)
                 step = -12
@@ -152,16 +185,13 @@ Item {
             if (next === columns.contentX)
                 return
             columns.contentX = next
-            // The drop targets moved under the held card: let the drag look again.
-            ghost.x += 0.01
-            ghost.x -= 0.01
+            board.updateHover()
         }
     }
 
     KanbanTaskCard {
         id: ghost
         objectName: "kanbanGhost"
-        property var heldRow: null
         row: board.dragRow || ({ title: "", pending: false, statusLabel: "", statusColor: "black",
                                  firstLabels: [], assigneesText: "", draggable: false })
         width: 250
@@ -169,7 +199,7 @@ Item {
         visible: board.dragging
         interactive: false
         z: 10
-        Drag.keys: ["task"]
-        Drag.source: board
+        onXChanged: board.updateHover()
+        onYChanged: board.updateHover()
     }
 }

@@ -17,6 +17,8 @@ public:
     [[nodiscard]] QCoro::Task<> write(QString key, QString value) override;
     [[nodiscard]] QCoro::Task<> remove(QString key) override;
     [[nodiscard]] QCoro::Task<bool> contains(QString key) override;
+    [[nodiscard]] QCoro::Task<std::optional<QByteArray>> readUtf8(QString key) override;
+    [[nodiscard]] QCoro::Task<> writeUtf8(QString key, QByteArray value) override;
 
     /// The file that holds a key's value.
     [[nodiscard]] QString filePath(const QString &key) const;

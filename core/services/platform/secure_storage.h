@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -16,4 +17,9 @@ public:
     [[nodiscard]] virtual QCoro::Task<> write(QString key, QString value) = 0;
     [[nodiscard]] virtual QCoro::Task<> remove(QString key) = 0;
     [[nodiscard]] virtual QCoro::Task<bool> contains(QString key) = 0;
+
+    /// The same value as UTF-8 bytes, for large values a caller already holds as UTF-8 (a
+    /// storage that seals bytes skips the round trip through UTF-16).
+    [[nodiscard]] virtual QCoro::Task<std::optional<QByteArray>> readUtf8(QString key);
+    [[nodiscard]] virtual QCoro::Task<> writeUtf8(QString key, QByteArray value);
 };

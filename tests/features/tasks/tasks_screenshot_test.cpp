@@ -102,6 +102,8 @@ private:
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
     QPoint centreOf(QQuickItem *it) const { return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint(); }
     QQuickItem *cardTitled(const QString &name, const QString &title) const;
+    /// The indexes of the kanban columns drawn tinted.
+    QList<int> tintedColumns() const;
     void shot(const QString &name, bool dark);
 
     FakeCrm m_fake;
@@ -192,6 +194,23 @@ QQuickItem *TasksScreenshotTest::cardTitled(const QString &name, const QString &
     return walk(m_window->contentItem());
 }
 
+QList<int> TasksScreenshotTest::tintedColumns() const
+{
+    QList<int> tinted;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+        if (at->objectName() == QLatin1String("kanbanColumn")) {
+            QQuickItem *tint = findItem(at, QStringLiteral("columnTint"));
+            if (tint && tint->property("color").value<QColor>().alpha() > 0)
+                tinted.append(at->property("index").toInt());
+            return;
+        }
+        for (QQuickItem *child : at->childItems())
+            walk(child);
+    };
+    walk(m_window->contentItem());
+    return tinted;
+}
+
 void TasksScreenshotTest::shot(const QString &name, bool dark)
 {
     QVERIFY(saveScreenshot(grabAfter(m_window.get(), 300ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
@@ -212,7 +231,7 @@ void TasksScreenshotTest::list()
     TasksTab *tab = openTab();
     QVERIFY(show(tab));
     QTRY_VERIFY(item("tasksList") && item("tasksList")->isVisible());
-    QTRY_COMPARE(countVisibleItems(m_window->contentItem(), QStringLiteral("taskCard")), 5);
+    QTRY_COMPARE(countVisibleItems(m_window->contentItem(), QStringLiteral("taskCard")), 6);
     QVERIFY(item("createTaskButton")->isVisible());
     QVERIFY(!item("tasksCachedNotice")->isVisible());
     QCOMPARE(item("chip_pending")->property("text").toString(), QStringLiteral("Pendientes 6"));
@@ -266,7 +285,8 @@ void TasksScreenshotTest::kanbanDragAndDrop()
     }
     QTRY_VERIFY(board->property("atXEnd").toBool());
     QTest::mouseMove(m_window.get(), at + QPoint(0, 2));
-    QTRY_VERIFY(findItem(m_window->contentItem(), QStringLiteral("columnTint")));
+    // Only the column under the card that would take it is tinted: the last one.
+    QTRY_COMPARE(tintedColumns(), QList<int>{2});
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at + QPoint(0, 2));
     QTRY_COMPARE(m_fake.requestsTo("/staff/tasks/6/step").size(), 1u);
     QVERIFY(m_fake.requestsTo("/staff/tasks/6/step").front().json->at("step_id") == 3);
@@ -289,8 +309,7 @@ void TasksScreenshotTest::dropOnOwnColumnSendsNothing()
         QTest::qWait(16);
     }
     QTRY_VERIFY(item("kanbanGhost")->isVisible());
-    QQuickItem *tint = item("columnTint");
-    QCOMPARE(tint->property("color").value<QColor>().alpha(), 0);
+    QCOMPARE(tintedColumns(), QList<int>{});
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);
     QTest::qWait(200);
     QCOMPARE(m_fake.requests().size(), 1u);
