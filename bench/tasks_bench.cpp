@@ -112,6 +112,7 @@ void coldLoads(int rounds, const std::shared_ptr<SecureStorage> &storage, const 
     std::vector<double> loads;
     std::vector<double> parses;
     std::vector<double> changes;
+    std::vector<double> phases[4];
     for (int round = 0; round < rounds; ++round) {
         const SessionData session = benchSession(round);
         // Written through a store of its own, so the process-wide memory copy stays cold.
@@ -148,6 +149,23 @@ void coldLoads(int rounds, const std::shared_ptr<SecureStorage> &storage, const 
         if (parsed.at("items").size() != size_t(taskCount))
             qFatal("the stored copy is not whole");
 
+        // The cold load's steps, one by one.
+        timer.restart();
+        const std::optional<QByteArray> sealed = syncWait(storage->readUtf8(key));
+        phases[0].push_back(msSince(timer));
+        timer.restart();
+        std::optional<Json> ours = json::parse(std::string_view(sealed->constData(), size_t(sealed->size())));
+        phases[1].push_back(msSince(timer));
+        timer.restart();
+        std::vector<Task> decoded;
+        for (const Json &item : ours->at("items"))
+            decoded.push_back(Task::fromJson(item));
+        phases[2].push_back(msSince(timer));
+
+        timer.restart();
+        tab->setView(QStringLiteral("list")); // works every visible row out again
+        phases[3].push_back(msSince(timer));
+
         for (const char *filter : {"today", "overdue", "completed", "pending"}) {
             timer.restart();
             tab->setFilter(QString::fromLatin1(filter));
@@ -166,6 +184,9 @@ void coldLoads(int rounds, const std::shared_ptr<SecureStorage> &storage, const 
     std::printf("cold device copy to visible list with chip counts: %.1f ms (goal < 100 ms)\n", load);
     std::printf("nlohmann parse of the same bytes:                 %.1f ms  -> ratio %.2fx (goal <= 3x)\n", parse,
                 load / parse);
+    std::printf("  of which: storage read and open %.1f ms, parse (depth-capped reader) %.1f ms, tasks read %.1f ms, "
+                "visible rows worked out %.1f ms\n",
+                median(phases[0]), median(phases[1]), median(phases[2]), median(phases[3]));
     std::printf("filter or sort change: median %.2f ms, worst %.2f ms (goal < 16 ms)\n", median(changes),
                 *std::max_element(changes.begin(), changes.end()));
 }

@@ -3,49 +3,145 @@
 #include <QRegularExpression>
 
 
-std::optional<IsoDateTime> IsoDateTime::parse(const QString &text)
+namespace {
+
+// What a text says, before it is checked.
+struct Parts
+{
+    int year = 0, month = 0, day = 0;
+    bool hasTime = false;
+    int hour = 0, minute = 0, second = 0;
+    QStringView fraction;
+    bool hasZone = false;
+    bool negative = false;
+    int zoneHours = 0, zoneMinutes = 0;
+};
+
+int digitsAt(QStringView text, qsizetype at, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// The form servers send ("2024-03-10T09:30:00", a fraction, "Z" or "+01:00") read by hand:
+// lists read thousands of them. Anything else is left to the full pattern.
+std::optional<Parts> commonForm(QStringView t)
+{
+    if (t.size() < 19 || t[4] != u'-' || t[7] != u'-' || t[10] != u'T' || t[13] != u':' || t[16] != u':')
+        return std::nullopt;
+    Parts p;
+    p.year = digitsAt(t, 0, 4);
+    p.month = digitsAt(t, 5, 2);
+    p.day = digitsAt(t, 8, 2);
+    p.hour = digitsAt(t, 11, 2);
+    p.minute = digitsAt(t, 14, 2);
+    p.second = digitsAt(t, 17, 2);
+    if (p.year < 0 || p.month < 0 || p.day < 0 || p.hour < 0 || p.minute < 0 || p.second < 0)
+        return std::nullopt;
+    p.hasTime = true;
+    qsizetype at = 19;
+    if (at < t.size() && (t[at] == u'.' || t[at] == u',')) {
+        const qsizetype from = ++at;
+        while (at < t.size() && t[at] >= u'0' && t[at] <= u'9')
+            ++at;
+        if (at == from)
+            return std::nullopt;
+        p.fraction = t.mid(from, at - from);
+    }
+    if (at == t.size())
+        return p;
+    if ((t[at] == u'Z' || t[at] == u'z') && at + 1 == t.size()) {
+        p.hasZone = true;
+        return p;
+    }
+    if (t[at] != u'+' && t[at] != u'-')
+        return std::nullopt;
+    p.negative = t[at] == u'-';
+    const qsizetype rest = t.size() - at - 1;
+    if (rest != 2 && rest != 4 && !(rest == 5 && t[at + 3] == u':'))
+        return std::nullopt;
+    p.zoneHours = digitsAt(t, at + 1, 2);
+    p.zoneMinutes = rest == 2 ? 0 : digitsAt(t, t.size() - 2, 2);
+    if (p.zoneHours < 0 || p.zoneMinutes < 0)
+        return std::nullopt;
+    p.hasZone = true;
+    return p;
+}
+
+std::optional<Parts> fullForm(const QString &text)
 {
     static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral(
         "([+-]?[0-9]{4,6})-?([0-9]{2})-?([0-9]{2})"
         "(?:[T ]([0-9]{2})(?::?([0-9]{2})(?::?([0-9]{2})(?:[.,]([0-9]+))?)?)?"
         "( ?[zZ]| ?([+-])([0-9]{2})(?::?([0-9]{2}))?)?)?")));
-    const auto m = pattern.match(text.trimmed());
+    const auto m = pattern.match(text);
     if (!m.hasMatch())
+        return std::nullopt;
+    Parts p;
+    p.year = m.captured(1).toInt();
+    p.month = m.captured(2).toInt();
+    p.day = m.captured(3).toInt();
+    if (m.capturedLength(4) > 0) {
+        p.hasTime = true;
+        p.hour = m.captured(4).toInt();
+        p.minute = m.capturedLength(5) ? m.captured(5).toInt() : 0;
+        p.second = m.capturedLength(6) ? m.captured(6).toInt() : 0;
+        if (m.capturedLength(7) > 0)
+            p.fraction = m.capturedView(7);
+    }
+    if (m.capturedLength(8) > 0) {
+        p.hasZone = true;
+        if (m.capturedLength(9) > 0) {
+            p.negative = m.capturedView(9) == QLatin1String("-");
+            p.zoneHours = m.captured(10).toInt();
+            p.zoneMinutes = m.capturedLength(11) ? m.captured(11).toInt() : 0;
+        }
+    }
+    return p;
+}
+
+} // namespace
+
+std::optional<IsoDateTime> IsoDateTime::parse(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    std::optional<Parts> parts = commonForm(trimmed);
+    if (!parts)
+        parts = fullForm(trimmed);
+    if (!parts)
         return std::nullopt;
 
     IsoDateTime result;
-    const int year = m.captured(1).toInt();
-    const int month = m.captured(2).toInt();
-    const int day = m.captured(3).toInt();
-    result.date = QDate(year, month, day);
+    result.date = QDate(parts->year, parts->month, parts->day);
     if (!result.date.isValid())
         return std::nullopt;
-
-    int hour = 0, minute = 0, second = 0, millisecond = 0;
-    if (m.capturedLength(4) > 0) {
+    int millisecond = 0;
+    if (parts->hasTime) {
         result.hasTime = true;
-        hour = m.captured(4).toInt();
-        minute = m.capturedLength(5) ? m.captured(5).toInt() : 0;
-        second = m.capturedLength(6) ? m.captured(6).toInt() : 0;
-        if (m.capturedLength(7) > 0) {
-            const QString micros = (m.captured(7) + QStringLiteral("000000")).left(6);
-            result.microsecond = micros.toInt();
-            millisecond = result.microsecond / 1000;
+        if (!parts->fraction.isEmpty()) {
+            // The first six digits, padded: microseconds.
+            int micros = 0;
+            for (qsizetype i = 0; i < 6; ++i)
+                micros = micros * 10 + (i < parts->fraction.size() ? parts->fraction[i].unicode() - u'0' : 0);
+            result.microsecond = micros;
+            millisecond = micros / 1000;
         }
     }
-    if (hour > 23 || minute > 59 || second > 59)
+    if (parts->hour > 23 || parts->minute > 59 || parts->second > 59)
         return std::nullopt;
-    result.time = QTime(hour, minute, second, millisecond);
+    result.time = QTime(parts->hour, parts->minute, parts->second, millisecond);
 
-    if (m.capturedLength(8) > 0) {
+    if (parts->hasZone) {
         result.hasZone = true;
-        if (m.capturedLength(9) > 0) {
-            const int hours = m.captured(10).toInt();
-            const int minutes = m.capturedLength(11) ? m.captured(11).toInt() : 0;
-            if (hours > 23 || minutes > 59)
-                return std::nullopt;
-            result.offsetSeconds = (hours * 3600 + minutes * 60) * (m.captured(9) == QLatin1String("-") ? -1 : 1);
-        }
+        if (parts->zoneHours > 23 || parts->zoneMinutes > 59)
+            return std::nullopt;
+        result.offsetSeconds = (parts->zoneHours * 3600 + parts->zoneMinutes * 60) * (parts->negative ? -1 : 1);
     }
     return result;
 }

@@ -10,6 +10,9 @@ Item {
     id: root
 
     required property var row
+    // What the card draws: a delegate's row turns null while the list takes it away.
+    readonly property var shown: row || ({ title: "", pending: false, statusLabel: "", statusColor: "black",
+                                           firstLabels: [], assigneesText: "", draggable: false })
     property bool dimmed: false
     property bool interactive: true
     property Item dragTarget: null
@@ -42,7 +45,7 @@ Item {
             Label {
                 objectName: "kanbanTitle"
                 width: parent.width
-                text: root.row.title
+                text: root.shown.title
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -54,16 +57,16 @@ Item {
             Flow {
                 width: parent.width
                 spacing: 6
-                visible: root.row.pending || root.row.firstLabels.length > 0
+                visible: root.shown.pending || root.shown.firstLabels.length > 0
 
                 TaskPill {
                     objectName: "pendingPill"
-                    visible: root.row.pending
-                    label: root.row.statusLabel
-                    tone: root.row.statusColor
+                    visible: root.shown.pending
+                    label: root.shown.statusLabel
+                    tone: root.shown.statusColor
                 }
                 Repeater {
-                    model: root.row.firstLabels
+                    model: root.shown.firstLabels
                     TaskPill {
                         required property var modelData
                         label: modelData.name
@@ -72,9 +75,9 @@ Item {
                 }
             }
             Label {
-                visible: root.row.assigneesText.length > 0
+                visible: root.shown.assigneesText.length > 0
                 width: parent.width
-                text: root.row.assigneesText
+                text: root.shown.assigneesText
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -88,13 +91,13 @@ Item {
             property bool moved: false
             anchors.fill: parent
             enabled: root.interactive
-            cursorShape: root.row.draggable ? Qt.OpenHandCursor : Qt.PointingHandCursor
-            preventStealing: root.row.draggable
-            drag.target: root.row.draggable ? root.dragTarget : null
+            cursorShape: root.shown.draggable ? Qt.OpenHandCursor : Qt.PointingHandCursor
+            preventStealing: root.shown.draggable
+            drag.target: root.shown.draggable ? root.dragTarget : null
             drag.threshold: 6
             onPressed: (mouse) => {
                 moved = false
-                if (root.row.draggable)
+                if (root.shown.draggable)
                     root.dragStarted(root, mouse.x, mouse.y)
             }
             drag.onActiveChanged: {
@@ -103,8 +106,8 @@ Item {
                     root.dragActive()
                 }
             }
-            onReleased: if (root.row.draggable) root.dragEnded()
-            onCanceled: if (root.row.draggable) root.dragEnded()
+            onReleased: if (root.shown.draggable) root.dragEnded()
+            onCanceled: if (root.shown.draggable) root.dragEnded()
             onClicked: if (!moved) root.tapped()
         }
     }

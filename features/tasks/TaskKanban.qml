@@ -192,8 +192,7 @@ Item {
     KanbanTaskCard {
         id: ghost
         objectName: "kanbanGhost"
-        row: board.dragRow || ({ title: "", pending: false, statusLabel: "", statusColor: "black",
-                                 firstLabels: [], assigneesText: "", draggable: false })
+        row: board.dragRow
         width: 250
         opacity: 0.86
         visible: board.dragging

@@ -3,9 +3,7 @@
 #include "core/models/iso_date_time.h"
 #include "core/presentation/ui_text.h"
 
-#include "core/presentation/text_patterns.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -36,8 +34,9 @@ TaskFlowStep TaskFlowStep::fromJson(const Json &object)
 
 bool Task::isDone() const
 {
-    const QString lowered = status.toLower();
-    return lowered == QLatin1String("realizada") || lowered == QLatin1String("completada");
+    // Compared without a lowered copy: lists ask this of every task on every change.
+    return status.compare(QLatin1String("realizada"), Qt::CaseInsensitive) == 0 ||
+           status.compare(QLatin1String("completada"), Qt::CaseInsensitive) == 0;
 }
 
 Task Task::copyWith(QString newStatus, std::optional<qint64> newStepId, std::optional<QString> newStepName) const
@@ -84,15 +83,61 @@ Task Task::fromJson(const Json &object)
     return task;
 }
 
+namespace {
+
+// White space as JavaScript counts it: blanks, tabs, line breaks and the Unicode spaces.
+bool isBlank(char16_t c)
+{
+    return c == u'\t' || c == u'\n' || c == 0x0B || c == u'\f' || c == u'\r' || c == u' ' || c == 0xA0 ||
+           c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
+} // namespace
+
 QString taskPlainText(const QString &markup)
 {
-    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
-    static const QRegularExpression blanks(QStringLiteral("[%1]+").arg(text_patterns::whiteSpaceClassMembers()));
-    QString text = markup;
-    text.replace(tags, QStringLiteral(" "));
-    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    text.replace(blanks, QStringLiteral(" "));
+    // One pass over the text (lists read thousands): a tag and "&nbsp;" count as a blank,
+    // "&amp;" is "&", and every run of blanks becomes one space.
+    QString text;
+    text.reserve(markup.size());
+    bool blank = false;
+    const qsizetype size = markup.size();
+    for (qsizetype i = 0; i < size;) {
+        const QChar c = markup[i];
+        if (c == u'<') {
+            const qsizetype close = markup.indexOf(u'>', i + 1);
+            if (close >= 0) {
+                blank = true;
+                i = close + 1;
+                continue;
+            }
+        } else if (c == u'&') {
+            const QStringView rest = QStringView(markup).mid(i + 1);
+            if (rest.startsWith(QLatin1String("nbsp;"))) {
+                blank = true;
+                i += 6;
+                continue;
+            }
+            if (rest.startsWith(QLatin1String("amp;"))) {
+                if (blank)
+                    text += u' ';
+                blank = false;
+                text += u'&';
+                i += 5;
+                continue;
+            }
+        }
+        if (isBlank(c.unicode())) {
+            blank = true;
+        } else {
+            if (blank)
+                text += u' ';
+            blank = false;
+            text += c;
+        }
+        ++i;
+    }
     return text.trimmed();
 }
 

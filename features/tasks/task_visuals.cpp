@@ -2,7 +2,6 @@
 
 #include "core/theme/status_colors.h"
 
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -68,37 +67,49 @@ bool matches(const Task &task, Filter filter, QDate today)
 
 int priorityRank(const QString &priority)
 {
-    const QString code = priority.trimmed().toLower();
-    if (code == QLatin1String("alta") || code == QLatin1String("high"))
+    // Compared without a lowered copy: sorting asks this of every task.
+    const QStringView code = QStringView(priority).trimmed();
+    const auto is = [code](QLatin1String word) { return code.compare(word, Qt::CaseInsensitive) == 0; };
+    if (is(QLatin1String("alta")) || is(QLatin1String("high")))
         return 3;
-    if (code == QLatin1String("media") || code == QLatin1String("medium"))
+    if (is(QLatin1String("media")) || is(QLatin1String("medium")))
         return 2;
     return 1;
 }
 
-std::vector<Task> visibleTasks(const std::vector<Task> &tasks, Filter filter, Sort sort, QDate today)
+std::vector<int> visibleOrder(const std::vector<Task> &tasks, Filter filter, Sort sort, QDate today)
 {
     static const qint64 undated = QDateTime(QDate(9999, 1, 1), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch();
     struct Keyed
     {
         qint64 due;
         int rank;
-        const Task *task;
+        int index;
     };
     std::vector<Keyed> keyed;
-    for (const Task &task : tasks) {
+    keyed.reserve(tasks.size());
+    for (int i = 0; i < int(tasks.size()); ++i) {
+        const Task &task = tasks[size_t(i)];
         if (matches(task, filter, today))
-            keyed.push_back({task.dueAt ? task.dueAt->toMSecsSinceEpoch() : undated, priorityRank(task.priority), &task});
+            keyed.push_back({task.dueAt ? task.dueAt->toMSecsSinceEpoch() : undated, priorityRank(task.priority), i});
     }
     std::stable_sort(keyed.begin(), keyed.end(), [sort](const Keyed &a, const Keyed &b) {
         if (sort == Sort::priority && a.rank != b.rank)
             return a.rank > b.rank;
         return a.due < b.due;
     });
-    std::vector<Task> visible;
-    visible.reserve(keyed.size());
+    std::vector<int> order;
+    order.reserve(keyed.size());
     for (const Keyed &k : keyed)
-        visible.push_back(*k.task);
+        order.push_back(k.index);
+    return order;
+}
+
+std::vector<Task> visibleTasks(const std::vector<Task> &tasks, Filter filter, Sort sort, QDate today)
+{
+    std::vector<Task> visible;
+    for (const int index : visibleOrder(tasks, filter, sort, today))
+        visible.push_back(tasks[size_t(index)]);
     return visible;
 }
 
@@ -113,11 +124,24 @@ QColor priorityColor(const QString &priority)
 
 QColor labelColor(const QString &color)
 {
-    static const QRegularExpression hex(QRegularExpression::anchoredPattern(QStringLiteral("#?([0-9A-Fa-f]{6})")));
-    const auto match = hex.match(color.trimmed());
-    if (!match.hasMatch())
+    // Six hex digits, with or without "#"; read by hand, as every label of every task is.
+    QStringView digits = QStringView(color).trimmed();
+    if (digits.startsWith(QLatin1Char('#')))
+        digits = digits.mid(1);
+    if (digits.size() != 6)
         return status_colors::blue();
-    return QColor::fromRgb(QRgb(0xFF000000u | match.captured(1).toUInt(nullptr, 16)));
+    QRgb rgb = 0;
+    for (const QChar c : digits) {
+        const char16_t u = c.unicode();
+        const int value = u >= '0' && u <= '9'   ? u - '0'
+                          : u >= 'a' && u <= 'f' ? u - 'a' + 10
+                          : u >= 'A' && u <= 'F' ? u - 'A' + 10
+                                                 : -1;
+        if (value < 0)
+            return status_colors::blue();
+        rgb = (rgb << 4) | QRgb(value);
+    }
+    return QColor::fromRgb(0xFF000000u | rgb);
 }
 
 Tone dueTone(QDate due, QDate today)

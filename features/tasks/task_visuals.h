@@ -24,7 +24,9 @@ enum class Sort { dueDate, priority };
 [[nodiscard]] bool matches(const Task &task, Filter filter, QDate today);
 /// 3 for "alta"/"high", 2 for "media"/"medium", 1 otherwise.
 [[nodiscard]] int priorityRank(const QString &priority);
-/// The tasks under `filter`, in `sort` order (ties keep the workspace's order).
+/// The indexes in `tasks` of the tasks under `filter`, in `sort` order (ties keep the
+/// workspace's order), and the tasks themselves.
+[[nodiscard]] std::vector<int> visibleOrder(const std::vector<Task> &tasks, Filter filter, Sort sort, QDate today);
 [[nodiscard]] std::vector<Task> visibleTasks(const std::vector<Task> &tasks, Filter filter, Sort sort, QDate today);
 
 /// Red for high, amber for medium, green for anything else.

@@ -45,9 +45,9 @@ const RowRoles<TaskRow> &TaskRow::roles()
 {
     static const RowRoles<TaskRow> table{
         fieldRole("visibleIndex", &TaskRow::visibleIndex),
-        {"title", [](const TaskRow &row) { return QVariant(row.task.title); }},
-        {"done", [](const TaskRow &row) { return QVariant(row.task.isDone()); }},
-        {"pending", [](const TaskRow &row) { return QVariant(row.task.isPending()); }},
+        {"title", [](const TaskRow &row) { return QVariant(row.task->title); }},
+        {"done", [](const TaskRow &row) { return QVariant(row.task->isDone()); }},
+        {"pending", [](const TaskRow &row) { return QVariant(row.task->isPending()); }},
         fieldRole("barColor", &TaskRow::barColor),
         fieldRole("statusLabel", &TaskRow::statusLabel),
         fieldRole("statusColor", &TaskRow::statusColor),
@@ -248,7 +248,7 @@ void TasksTab::setFilter(const QString &name)
         return;
     m_filter = *filter;
     Q_EMIT settingsChanged();
-    rebuild();
+    relayout();
     writeSettings();
 }
 
@@ -259,7 +259,7 @@ void TasksTab::setSort(const QString &name)
         return;
     m_sort = *sort;
     Q_EMIT settingsChanged();
-    rebuild();
+    relayout();
     writeSettings();
 }
 
@@ -275,7 +275,7 @@ void TasksTab::setView(const QString &name)
 TaskRow TasksTab::rowFor(const Task &task, int index, QDate day, const QDateTime &now) const
 {
     TaskRow row;
-    row.task = task;
+    row.task = std::make_shared<const Task>(task);
     row.visibleIndex = index;
     row.barColor = cardColor(task, day);
     const Tone status = statusTone(task);
@@ -294,8 +294,10 @@ TaskRow TasksTab::rowFor(const Task &task, int index, QDate day, const QDateTime
         names << assignee.name;
     row.assigneesText = names.join(QStringLiteral(", "));
     for (const TaskLabel &label : task.labels) {
-        const QVariantMap pill{{QStringLiteral("name"), label.name},
-                               {QStringLiteral("color"), labelColor(label.color)}};
+        // Shared between the tasks that carry the same label: a list has few distinct ones.
+        QVariantMap &pill = m_labelPills[label.name + QChar(0) + label.color];
+        if (pill.isEmpty())
+            pill = {{QStringLiteral("name"), label.name}, {QStringLiteral("color"), labelColor(label.color)}};
         row.labels.append(pill);
         if (row.firstLabels.size() < 2)
             row.firstLabels.append(pill);
@@ -330,13 +332,35 @@ bool TasksTab::columnHolds(const TaskFlowStep &column, const Task &task) const
 
 void TasksTab::rebuild()
 {
+    ++m_revision;
+    m_labelPills.clear();
+    m_rowCache.assign(m_load.value() ? m_load.value()->tasks.size() : 0, std::nullopt);
+    relayout();
+}
+
+void TasksTab::relayout()
+{
     const QDate day = today();
-    const QDateTime now = m_context.clock->now();
-    m_visible = m_load.value() ? visibleTasks(m_load.value()->tasks, m_filter, m_sort, day) : std::vector<Task>{};
+    // In UTC: measuring every task's minutes against a local "now" would convert it each time.
+    const QDateTime now = m_context.clock->now().toUTC();
+    const std::vector<Task> noTasks;
+    const std::vector<Task> &all = m_load.value() ? m_load.value()->tasks : noTasks;
+    const std::vector<int> order = visibleOrder(all, m_filter, m_sort, day);
+    m_visible.clear();
+    m_visible.reserve(order.size());
     std::vector<TaskRow> rows;
-    rows.reserve(m_visible.size());
-    for (int i = 0; i < int(m_visible.size()); ++i)
-        rows.push_back(rowFor(m_visible[size_t(i)], i, day, now));
+    rows.reserve(order.size());
+    for (int i = 0; i < int(order.size()); ++i) {
+        const size_t at = size_t(order[size_t(i)]);
+        std::optional<TaskRow> &cached = m_rowCache[at];
+        if (!cached) {
+            cached = rowFor(all[at], 0, day, now);
+            cached->revision = m_revision;
+        }
+        m_visible.push_back(all[at]);
+        rows.push_back(*cached);
+        rows.back().visibleIndex = i;
+    }
 
     const std::vector<TaskFlowStep> steps = columnSteps();
     while (m_columnCards.size() < steps.size())
@@ -345,7 +369,7 @@ void TasksTab::rebuild()
     for (size_t c = 0; c < steps.size(); ++c) {
         std::vector<TaskRow> cards;
         for (const TaskRow &row : rows) {
-            if (columnHolds(steps[c], row.task))
+            if (columnHolds(steps[c], *row.task))
                 cards.push_back(row);
         }
         columns.push_back({steps[c], int(cards.size()), m_columnCards[c]});

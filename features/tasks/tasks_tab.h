@@ -10,6 +10,7 @@
 #include "tasks_repository.h"
 
 #include <QColor>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QUrl>
@@ -18,12 +19,14 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <vector>
 
 /// One visible task as the list, the kanban and the plan draw it.
 struct TaskRow
 {
-    Task task;
+    /// Shared: the same task stands in the list, its column and the cache of worked-out rows.
+    std::shared_ptr<const Task> task = std::make_shared<const Task>();
     /// Its place among the visible tasks: what a tap or a drop hands back.
     int visibleIndex = 0;
     QColor barColor;
@@ -46,10 +49,16 @@ struct TaskRow
     QColor planColor;
     QString planPill;
     QString planText;
+    /// Which working-out of the task this is: rows of one working-out are equal as long as they
+    /// stand at the same place, without comparing every field of thousands of rows.
+    quint64 revision = 0;
 
-    [[nodiscard]] qint64 key() const { return task.id; }
+    [[nodiscard]] qint64 key() const { return task->id; }
     static const RowRoles<TaskRow> &roles();
-    bool operator==(const TaskRow &) const = default;
+    bool operator==(const TaskRow &other) const
+    {
+        return revision == other.revision && visibleIndex == other.visibleIndex && task->id == other.task->id;
+    }
 };
 
 /// Visible tasks. Roles: `visibleIndex`, `title`, `done`, `pending`, `barColor`, `statusLabel`,
@@ -238,7 +247,10 @@ Q_SIGNALS:
     void rightsChanged();
 
 private:
+    /// Works the rows out again (tasks, rights, the day or "now" changed) and lays them out.
     void rebuild();
+    /// Lays out the rows worked out before in the filter's and the sort's order.
+    void relayout();
     void replaceWorkspace(TaskWorkspace workspace);
     void writeSettings();
     [[nodiscard]] TaskRow rowFor(const Task &task, int index, QDate today, const QDateTime &now) const;
@@ -255,6 +267,10 @@ private:
     TaskListModel *m_tasks;
     KanbanColumnListModel *m_columns;
     std::vector<TaskListModel *> m_columnCards;
+    /// The rows worked out so far, by the task's place in the workspace.
+    std::vector<std::optional<TaskRow>> m_rowCache;
+    quint64 m_revision = 0;
+    mutable QHash<QString, QVariantMap> m_labelPills;
     PullToRefresh *m_refresher;
     PendingLoad<TaskWorkspace> m_load;
     task_visuals::Filter m_filter = task_visuals::Filter::pending;

@@ -356,7 +356,7 @@ void TasksTabTest::offlineCreationComesFirstAndIsInert()
     QCOMPARE(m_app->sheets->depth(), 0);
     QCOMPARE(tab->visible().size(), 2u);
     const TaskRow first = tab->tasks()->rowAt(0);
-    QCOMPARE(first.task.title, QStringLiteral("Sin red"));
+    QCOMPARE(first.task->title, QStringLiteral("Sin red"));
     QCOMPARE(first.statusLabel, QStringLiteral("Pendiente de envío"));
     QCOMPARE(first.statusColor.name(), QStringLiteral("#c58b27"));
     QVERIFY(!first.completable);
