@@ -9,10 +9,15 @@ import Vantelia.Core.Widgets
 Item {
     id: root
 
-    required property var row
-    // What the card draws: a delegate's row turns null while the list takes it away.
-    readonly property var shown: row || ({ title: "", pending: false, statusLabel: "", statusColor: "black",
-                                           firstLabels: [], assigneesText: "", draggable: false })
+    // What the card draws, one value each: a list's delegate gets them as its roles and keeps
+    // them while the list takes it away; the board's image gets them copied.
+    property string title
+    property bool pending: false
+    property string statusLabel
+    property color statusColor: "black"
+    property var firstLabels: []
+    property string assigneesText
+    property bool draggable: false
     property bool dimmed: false
     property bool interactive: true
     property Item dragTarget: null
@@ -45,7 +50,7 @@ Item {
             Label {
                 objectName: "kanbanTitle"
                 width: parent.width
-                text: root.shown.title
+                text: root.title
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -57,16 +62,16 @@ Item {
             Flow {
                 width: parent.width
                 spacing: 6
-                visible: root.shown.pending || root.shown.firstLabels.length > 0
+                visible: root.pending || root.firstLabels.length > 0
 
                 TaskPill {
                     objectName: "pendingPill"
-                    visible: root.shown.pending
-                    label: root.shown.statusLabel
-                    tone: root.shown.statusColor
+                    visible: root.pending
+                    label: root.statusLabel
+                    tone: root.statusColor
                 }
                 Repeater {
-                    model: root.shown.firstLabels
+                    model: root.firstLabels
                     TaskPill {
                         required property var modelData
                         label: modelData.name
@@ -75,9 +80,9 @@ Item {
                 }
             }
             Label {
-                visible: root.shown.assigneesText.length > 0
+                visible: root.assigneesText.length > 0
                 width: parent.width
-                text: root.shown.assigneesText
+                text: root.assigneesText
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -91,13 +96,13 @@ Item {
             property bool moved: false
             anchors.fill: parent
             enabled: root.interactive
-            cursorShape: root.shown.draggable ? Qt.OpenHandCursor : Qt.PointingHandCursor
-            preventStealing: root.shown.draggable
-            drag.target: root.shown.draggable ? root.dragTarget : null
+            cursorShape: root.draggable ? Qt.OpenHandCursor : Qt.PointingHandCursor
+            preventStealing: root.draggable
+            drag.target: root.draggable ? root.dragTarget : null
             drag.threshold: 6
             onPressed: (mouse) => {
                 moved = false
-                if (root.shown.draggable)
+                if (root.draggable)
                     root.dragStarted(root, mouse.x, mouse.y)
             }
             drag.onActiveChanged: {
@@ -106,8 +111,8 @@ Item {
                     root.dragActive()
                 }
             }
-            onReleased: if (root.shown.draggable) root.dragEnded()
-            onCanceled: if (root.shown.draggable) root.dragEnded()
+            onReleased: if (root.draggable) root.dragEnded()
+            onCanceled: if (root.draggable) root.dragEnded()
             onClicked: if (!moved) root.tapped()
         }
     }

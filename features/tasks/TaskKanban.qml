@@ -16,7 +16,6 @@ Item {
     required property TasksTab section
     /// The visible task being dragged, or -1.
     property int dragIndex: -1
-    property var dragRow: null
     /// The press has moved past the drag threshold.
     property bool held: false
     /// Where in the image the card was picked up.
@@ -30,14 +29,18 @@ Item {
     objectName: "tasksKanban"
 
     // Called by a card when its press starts a drag: the image appears where the card is.
-    function beginDrag(card, row, pressX, pressY) {
+    function beginDrag(card, visibleIndex, pressX, pressY) {
         const at = card.mapToItem(board, 0, 0)
-        ghost.row = row
+        ghost.title = card.title
+        ghost.pending = card.pending
+        ghost.statusLabel = card.statusLabel
+        ghost.statusColor = card.statusColor
+        ghost.firstLabels = card.firstLabels
+        ghost.assigneesText = card.assigneesText
         ghost.x = at.x
         ghost.y = at.y
         board.hotSpot = Qt.point(Math.min(pressX, ghost.width - 1), pressY)
-        board.dragRow = row
-        board.dragIndex = row.visibleIndex
+        board.dragIndex = visibleIndex
     }
     function startHolding() {
         board.held = true
@@ -59,7 +62,6 @@ Item {
         board.held = false
         board.hoverColumn = -1
         board.dragIndex = -1
-        board.dragRow = null
     }
 
     // A Flickable over a row rather than a list: every column stays alive while the board
@@ -147,14 +149,20 @@ Item {
                             boundsBehavior: Flickable.StopAtBounds
                             model: column.cards
                             delegate: KanbanTaskCard {
-                                required property var model
                                 objectName: "kanbanCard"
                                 width: ListView.view.width
-                                row: model
-                                dimmed: board.dragging && board.dragIndex === model.visibleIndex
+                                required title
+                                required pending
+                                required statusLabel
+                                required statusColor
+                                required firstLabels
+                                required assigneesText
+                                required draggable
+                                required property int visibleIndex
+                                dimmed: board.dragging && board.dragIndex === visibleIndex
                                 dragTarget: ghost
-                                onTapped: board.section.openAt(model.visibleIndex)
-                                onDragStarted: (card, pressX, pressY) => board.beginDrag(card, model, pressX, pressY)
+                                onTapped: board.section.openAt(visibleIndex)
+                                onDragStarted: (card, pressX, pressY) => board.beginDrag(card, visibleIndex, pressX, pressY)
                                 onDragActive: board.startHolding()
                                 onDragEnded: board.endDrag()
                             }
@@ -192,7 +200,6 @@ Item {
     KanbanTaskCard {
         id: ghost
         objectName: "kanbanGhost"
-        row: board.dragRow
         width: 250
         opacity: 0.86
         visible: board.dragging

@@ -182,7 +182,9 @@ QQuickItem *TasksScreenshotTest::cardTitled(const QString &name, const QString &
         if (at->objectName() == name && at->isVisible()) {
             const QVariant row = at->property("row");
             QObject *object = row.value<QObject *>();
-            if (object && object->property("title").toString() == title)
+            // List and plan cards read a row object; kanban cards take their texts one by one.
+            const QString shown = object ? object->property("title").toString() : at->property("title").toString();
+            if (shown == title)
                 return at;
         }
         for (QQuickItem *child : at->childItems()) {
