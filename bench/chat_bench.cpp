@@ -14,6 +14,8 @@
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
 
+#include "scroll_frames.h"
+
 #include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -39,7 +41,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int messageCount = 2000;
-constexpr int scrollFrames = 600;
+constexpr int scrolledFrames = 600;
 constexpr double scrollStep = 24; // logical pixels a frame
 
 const char plainList[] = R"(
@@ -72,41 +74,6 @@ Json conversation()
     }
     return Json{{"topic", {{"id", 8}, {"title", "Largo"}, {"permissions", {{"can_post", true}}}}},
                 {"messages", messages}};
-}
-
-double percentile(std::vector<double> values, double share)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto at = std::min(values.size() - 1, std::size_t(share * double(values.size() - 1) + 0.5));
-    return values[at];
-}
-
-/// Frame intervals while `list` scrolls down by `scrollStep` each presented frame.
-std::vector<double> scroll(QQuickWindow *window, QQuickItem *list)
-{
-    std::vector<double> intervals;
-    QElapsedTimer clock;
-    QEventLoop loop;
-    int frames = 0;
-    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (frames > 0)
-            intervals.push_back(double(clock.nsecsElapsed()) / 1e6);
-        clock.restart();
-        if (++frames > scrollFrames) {
-            loop.quit();
-            return;
-        }
-        const qreal y = list->property("contentY").toReal() + scrollStep;
-        list->setProperty("contentY", y);
-        window->update();
-    });
-    window->update();
-    QTimer::singleShot(60s, &loop, &QEventLoop::quit);
-    loop.exec();
-    QObject::disconnect(connection);
-    return intervals;
 }
 
 } // namespace
@@ -174,7 +141,7 @@ int main(int argc, char **argv)
         return 2;
     }
     list->setProperty("contentY", 0);
-    const std::vector<double> chat = scroll(window.get(), list);
+    const std::vector<double> chat = bench::scrollFrames(window.get(), list, scrolledFrames, scrollStep);
     window.reset();
 
     std::unique_ptr<QQuickWindow> plainWindow =
@@ -184,10 +151,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "chat_bench: the plain list did not load\n");
         return 2;
     }
-    const std::vector<double> floor = scroll(plainWindow.get(), plain);
+    const std::vector<double> floor = bench::scrollFrames(plainWindow.get(), plain, scrolledFrames, scrollStep);
 
-    const double chatP95 = percentile(chat, 0.95);
-    const double floorP95 = percentile(floor, 0.95);
+    const double chatP95 = bench::percentile(chat, 0.95);
+    const double floorP95 = bench::percentile(floor, 0.95);
     const double ratio = floorP95 > 0 ? chatP95 / floorP95 : 0;
     std::printf("messages: %d\n", messageCount);
     std::printf("answer to first frame: %.1f ms\n", firstFrame);
