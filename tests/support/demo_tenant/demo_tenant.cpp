@@ -1,5 +1,6 @@
 #include "demo_tenant.h"
 
+#include "demo_energy.h"
 #include "demo_sample_data.h"
 
 #include <QCryptographicHash>
@@ -173,7 +174,8 @@ DemoTenant::DemoTenant(FakeCrm &crm, QString sessionFile, QString offlineFile)
     };
     serve("POST", QStringLiteral("/staff/auth/heartbeat"), fixed(staff, Json{{"data", {{"online", true}}}}));
     serve("GET", QStringLiteral("/staff/modules"),
-          fixed(staff, Json{{"items", Json::array({visitsModule(), DemoTimeClock::module()})}}));
+          fixed(staff, Json{{"items", Json::array({visitsModule(), DemoTimeClock::module(), demo_energy::module()})}}));
+    serve("GET", QStringLiteral("/staff/modules/energia/board"), fixed(staff, demo_energy::board()));
     serve("GET", QStringLiteral("/staff/modules/visitas/list"), fixed(staff, Json{{"items", visits()}}));
     for (const auto &[method, action] : DemoTimeClock::routes())
         serve(method, QStringLiteral("/staff/modules/") + DemoTimeClock::slug() + QLatin1Char('/') + action,

@@ -170,6 +170,14 @@ void DemoTenantTest::staffRoad()
     const Json visits = syncWait(
         CrmApi::requestJson(session, QStringLiteral("GET"), QStringLiteral("/staff/modules/visitas/list")));
     QCOMPARE(visits.at("items").size(), size_t(2));
+    // The energy module lists no operation; its board is served all the same.
+    bool energy = false;
+    for (const Json &module : modules.at("items"))
+        energy = energy || json::textOf(module, "screen_type") == QLatin1String("energy_contracts_v1");
+    QVERIFY(energy);
+    const Json board = syncWait(
+        CrmApi::requestJson(session, QStringLiteral("GET"), QStringLiteral("/staff/modules/energia/board")));
+    QCOMPARE(board.at("data").at("items").size(), size_t(4));
     // Any other list is there, empty.
     QVERIFY(syncWait(CrmApi::fetchCollection(session, QStringLiteral("/staff/reports?scope=mine"))).empty());
 
