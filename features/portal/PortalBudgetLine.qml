@@ -26,7 +26,8 @@ Item {
 
         Column {
             id: texts
-            x: 16
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             anchors.right: amount.left
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter

@@ -181,8 +181,7 @@ void PortalBudgetsScreen::goBack()
 
 PortalBudgetDecisionDialog::PortalBudgetDecisionDialog(QString verb, ModalHost *host, QObject *parent)
     : QObject(parent), m_verb(std::move(verb)), m_host(host)
-{
-}
+{}
 
 QUrl PortalBudgetDecisionDialog::source()
 {
@@ -212,7 +211,8 @@ PortalBudgetDetailScreen::PortalBudgetDetailScreen(AppContext context, SessionDa
                                                    QObject *parent)
     : QObject(parent), m_context(std::move(context)), m_session(std::move(session)), m_budgetId(budgetId),
       m_tasks(new ScreenTasks(this)), m_runner(new MobileMutationRunner(this)),
-      m_lines(new PortalBudgetLineListModel(this)), m_refresher(new PullToRefresh([this] { return reload(); }, this))
+      m_lines(new PortalBudgetLineListModel(this)),
+      m_refresher(new PullToRefresh([this] { return reload(); }, this))
 {
     connect(m_runner, &MobileMutationRunner::busyChanged, this, &PortalBudgetDetailScreen::decidingChanged);
     refresh();
@@ -297,8 +297,8 @@ QCoro::Task<> PortalBudgetDetailScreen::askSendAndReload(QString decision)
     if (!m_context.dialogs)
         co_return;
     const bool accepting = decision == QLatin1String("accept");
-    auto *dialog = new PortalBudgetDecisionDialog(accepting ? QStringLiteral("aceptar") : QStringLiteral("rechazar"),
-                                                  m_context.dialogs);
+    auto *dialog = new PortalBudgetDecisionDialog(
+        accepting ? QStringLiteral("aceptar") : QStringLiteral("rechazar"), m_context.dialogs);
     auto asked = m_context.dialogs->show<bool>({PortalBudgetDecisionDialog::source(), dialog});
     // Dismissing the dialog is a no.
     const std::optional<bool> confirmed = co_await std::move(asked);
@@ -315,8 +315,8 @@ QCoro::Task<> PortalBudgetDetailScreen::askSendAndReload(QString decision)
         showPortalSnackBar(m_context, *refused);
         co_return;
     }
-    showPortalSnackBar(m_context,
-                       accepting ? QStringLiteral("Presupuesto aceptado.") : QStringLiteral("Presupuesto rechazado."));
+    showPortalSnackBar(m_context, accepting ? QStringLiteral("Presupuesto aceptado.")
+                                            : QStringLiteral("Presupuesto rechazado."));
     auto again = load();
     const std::optional<QString> reloadRefused = co_await std::move(again);
     if (self && reloadRefused)

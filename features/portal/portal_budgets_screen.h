@@ -195,7 +195,8 @@ class PortalBudgetDetailScreen : public QObject
     Q_PROPERTY(PullToRefresh *refresher READ refresher CONSTANT)
 
 public:
-    PortalBudgetDetailScreen(AppContext context, SessionData session, qint64 budgetId, QObject *parent = nullptr);
+    PortalBudgetDetailScreen(AppContext context, SessionData session, qint64 budgetId,
+                             QObject *parent = nullptr);
     ~PortalBudgetDetailScreen() override;
 
     [[nodiscard]] static QUrl pageSource();

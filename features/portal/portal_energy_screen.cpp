@@ -99,8 +99,8 @@ void PortalEnergyScreen::show()
 QCoro::Task<> PortalEnergyScreen::reload()
 {
     // The failure is not shown: the screen offers "Reintentar" alone.
-    auto load =
-        settlePortalLoad(this, &m_load, m_repository.energyContracts(m_session), QString(), [this] { show(); });
+    auto load = settlePortalLoad(this, &m_load, m_repository.energyContracts(m_session), QString(),
+                                 [this] { show(); });
     co_await std::move(load);
 }
 
@@ -113,8 +113,9 @@ void PortalEnergyScreen::openAt(int row)
 {
     if (row < 0 || row >= m_contracts->rowCount() || !m_context.navigator)
         return;
-    m_context.navigator->open({PortalEnergyDetailScreen::pageSource(),
-                               new PortalEnergyDetailScreen(m_context, m_session, m_contracts->rowAt(row).id)});
+    m_context.navigator->open(
+        {PortalEnergyDetailScreen::pageSource(),
+         new PortalEnergyDetailScreen(m_context, m_session, m_contracts->rowAt(row).id)});
 }
 
 void PortalEnergyScreen::goBack()
@@ -159,8 +160,8 @@ void PortalEnergyDetailScreen::show()
 
 QCoro::Task<> PortalEnergyDetailScreen::reload()
 {
-    auto load = settlePortalLoad(this, &m_load, m_repository.energyContract(m_session, m_contractId), QString(),
-                                 [this] { show(); });
+    auto load = settlePortalLoad(this, &m_load, m_repository.energyContract(m_session, m_contractId),
+                                 QString(), [this] { show(); });
     co_await std::move(load);
 }
 

@@ -143,7 +143,8 @@ class PortalEnergyDetailScreen : public QObject
     Q_PROPERTY(PullToRefresh *refresher READ refresher CONSTANT)
 
 public:
-    PortalEnergyDetailScreen(AppContext context, SessionData session, qint64 contractId, QObject *parent = nullptr);
+    PortalEnergyDetailScreen(AppContext context, SessionData session, qint64 contractId,
+                             QObject *parent = nullptr);
     ~PortalEnergyDetailScreen() override;
 
     [[nodiscard]] static QUrl pageSource();

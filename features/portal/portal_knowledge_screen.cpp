@@ -50,7 +50,8 @@ const RowRoles<PortalKnowledgeRow> &PortalKnowledgeRow::roles()
 {
     static const RowRoles<PortalKnowledgeRow> table{
         {"title", [](const PortalKnowledgeRow &row) { return QVariant(row.page.title); }},
-        {"lines", [](const PortalKnowledgeRow &row) { return QVariant(portal_knowledge::cardLines(row.page)); }},
+        {"lines",
+         [](const PortalKnowledgeRow &row) { return QVariant(portal_knowledge::cardLines(row.page)); }},
     };
     return table;
 }
@@ -110,8 +111,9 @@ void PortalKnowledgeScreen::openAt(int row)
 {
     if (row < 0 || row >= m_pages->rowCount() || !m_context.navigator)
         return;
-    m_context.navigator->open({PortalKnowledgeDetailScreen::pageSource(),
-                               new PortalKnowledgeDetailScreen(m_context, m_session, m_pages->rowAt(row).page)});
+    m_context.navigator->open(
+        {PortalKnowledgeDetailScreen::pageSource(),
+         new PortalKnowledgeDetailScreen(m_context, m_session, m_pages->rowAt(row).page)});
 }
 
 void PortalKnowledgeScreen::goBack()

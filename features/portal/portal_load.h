@@ -19,9 +19,9 @@
 /// Gives the refusal's message when the server refused; a load replaced meanwhile, or whose
 /// screen has gone, changes nothing.
 template <typename T>
-[[nodiscard]] QCoro::Task<std::optional<QString>> settlePortalLoad(QPointer<QObject> screen, PendingLoad<T> *load,
-                                                                   QCoro::Task<T> fetch, QString otherFailure,
-                                                                   std::function<void()> shown)
+[[nodiscard]] QCoro::Task<std::optional<QString>>
+settlePortalLoad(QPointer<QObject> screen, PendingLoad<T> *load, QCoro::Task<T> fetch, QString otherFailure,
+                 std::function<void()> shown)
 {
     const auto ticket = load->begin();
     shown();

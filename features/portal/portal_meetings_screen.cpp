@@ -33,8 +33,7 @@ const RowRoles<PortalMeetingRow> &PortalMeetingRow::roles()
 
 PortalMeetingSheet::PortalMeetingSheet(PortalMeetingRow meeting, QObject *parent)
     : QObject(parent), m_meeting(std::move(meeting))
-{
-}
+{}
 
 QUrl PortalMeetingSheet::source()
 {
@@ -90,7 +89,8 @@ void PortalMeetingsScreen::show()
 QCoro::Task<> PortalMeetingsScreen::reload()
 {
     // The failure is not shown: the screen offers "Reintentar" alone.
-    auto load = settlePortalLoad(this, &m_load, m_repository.meetings(m_session), QString(), [this] { show(); });
+    auto load =
+        settlePortalLoad(this, &m_load, m_repository.meetings(m_session), QString(), [this] { show(); });
     co_await std::move(load);
 }
 

@@ -56,7 +56,8 @@ const char budgetsAnswer[] = R"({"data":{"items":[
     {"id":44,"title":"Licencias de software","status":"expired","total":"1250","currency":"USD"},
     {"status":"draft"}]}})";
 
-const char budgetDetail[] = R"({"data":{"id":41,"title":"Renovación del equipo de caja","status":"sent","total":"1842.90",
+const char budgetDetail[] =
+    R"({"data":{"id":41,"title":"Renovación del equipo de caja","status":"sent","total":"1842.90",
     "currency":"EUR","valid_until":"2027-01-15","description":"Sustitución de los dos terminales de caja y su instalación.",
     "items":[{"concept":"Terminal de caja táctil","qty":2,"unit_price":"690.00","line_total":"1380.00"},
       {"concept":"Instalación y configuración","qty":"1","unit_price":143.05,"line_total":143.05},
@@ -94,13 +95,19 @@ private Q_SLOTS:
 private:
     SessionData session() const;
     bool show(const QUrl &page, QObject *model);
-    QQuickItem *item(const char *name) const { return findItem(m_window->contentItem(), QLatin1String(name)); }
+    QQuickItem *item(const char *name) const
+    {
+        return findItem(m_window->contentItem(), QLatin1String(name));
+    }
     bool visible(const char *name) const
     {
         QQuickItem *found = item(name);
         return found && found->isVisible();
     }
-    int count(const char *name) const { return countVisibleItems(m_window->contentItem(), QLatin1String(name)); }
+    int count(const char *name) const
+    {
+        return countVisibleItems(m_window->contentItem(), QLatin1String(name));
+    }
     bool shoot(const QString &name, bool dark)
     {
         return saveScreenshot(grabAfter(m_window.get(), 300ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
@@ -135,8 +142,8 @@ void PortalContentScreenshotTest::scenes_data()
     QTest::addColumn<QString>("scene");
     QTest::addColumn<bool>("dark");
     for (const char *scene :
-         {"knowledge_list", "knowledge_page", "meetings_list", "meetings_empty", "meeting_sheet", "budgets_list",
-          "budget_sent", "budget_decision_dialog", "energy_list", "energy_detail"}) {
+         {"knowledge_list", "knowledge_page", "meetings_list", "meetings_empty", "meeting_sheet",
+          "budgets_list", "budget_sent", "budget_decision_dialog", "energy_list", "energy_detail"}) {
         QTest::addRow("%s light", scene) << QString::fromLatin1(scene) << false;
         QTest::addRow("%s dark", scene) << QString::fromLatin1(scene) << true;
     }

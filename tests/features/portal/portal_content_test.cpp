@@ -92,7 +92,8 @@ private:
         m_app->navigator->replaceAll({Screen::pageSource(), screen});
         return screen;
     }
-    [[nodiscard]] std::vector<RecordedRequest> requestsTo(const QString &apiPath, const QByteArray &method) const;
+    [[nodiscard]] std::vector<RecordedRequest> requestsTo(const QString &apiPath,
+                                                          const QByteArray &method) const;
     PortalBudgetDetailScreen *openBudget(const Json &budget, qint64 id = 41);
     PortalBudgetDecisionDialog *dialog() const
     {
@@ -131,7 +132,8 @@ SessionData PortalContentTest::session() const
     return s;
 }
 
-std::vector<RecordedRequest> PortalContentTest::requestsTo(const QString &apiPath, const QByteArray &method) const
+std::vector<RecordedRequest> PortalContentTest::requestsTo(const QString &apiPath,
+                                                           const QByteArray &method) const
 {
     std::vector<RecordedRequest> mine;
     const QByteArray prefix = QUrl(m_base).path().toUtf8() + '/';
@@ -159,8 +161,8 @@ void PortalContentTest::knowledgeListLoadsAndFails()
     QFETCH(QString, message);
     m_fake.on("GET", "/portal/knowledge/pages",
               failure == 1 ? refusal("El portal no está disponible.")
-                           : FakeResponse::json(listAnswer(Json::array({Json{{"id", 4}, {"title", "Guía"}}, 7,
-                                                                        Json{{"title", "Sin id"}}}))));
+                           : FakeResponse::json(listAnswer(Json::array(
+                                 {Json{{"id", 4}, {"title", "Guía"}}, 7, Json{{"title", "Sin id"}}}))));
     if (failure == 2)
         CrmApi::configure({std::make_shared<BrokenTransport>(), {2000ms, 2000ms}, 2ms});
     auto *list = open(new PortalKnowledgeScreen(m_app->context, session()));
@@ -209,7 +211,8 @@ void PortalContentTest::knowledgeDetail_data()
         << QByteArray(R"({"title":"","book_title":"","steps":{"title":"x"}})") << ""
         << "Contenido compartido por tu equipo." << QStringList();
     QTest::newRow("numbered by place, whatever their keys")
-        << QByteArray(R"({"article_title":"Pagos","steps":[{"n":9,"body":"Abre"},"no",{"title":"Guarda","body":""},{"title":3}]})")
+        << QByteArray(
+               R"({"article_title":"Pagos","steps":[{"n":9,"body":"Abre"},"no",{"title":"Guarda","body":""},{"title":3}]})")
         << "Página"
         << "Pagos" << QStringList{"1|Paso|Abre", "2|Guarda|", "3|3|"};
 }
@@ -237,7 +240,8 @@ void PortalContentTest::knowledgeDetail()
 
 void PortalContentTest::knowledgeDetailFailureIsFixed()
 {
-    m_fake.on("GET", "/portal/knowledge/pages/5", {refusal("Página retirada."), FakeResponse::json(dataAnswer({}))});
+    m_fake.on("GET", "/portal/knowledge/pages/5",
+              {refusal("Página retirada."), FakeResponse::json(dataAnswer({}))});
     PortalKnowledgePage listed;
     listed.id = 5;
     auto *page = open(new PortalKnowledgeDetailScreen(m_app->context, session(), listed));
@@ -254,11 +258,15 @@ void PortalContentTest::knowledgeDetailFailureIsFixed()
 
 void PortalContentTest::meetingsCardsAndSheet()
 {
-    m_fake.on("GET", "/portal/meetings",
-              FakeResponse::json(listAnswer(Json::array(
-                  {Json{{"title", "Revisión"}, {"start_at", "2026-12-18 10:00"}, {"end_at", "11:00"},
-                        {"location", "Sala 2"}, {"description", "Repaso"}},
-                   Json{{"end_at", "2026-12-21 13:00"}}, Json{{"title", "Visita"}, {"start_at", "2027-01-12"}}}))));
+    m_fake.on(
+        "GET", "/portal/meetings",
+        FakeResponse::json(listAnswer(Json::array({Json{{"title", "Revisión"},
+                                                        {"start_at", "2026-12-18 10:00"},
+                                                        {"end_at", "11:00"},
+                                                        {"location", "Sala 2"},
+                                                        {"description", "Repaso"}},
+                                                   Json{{"end_at", "2026-12-21 13:00"}},
+                                                   Json{{"title", "Visita"}, {"start_at", "2027-01-12"}}}))));
     auto *screen = open(new PortalMeetingsScreen(m_app->context, session()));
     QTRY_VERIFY(!screen->loading());
     const PortalMeetingListModel &cards = *screen->meetings();
@@ -346,18 +354,19 @@ void PortalContentTest::budgetMoney()
 {
     QFETCH(QByteArray, value);
     QFETCH(QString, shown);
-    const Json budget = *json::parse(
-        value.isEmpty() ? std::string("{}") : "{\"total\":" + value.toStdString() + "}");
+    const Json budget =
+        *json::parse(value.isEmpty() ? std::string("{}") : "{\"total\":" + value.toStdString() + "}");
     QCOMPARE(portal_budget::money(json::member(budget, "total"), QStringLiteral("EUR")), shown);
 }
 
 void PortalContentTest::budgetList()
 {
-    m_fake.on("GET", "/portal/budgets",
-              FakeResponse::json(listAnswer(Json::array(
-                  {Json{{"id", "41"}, {"title", "Caja"}, {"status", "sent"}, {"total", "99.9"}},
-                   Json{{"status", "SENT"}, {"total", 10}, {"currency", "USD"}}, "suelto",
-                   Json{{"id", 43}, {"title", "Mantenimiento"}, {"status", "accepted"}, {"total", "mucho"}}}))));
+    m_fake.on(
+        "GET", "/portal/budgets",
+        FakeResponse::json(listAnswer(Json::array(
+            {Json{{"id", "41"}, {"title", "Caja"}, {"status", "sent"}, {"total", "99.9"}},
+             Json{{"status", "SENT"}, {"total", 10}, {"currency", "USD"}}, "suelto",
+             Json{{"id", 43}, {"title", "Mantenimiento"}, {"status", "accepted"}, {"total", "mucho"}}}))));
     auto *list = open(new PortalBudgetsScreen(m_app->context, session()));
     QTRY_VERIFY(!list->loading());
     QCOMPARE(column(*list->budgets(), PortalBudgetListModel::TitleRole),
@@ -380,8 +389,8 @@ void PortalContentTest::budgetList()
 void PortalContentTest::budgetListShapesAndFailure()
 {
     m_fake.on("GET", "/portal/budgets",
-              {FakeResponse::json(Json{{"items", Json::array({Json{{"id", 1}}})}}), refusal("Sin acceso.", 403),
-               FakeResponse::json(listAnswer(Json::array({Json{{"id", 1}}})))});
+              {FakeResponse::json(Json{{"items", Json::array({Json{{"id", 1}}})}}),
+               refusal("Sin acceso.", 403), FakeResponse::json(listAnswer(Json::array({Json{{"id", 1}}})))});
     auto *list = open(new PortalBudgetsScreen(m_app->context, session()));
     QTRY_VERIFY(!list->loading());
     QVERIFY(list->empty()); // an answer of another shape is no failure
@@ -416,7 +425,8 @@ void PortalContentTest::budgetDetail_data()
         << "Borrador · 0.00 EUR"
         << "" << QStringList() << "" << false;
     QTest::newRow("empty status, quantity as received")
-        << QByteArray(R"({"data":{"status":"","items":[{"concept":"Horas","qty":"1.50","unit_price":"40"}]}})")
+        << QByteArray(
+               R"({"data":{"status":"","items":[{"concept":"Horas","qty":"1.50","unit_price":"40"}]}})")
         << "Presupuesto"
         << "Borrador · 0.00 EUR"
         << "" << QStringList{"Horas|1.50 × 40.00 EUR|0.00 EUR"} << "" << false;
@@ -459,7 +469,8 @@ PortalBudgetDetailScreen *PortalContentTest::openBudget(const Json &budget, qint
 
 void PortalContentTest::decisionCancelledThenConfirmed()
 {
-    m_fake.on("POST", "/portal/budgets/41/decision", FakeResponse::json(dataAnswer({{"status", "rejected"}})));
+    m_fake.on("POST", "/portal/budgets/41/decision",
+              FakeResponse::json(dataAnswer({{"status", "rejected"}})));
     PortalBudgetDetailScreen *detail = openBudget({{"title", "Caja"}, {"status", "sent"}});
     QVERIFY(detail->decisionVisible());
 
@@ -550,7 +561,8 @@ void PortalContentTest::energyList_data()
     QTest::addColumn<QByteArray>("contract");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("subtitle");
-    QTest::newRow("with company") << QByteArray(R"({"service_label":"Luz","status":"Activo","company":"Iberluz"})")
+    QTest::newRow("with company") << QByteArray(
+                                         R"({"service_label":"Luz","status":"Activo","company":"Iberluz"})")
                                   << "Luz"
                                   << "Activo · Iberluz";
     QTest::newRow("company missing") << QByteArray(R"({"service_label":"Gas","status":"Activo"})") << "Gas"
@@ -583,7 +595,8 @@ void PortalContentTest::energyListFailureAndShapes()
     syncWait(list->reload());
     QVERIFY(list->empty());
     syncWait(list->reload());
-    QCOMPARE(column(*list->contracts(), PortalEnergyListModel::SubtitleRole), (QStringList{"Activo", "Sin estado"}));
+    QCOMPARE(column(*list->contracts(), PortalEnergyListModel::SubtitleRole),
+             (QStringList{"Activo", "Sin estado"}));
 
     // A row without "id" opens the detail of contract 0.
     m_fake.on("GET", "/portal/modules/energia/contract?id=0", FakeResponse::json(dataAnswer({})));
@@ -592,7 +605,8 @@ void PortalContentTest::energyListFailureAndShapes()
     QVERIFY(detail);
     QCOMPARE(detail->contractId(), qint64(0));
     QTRY_VERIFY(!detail->loading());
-    QCOMPARE(requestsTo(QStringLiteral("/portal/modules/energia/contract?id=0"), "GET").size(), std::size_t(1));
+    QCOMPARE(requestsTo(QStringLiteral("/portal/modules/energia/contract?id=0"), "GET").size(),
+             std::size_t(1));
 }
 
 void PortalContentTest::energyDetail_data()
@@ -602,7 +616,8 @@ void PortalContentTest::energyDetail_data()
     QTest::addColumn<QString>("subtitle");
     QTest::addColumn<QStringList>("values"); // "label|value"
     QTest::newRow("five values")
-        << QByteArray(R"({"data":{"service_label":"Luz","status":"Activo","company":"Iberluz","reference":"ES00",
+        << QByteArray(
+               R"({"data":{"service_label":"Luz","status":"Activo","company":"Iberluz","reference":"ES00",
               "started_at":"2024-03-01","renewal_due_at":"2027-03-01","cancelled_at":"2027-04-30"}})")
         << "Luz"
         << "Activo"
@@ -624,7 +639,8 @@ void PortalContentTest::energyDetail()
     QFETCH(QString, title);
     QFETCH(QString, subtitle);
     QFETCH(QStringList, values);
-    m_fake.on("GET", "/portal/modules/energia/contract?id=7", FakeResponse::raw(200, "application/json", answer));
+    m_fake.on("GET", "/portal/modules/energia/contract?id=7",
+              FakeResponse::raw(200, "application/json", answer));
     auto *detail = open(new PortalEnergyDetailScreen(m_app->context, session(), 7));
     QTRY_VERIFY(!detail->loading());
     QVERIFY(!detail->failed());
@@ -667,7 +683,8 @@ void PortalContentTest::routesOpenTheScreens()
     QVERIFY(qobject_cast<PortalEnergyScreen *>(pages[3].first.model));
 
     // The knowledge list opens a page's detail with that page's id.
-    m_fake.on("GET", "/portal/knowledge/pages", FakeResponse::json(listAnswer(Json::array({Json{{"id", 9}}}))));
+    m_fake.on("GET", "/portal/knowledge/pages",
+              FakeResponse::json(listAnswer(Json::array({Json{{"id", 9}}}))));
     auto *knowledge = qobject_cast<PortalKnowledgeScreen *>(pages[1].first.model);
     QTRY_VERIFY(!knowledge->loading());
     knowledge->openAt(0);

@@ -13,7 +13,8 @@ namespace {
 std::vector<Json> samplePages()
 {
     return {
-        Json::parse(R"({"id": 1, "title": "Cómo descargar tus facturas", "summary": "Las facturas de los últimos doce meses, en PDF.",
+        Json::parse(
+            R"({"id": 1, "title": "Cómo descargar tus facturas", "summary": "Las facturas de los últimos doce meses, en PDF.",
             "book_title": "Guía del portal", "article_title": "Facturación",
             "content_text": "Desde el portal puedes descargar cualquier factura emitida en los últimos doce meses.\nSi necesitas una anterior, abre un ticket.",
             "steps": [
@@ -22,7 +23,8 @@ std::vector<Json> samplePages()
               {"body": "Pulsa en descargar: el PDF se guarda en tu equipo."},
               {"title": "Guarda una copia"}
             ]})"),
-        Json::parse(R"({"id": 2, "title": "Horario de soporte en festivos", "summary": "", "book_title": "Guía del portal",
+        Json::parse(
+            R"({"id": 2, "title": "Horario de soporte en festivos", "summary": "", "book_title": "Guía del portal",
             "content_text": "Los festivos nacionales atendemos solo incidencias urgentes, de 10:00 a 14:00.",
             "steps": []})"),
         Json::parse(R"({"id": 3, "title": "Primeros pasos con la nueva tienda",
@@ -43,14 +45,16 @@ std::vector<Json> sampleMeetings()
             "description": "Repaso de las incidencias del trimestre y de la renovación."})"),
         Json::parse(R"({"id": 2, "title": "Visita técnica a la tienda", "end_at": "2026-12-21 13:00",
             "location": "Calle Mayor 12, Madrid"})"),
-        Json::parse(R"({"id": 3, "start_at": "2027-01-12 09:30", "description": "Presentación del nuevo catálogo."})"),
+        Json::parse(
+            R"({"id": 3, "start_at": "2027-01-12 09:30", "description": "Presentación del nuevo catálogo."})"),
     };
 }
 
 std::vector<Json> sampleBudgets()
 {
     return {
-        Json::parse(R"({"id": 41, "title": "Renovación del equipo de caja", "status": "sent", "total": "1842.90",
+        Json::parse(
+            R"({"id": 41, "title": "Renovación del equipo de caja", "status": "sent", "total": "1842.90",
             "currency": "EUR", "valid_until": "2027-01-15",
             "description": "Sustitución de los dos terminales de caja y su instalación.",
             "items": [
@@ -59,16 +63,19 @@ std::vector<Json> sampleBudgets()
               {"concept": "Mantenimiento del primer año", "qty": 1, "unit_price": "319.85", "line_total": "319.85"}
             ],
             "footer_terms": "Pago a 30 días desde la instalación. Precios con IVA incluido."})"),
-        Json::parse(R"({"id": 42, "title": "Ampliación de la red wifi", "status": "sent", "total": 486.2, "currency": "EUR",
+        Json::parse(
+            R"({"id": 42, "title": "Ampliación de la red wifi", "status": "sent", "total": 486.2, "currency": "EUR",
             "items": [
               {"concept": "Punto de acceso", "qty": 2, "unit_price": 168.1, "line_total": 336.2},
               {"qty": 1, "unit_price": 150, "line_total": 150}
             ],
             "footer_terms": "La instalación se hará fuera del horario de apertura."})"),
-        Json::parse(R"({"id": 43, "title": "Mantenimiento anual", "status": "accepted", "total": "960.00", "currency": "EUR",
+        Json::parse(
+            R"({"id": 43, "title": "Mantenimiento anual", "status": "accepted", "total": "960.00", "currency": "EUR",
             "valid_until": "2026-11-30",
             "items": [{"concept": "Cuota anual de mantenimiento", "qty": 12, "unit_price": "80.00", "line_total": "960.00"}]})"),
-        Json::parse(R"({"id": 44, "title": "Licencias de software", "status": "expired", "total": "1250", "currency": "USD",
+        Json::parse(
+            R"({"id": 44, "title": "Licencias de software", "status": "expired", "total": "1250", "currency": "USD",
             "items": [{"concept": "Licencia anual por puesto", "qty": 5, "unit_price": "250", "line_total": "1250", "currency": "EUR"}]})"),
     };
 }
@@ -76,10 +83,12 @@ std::vector<Json> sampleBudgets()
 std::vector<Json> sampleContracts()
 {
     return {
-        Json::parse(R"({"id": 7, "service_label": "Luz · Tienda Calle Mayor", "status": "Activo", "company": "Iberluz Energía",
+        Json::parse(
+            R"({"id": 7, "service_label": "Luz · Tienda Calle Mayor", "status": "Activo", "company": "Iberluz Energía",
             "reference": "ES0021000012345678AB", "started_at": "2024-03-01", "renewal_due_at": "2027-03-01",
             "cancelled_at": "2027-04-30"})"),
-        Json::parse(R"({"id": 8, "service_label": "Gas · Almacén", "status": "Pendiente de alta", "company": "",
+        Json::parse(
+            R"({"id": 8, "service_label": "Gas · Almacén", "status": "Pendiente de alta", "company": "",
             "reference": "", "started_at": "2026-12-01"})"),
     };
 }
@@ -111,9 +120,9 @@ FakeResponse detailOf(const std::vector<Json> &rows, qint64 id)
 } // namespace
 
 DemoPortal::DemoPortal()
-    : m_pages(samplePages()), m_meetings(sampleMeetings()), m_budgets(sampleBudgets()), m_contracts(sampleContracts())
-{
-}
+    : m_pages(samplePages()), m_meetings(sampleMeetings()), m_budgets(sampleBudgets()),
+      m_contracts(sampleContracts())
+{}
 
 std::optional<FakeResponse> DemoPortal::answer(const RecordedRequest &request)
 {
@@ -141,7 +150,8 @@ std::optional<FakeResponse> DemoPortal::answer(const RecordedRequest &request)
     if (path == QLatin1String("/portal/modules/energia/contracts"))
         return listOf(m_contracts, {"reference", "started_at", "renewal_due_at", "cancelled_at"});
     if (path == QLatin1String("/portal/modules/energia/contract")) {
-        const std::optional<qint64> id = json::parseInteger(QUrlQuery(url).queryItemValue(QStringLiteral("id")));
+        const std::optional<qint64> id =
+            json::parseInteger(QUrlQuery(url).queryItemValue(QStringLiteral("id")));
         return detailOf(m_contracts, id.value_or(0));
     }
     const QRegularExpressionMatch match = detail.match(path);
@@ -167,7 +177,8 @@ FakeResponse DemoPortal::decide(const RecordedRequest &request, qint64 id)
     if (found == m_budgets.end())
         return FakeResponse::json(Json{{"message", "Registro no encontrado."}}, 404);
     if (json::textOf(*found, "status") != QLatin1String("sent"))
-        return FakeResponse::json(Json{{"message", "Este presupuesto ya no está pendiente de tu decisión."}}, 409);
+        return FakeResponse::json(Json{{"message", "Este presupuesto ya no está pendiente de tu decisión."}},
+                                  409);
     (*found)["status"] = choice == QLatin1String("accept") ? "accepted" : "rejected";
     FakeResponse response = FakeResponse::json(Json{{"data", *found}});
     if (!operationId.isEmpty())

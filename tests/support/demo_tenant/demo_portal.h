@@ -27,9 +27,9 @@ public:
 private:
     FakeResponse decide(const RecordedRequest &request, qint64 id);
 
-    std::vector<Json> m_pages;    ///< each with its detail keys and "steps"
+    std::vector<Json> m_pages; ///< each with its detail keys and "steps"
     std::vector<Json> m_meetings;
-    std::vector<Json> m_budgets;  ///< each with its detail keys and "items"
+    std::vector<Json> m_budgets; ///< each with its detail keys and "items"
     std::vector<Json> m_contracts;
     QHash<QString, FakeResponse> m_answered; ///< operation id → the first answer
 };
