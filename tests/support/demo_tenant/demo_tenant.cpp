@@ -217,7 +217,7 @@ FakeResponse DemoTenant::portalSummary() const
         answered += status == QLatin1String("answered_staff");
     }
     return FakeResponse::json(Json{
-        {"data", {{"tickets", {{"open", open}, {"answered_staff", answered}}}, {"upcoming_meetings", 0}}}});
+        {"data", {{"tickets", {{"open", open}, {"answered_staff", answered}}}, {"upcoming_meetings", m_portal.upcomingMeetings()}}}});
 }
 
 FakeResponse DemoTenant::login(const QString &audience, const RecordedRequest &request)
@@ -300,6 +300,10 @@ FakeResponse DemoTenant::otherRequest(const RecordedRequest &request)
             return *posted;
         if (std::optional<FakeResponse> kept = m_records.answer(request, accountKey(account)))
             return *kept;
+        if (audience == portal) {
+            if (std::optional<FakeResponse> content = m_portal.answer(request))
+                return *content;
+        }
         if (audience == staff) {
             if (std::optional<FakeResponse> budget = m_budgets.answer(request, accountKey(account)))
                 return *budget;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "demo_chat.h"
+#include "demo_portal.h"
 #include "demo_budgets.h"
 #include "demo_record_store.h"
 #include "demo_time_clock.h"
@@ -60,6 +61,7 @@ private:
     FakeCrm &m_crm;
     DemoRecordStore m_records;
     DemoChat m_chat;
+    DemoPortal m_portal;
     DemoBudgets m_budgets;
     DemoTimeClock m_timeClock;
     std::vector<DemoAccount> m_accounts;

@@ -122,6 +122,7 @@ private Q_SLOTS:
     void budgetsAreKept();
     void timeClockKeepsEachUsersDay();
     void portalConversationsKeepPosts();
+    void portalContentAndDecisions();
     void notesShareWithTheDirectory();
     void offlineSwitch();
     void sessionsSurviveRestartAndTokensAreChecked();
@@ -401,6 +402,34 @@ void DemoTenantTest::portalConversationsKeepPosts()
             call(session, "POST", QStringLiteral("/portal/chat/topics/9/messages"), Json{{"message", "x"}});
         }),
         std::optional(CrmApiErrorKind::server));
+}
+
+void DemoTenantTest::portalContentAndDecisions()
+{
+    const SessionData session = portalSession();
+    const Json summary = call(session, "GET", QStringLiteral("/portal/summary")).at("data");
+    const Json meetings = call(session, "GET", QStringLiteral("/portal/meetings")).at("data").at("items");
+    QCOMPARE(json::integerOf(summary, "upcoming_meetings"), qint64(meetings.size()));
+    QCOMPARE(meetings.size(), size_t(3));
+    QCOMPARE(call(session, "GET", QStringLiteral("/portal/knowledge/pages")).at("data").at("items").size(), size_t(3));
+    QCOMPARE(call(session, "GET", QStringLiteral("/portal/knowledge/pages/1")).at("data").at("steps").size(),
+             size_t(4));
+    QCOMPARE(call(session, "GET", QStringLiteral("/portal/modules/energia/contracts")).at("data").at("items").size(),
+             size_t(2));
+    QCOMPARE(json::textOf(call(session, "GET", QStringLiteral("/portal/modules/energia/contract?id=7")).at("data"),
+                          "cancelled_at"),
+             QStringLiteral("2027-04-30"));
+
+    // A decision on a sent budget changes its status; sent again under its operation id it
+    // answers as the first time; a budget no longer sent refuses another.
+    const QString decision = QStringLiteral("/portal/budgets/42/decision");
+    const QString operation = QStringLiteral("decision-42");
+    call(session, "POST", decision, Json{{"decision", "reject"}}, operation);
+    call(session, "POST", decision, Json{{"decision", "reject"}}, operation);
+    QCOMPARE(json::textOf(call(session, "GET", QStringLiteral("/portal/budgets/42")).at("data"), "status"),
+             QStringLiteral("rejected"));
+    QCOMPARE(failureOf([&] { call(session, "POST", decision, Json{{"decision", "accept"}}); }),
+             std::optional(CrmApiErrorKind::server));
 }
 
 void DemoTenantTest::chatIsKept()

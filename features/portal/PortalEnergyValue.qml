@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Vantelia.Core.Presentation
+import Vantelia.Core.Widgets
+
+// One labelled value of a contract: the label small above the value in a larger title style.
+Column {
+    id: root
+
+    property string label
+    property string value
+    readonly property var theme: AppAppearance.theme
+
+    spacing: 2
+
+    Label {
+        objectName: "valueLabel"
+        width: root.width
+        text: root.label
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.pixelSize: TypeScale.labelMedium
+        color: root.theme.onSurfaceVariant
+    }
+    Label {
+        objectName: "valueText"
+        width: root.width
+        text: root.value
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.pixelSize: TypeScale.titleMedium
+        color: root.theme.onSurface
+    }
+}
