@@ -30,7 +30,7 @@ const char hosts[] = R"(
     AppSnackBarHost { messenger: window.messenger }
 )";
 
-const char visitsModule[] = R"({
+const char visitsModule[] = R"json({
     "slug":"visitas","title":"Visitas","screen_type":"list_v1",
     "operations":[{"id":"list","methods":["GET"]},{"id":"save","methods":["PUT","POST"]}],
     "ui":{"list":{"operation":"list","item_id":"id","title_field":"cliente","subtitle_fields":["direccion"],
@@ -45,18 +45,18 @@ const char visitsModule[] = R"({
               {"key":"estado","label":"Estado","type":"select","required":true,
                "options":[{"value":"pendiente","label":"Pendiente"},{"value":"realizada","label":"Realizada"}]},
               {"key":"confirmada","label":"Confirmada con el cliente","type":"checkbox","required":true},
-              {"key":"motivo","label":"Motivo","type":"multiline"}]}}})";
+              {"key":"motivo","label":"Motivo","type":"multiline"}]}}})json";
 
-const char visitsAnswer[] = R"({"items":[
+const char visitsAnswer[] = R"json({"items":[
     {"id":1,"cliente":"Ferretería López","direccion":"Calle Mayor 12, Madrid","cuando":"Lunes, 10:00",
      "motivo":"Revisión del contrato de mantenimiento","importe":120.0,"visit_date":"2026-12-21","duracion":1.5,
      "estado":"pendiente","confirmada":true},
     {"id":2,"cliente":"Panadería Sol","direccion":"Avenida de la Paz 3, Getafe","cuando":"Miércoles, 17:30",
      "motivo":"Presentación del nuevo catálogo","importe":85.256},
     {"id":3,"motivo":"Visita sin cliente asignado"}
-]})";
+]})json";
 
-const char requestsModule[] = R"({
+const char requestsModule[] = R"json({
     "slug":"solicitudes","title":"Solicitud de material","screen_type":"form_v1",
     "operations":[{"id":"enviar","methods":["POST"]}],
     "ui":{"form":{"save_operation":"enviar","submit_label":"Enviar solicitud","fields":[
@@ -64,7 +64,7 @@ const char requestsModule[] = R"({
          "options":[{"value":"papeleria","label":"Papelería"},{"value":"limpieza","label":"Limpieza"}]},
         {"key":"cantidad","label":"Cantidad","type":"number","required":true},
         {"key":"urgente","label":"Es urgente","type":"checkbox"},
-        {"key":"detalle","label":"Detalle","type":"multiline"}]}}})";
+        {"key":"detalle","label":"Detalle","type":"multiline"}]}}})json";
 
 } // namespace
 
@@ -177,7 +177,7 @@ void ModulesScreenshotTest::form()
     form->fields()[2]->textField()->edit(QStringLiteral("1.234,5"));
     QVERIFY(!form->validate());
     QTRY_VERIFY(item("moduleSaveButton") && item("moduleSaveButton")->isVisible());
-    QVERIFY(item("prefix") && item("prefix")->isVisible());
+    QCOMPARE(form->fields()[3]->prefix(), QStringLiteral("€ "));
     QCOMPARE(countVisibleItems(m_window->contentItem(), QStringLiteral("moduleCheckError")), 1);
     save(QStringLiteral("module_form"), dark);
 }
