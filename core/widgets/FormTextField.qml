@@ -15,6 +15,8 @@ Column {
     /// The keyboard to offer (Qt.ImhFormattedNumbersOnly, Qt.ImhEmailCharactersOnly …).
     property int inputMethodHints: Qt.ImhNone
     property int enterKeyType: Qt.EnterKeyDefault
+    /// Shown before the text of a one-line field ("€ "); none when empty.
+    property string prefix
     /// The text control (a TextField, or the TextArea of a multi-line field).
     readonly property Item input: inputLoader.item ? inputLoader.item.input : null
     readonly property bool focused: input !== null && input.activeFocus
@@ -110,7 +112,7 @@ Column {
             implicitHeight: contentHeight + topPadding + bottomPadding
             topPadding: 0
             bottomPadding: 10
-            leftPadding: 16
+            leftPadding: 16 + (root.prefix.length > 0 ? prefixText.implicitWidth : 0)
             rightPadding: 16
             text: root.model.text
             placeholderText: root.model.hint
@@ -126,6 +128,17 @@ Column {
             onAccepted: root.accepted()
 
             Hint { control: line }
+            Text {
+                id: prefixText
+                objectName: "prefix"
+                x: 16
+                y: line.topPadding
+                visible: root.prefix.length > 0
+                text: root.prefix
+                textFormat: Text.PlainText
+                font: line.font
+                color: root.theme.onSurfaceVariant
+            }
         }
     }
 

@@ -13,6 +13,8 @@ ToolBar {
     property color barColor: theme.appBarBackground
     /// The items shown at the right end, in order.
     default property alias actions: actionRow.data
+    /// The back arrow is shown (not on a page that is a section's body).
+    property bool backVisible: true
     readonly property var theme: AppAppearance.theme
 
     signal back()
@@ -27,6 +29,7 @@ ToolBar {
         anchors.left: parent.left
         anchors.leftMargin: 4
         anchors.verticalCenter: parent.verticalCenter
+        visible: bar.backVisible
         iconName: "arrow_back"
         text: "Atrás"
         color: bar.theme.onSurface
@@ -34,8 +37,8 @@ ToolBar {
     }
     Label {
         objectName: "appBarTitle"
-        anchors.left: backButton.right
-        anchors.leftMargin: 8
+        anchors.left: bar.backVisible ? backButton.right : parent.left
+        anchors.leftMargin: bar.backVisible ? 8 : 16
         anchors.right: parent.right
         anchors.rightMargin: actionRow.width > 0 ? actionRow.width + 12 : 0
         anchors.verticalCenter: parent.verticalCenter

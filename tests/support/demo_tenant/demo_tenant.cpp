@@ -86,45 +86,8 @@ Json staffCapabilities()
         {"tickets", read},
         {"forms", read},
         {"bookings", read},
-        {"calendar", read},
+        {"calendar", {{"read", true}, {"create", true}}},
     };
-}
-
-Json visitsModule()
-{
-    return Json{
-        {"slug", "visitas"},
-        {"version", 1},
-        {"title", "Visitas"},
-        {"icon", "place"},
-        {"screen_type", "list_v1"},
-        {"operations", Json::array({Json{{"id", "list"}, {"methods", Json::array({"GET"})}}})},
-        {"ui",
-         {{"list",
-           {{"operation", "list"},
-            {"item_id", "id"},
-            {"title_field", "cliente"},
-            {"subtitle_fields", Json::array({"direccion"})},
-            {"empty_label", "No hay visitas programadas."},
-            {"columns", Json::array({Json{{"key", "cuando"}, {"label", "Cuándo"}},
-                                     Json{{"key", "motivo"}, {"label", "Motivo"}}})}}}}},
-    };
-}
-
-Json visits()
-{
-    return Json::array({
-        Json{{"id", 1},
-             {"cliente", "Ferretería López"},
-             {"direccion", "Calle Mayor 12, Madrid"},
-             {"cuando", "Lunes, 10:00"},
-             {"motivo", "Revisión del contrato de mantenimiento"}},
-        Json{{"id", 2},
-             {"cliente", "Panadería Sol"},
-             {"direccion", "Avenida de la Paz 3, Getafe"},
-             {"cuando", "Miércoles, 17:30"},
-             {"motivo", "Presentación del nuevo catálogo"}},
-    });
 }
 
 } // namespace
@@ -173,10 +136,17 @@ DemoTenant::DemoTenant(FakeCrm &crm, QString sessionFile, QString offlineFile)
         };
     };
     serve("POST", QStringLiteral("/staff/auth/heartbeat"), fixed(staff, Json{{"data", {{"online", true}}}}));
-    serve("GET", QStringLiteral("/staff/modules"),
-          fixed(staff, Json{{"items", Json::array({visitsModule(), DemoTimeClock::module(), demo_energy::module()})}}));
+    std::vector<Json> ownModules = DemoModules::modules();
+    Json modules = Json::array({ownModules.front(), DemoTimeClock::module()});
+    for (std::size_t i = 1; i < ownModules.size(); ++i)
+        modules.push_back(ownModules[i]);
+    modules.push_back(demo_energy::module());
+    serve("GET", QStringLiteral("/staff/modules"), fixed(staff, Json{{"items", modules}}));
     serve("GET", QStringLiteral("/staff/modules/energia/board"), fixed(staff, demo_energy::board()));
-    serve("GET", QStringLiteral("/staff/modules/visitas/list"), fixed(staff, Json{{"items", visits()}}));
+    for (const auto &[method, path] : DemoModules::routes())
+        serve(method, path, [this](const RecordedRequest &request) {
+            return forUser(staff, request, [this, &request](const DemoAccount &) { return m_modules.answer(request); });
+        });
     for (const auto &[method, action] : DemoTimeClock::routes())
         serve(method, QStringLiteral("/staff/modules/") + DemoTimeClock::slug() + QLatin1Char('/') + action,
               [this](const RecordedRequest &request) {
@@ -305,6 +275,8 @@ FakeResponse DemoTenant::otherRequest(const RecordedRequest &request)
                 return *content;
         }
         if (audience == staff) {
+            if (std::optional<FakeResponse> agenda = m_calendar.answer(request))
+                return *agenda;
             if (std::optional<FakeResponse> budget = m_budgets.answer(request, accountKey(account)))
                 return *budget;
         }

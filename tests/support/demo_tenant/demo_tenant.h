@@ -3,6 +3,8 @@
 #include "demo_chat.h"
 #include "demo_portal.h"
 #include "demo_budgets.h"
+#include "demo_calendar.h"
+#include "demo_modules.h"
 #include "demo_record_store.h"
 #include "demo_time_clock.h"
 #include "tests/support/fake_crm.h"
@@ -64,6 +66,8 @@ private:
     DemoPortal m_portal;
     DemoBudgets m_budgets;
     DemoTimeClock m_timeClock;
+    DemoModules m_modules;
+    DemoCalendar m_calendar;
     std::vector<DemoAccount> m_accounts;
     QHash<QByteArray, QString> m_sessions; ///< token hash → "audience:e-mail" of its account
     QString m_sessionFile;

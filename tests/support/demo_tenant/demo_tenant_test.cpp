@@ -121,6 +121,7 @@ private Q_SLOTS:
     void chatIsKept();
     void budgetsAreKept();
     void timeClockKeepsEachUsersDay();
+    void modulesAndAgendaKeepChanges();
     void portalConversationsKeepPosts();
     void portalContentAndDecisions();
     void notesShareWithTheDirectory();
@@ -547,6 +548,44 @@ void DemoTenantTest::sessionsSurviveRestartAndTokensAreChecked()
             QCOMPARE(e.kind(), CrmApiErrorKind::unauthorized);
         }
     }
+}
+
+void DemoTenantTest::modulesAndAgendaKeepChanges()
+{
+    const QString email = QStringLiteral("ana@demo.vantelia.test");
+    const SessionData session =
+        withProfile(signIn(CrmAudience::staff, m_tenant->baseUrl, email, m_tenant->accounts[email].password));
+    QVERIFY(session.can("calendar", "create"));
+    const auto call = [&session](const char *method, const char *path, std::optional<Json> body = std::nullopt) {
+        auto task = CrmApi::requestJson(session, QString::fromLatin1(method), QString::fromUtf8(path), std::move(body));
+        return syncWait(std::move(task));
+    };
+    const Json modules = call("GET", "/staff/modules");
+    QCOMPARE(json::textOf(modules.at("items").at(2), "screen_type"), QStringLiteral("form_v1"));
+
+    // An edit changes the visit, a save without an id adds one.
+    call("POST", "/staff/modules/visitas/save", Json{{"id", 2}, {"cliente", "Panadería Sol y Luna"}});
+    call("POST", "/staff/modules/visitas/save", Json{{"cliente", "Nueva visita"}, {"importe", 12.5}});
+    const Json visits = call("GET", "/staff/modules/visitas/list").at("items");
+    QCOMPARE(visits.size(), size_t(3));
+    QCOMPARE(json::textOf(visits.at(1), "cliente"), QStringLiteral("Panadería Sol y Luna"));
+    QCOMPARE(json::integerOf(visits.at(2), "id"), 3);
+    QVERIFY(!visits.at(2).contains("client_operation_id"));
+    const Json sent = call("POST", "/staff/modules/solicitudes/enviar", Json{{"tipo", "papeleria"}, {"cantidad", 2.0}});
+    QCOMPARE(json::integerOf(sent.at("data"), "id"), 1);
+
+    // The agenda from yesterday on, every item of an id with its detail; a new event joins it.
+    const Json agenda = call("GET", "/staff/calendar?range=today_7d").at("items");
+    QCOMPARE(agenda.size(), size_t(6));
+    QCOMPARE(json::textOf(call("GET", "/staff/calendar/task/15").at("data"), "id"), QStringLiteral("task:15"));
+    QCOMPARE(json::textOf(call("GET", "/staff/calendar/event/7").at("data"), "id"), QStringLiteral("event:7"));
+    call("POST", "/staff/calendar", Json{{"event_type", "event"}, {"title", "Nueva cita"},
+                                         {"start_at", "2026-12-16T15:00:00.000"}});
+    const Json after = call("GET", "/staff/calendar?range=today_7d").at("items");
+    QCOMPARE(after.size(), size_t(7));
+    const QByteArray created = json::textOf(after.back(), "id").mid(6).toLatin1();
+    QCOMPARE(json::textOf(call("GET", (QByteArray("/staff/calendar/event/") + created).constData()).at("data"), "title"),
+             QStringLiteral("Nueva cita"));
 }
 
 void DemoTenantTest::timeClockKeepsEachUsersDay()
