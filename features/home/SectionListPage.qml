@@ -63,7 +63,7 @@ Item {
 
                         Flickable {
                             anchors.left: parent.left
-                            anchors.right: count.left
+                            anchors.right: resultCount.left
                             anchors.rightMargin: 8
                             height: parent.height
                             contentWidth: chips.implicitWidth
@@ -91,7 +91,7 @@ Item {
                             }
                         }
                         Label {
-                            id: count
+                            id: resultCount
                             objectName: "resultCount"
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
