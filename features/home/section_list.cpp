@@ -1,4 +1,5 @@
 #include "section_list.h"
+#include "home_sections.h"
 #include "qml_pages/vantelia_home.h"
 
 #include "core/network/crm_api.h"
@@ -125,7 +126,7 @@ const RowRoles<SectionListRow> &SectionListRow::roles()
 
 SectionList::SectionList(AppContext context, const SectionContext &section, QObject *parent)
     : QObject(parent), m_context(std::move(context)), m_session(section.session), m_key(section.key),
-      m_path(section.path), m_title(section.title), m_icon(section.icon),
+      m_path(section.path), m_title(section.title), m_icon(iconGlyph(section.icon)),
       m_sectionEmptyMessage(section.emptyMessage),
       m_contacts(section.key == QLatin1String("clients") || section.key == QLatin1String("prospects")),
       m_tasks(new ScreenTasks(this)), m_cards(new SectionListModel(this)),

@@ -81,7 +81,8 @@ Page {
                     Loader {
                         width: parent.width
                         active: page.model.activity !== null
-                        visible: active && item !== null && item.visible
+                        // The card's own right to show, not its visibility, which follows this one.
+                        visible: active && page.model.activity.shown
                         sourceComponent: EntityActivityCard {
                             objectName: "activityCard"
                             model: page.model.activity
@@ -90,7 +91,7 @@ Page {
                     Loader {
                         width: parent.width
                         active: page.model.budgets !== null
-                        visible: active && item !== null && item.visible
+                        visible: active && page.model.budgets.shown
                         sourceComponent: EntityBudgetsCard {
                             objectName: "budgetsCard"
                             model: page.model.budgets

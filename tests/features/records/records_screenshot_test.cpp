@@ -350,7 +350,9 @@ void RecordsScreenshotTest::profile()
     QTRY_VERIFY(screen->budgets() && !screen->budgets()->loading());
     QVERIFY(item("clientHero")->isVisible());
     QVERIFY(!item("detailHeader")->isVisible());
-    QTRY_VERIFY(item("activityCard") && item("budgetsCard"));
+    QTRY_VERIFY(item("activityCard") && item("activityCard")->isVisible());
+    QTRY_VERIFY(item("budgetsCard") && item("budgetsCard")->isVisible());
+    QVERIFY(item("activityCard")->height() > 0 && item("budgetsCard")->height() > 0);
     QVERIFY(shoot(dark ? QStringLiteral("record_client_profile_dark") : QStringLiteral("record_client_profile_light")));
     QMetaObject::invokeMethod(item("recordDetailList"), "positionViewAtEnd");
     QVERIFY(shoot(dark ? QStringLiteral("record_client_profile_end_dark")
