@@ -3,6 +3,7 @@
 #include "core/models/json.h"
 #include "core/models/session_data.h"
 #include "core/presentation/app_messenger.h"
+#include "core/presentation/contact_kind.h"
 #include "core/presentation/modal_host.h"
 #include "core/presentation/navigator.h"
 #include "core/presentation/section_screen.h"
@@ -75,6 +76,9 @@ struct AppRoutes
     std::function<ModalRequest(SessionData session, std::optional<qint64> clientId,
                                std::optional<qint64> prospectId)>
         taskCreateSheet;
+    /// The sheet that creates a client or a prospect. Shown with `sheets->show<Json>(…)`: the
+    /// created record (an object), or nothing when dismissed.
+    std::function<ModalRequest(SessionData session, ContactKind kind)> contactCreateSheet;
 
     /// The home shell's section screens by screen name ("TasksTab", "FichadorTab" …). A name
     /// nobody registered keeps the section's empty state.

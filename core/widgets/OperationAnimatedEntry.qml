@@ -9,7 +9,9 @@ Item {
 
     default property alias content: holder.data
     /// 0 at the start of the entry, 1 once in place.
-    property real progress: PlatformFeedback.animationsEnabled ? 0 : 1
+    /// Shows in place at once: this entry has played before (a delegate made again by scrolling).
+    property bool played: false
+    property real progress: PlatformFeedback.animationsEnabled && !played ? 0 : 1
     readonly property bool animating: entry.running
 
     implicitWidth: holder.childrenRect.width
@@ -35,7 +37,7 @@ Item {
     }
 
     Component.onCompleted: {
-        if (PlatformFeedback.animationsEnabled)
+        if (PlatformFeedback.animationsEnabled && !played)
             entry.start()
     }
 }

@@ -11,6 +11,8 @@ Rectangle {
     /// The text shown; the screen keeps it and sets it back.
     property string text
     property string label
+    /// The clear icon's tooltip and spoken name.
+    property string clearLabel: "Borrar búsqueda"
     readonly property Item input: field
     readonly property var theme: AppAppearance.theme
 
@@ -71,7 +73,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         visible: root.text.length > 0
         iconName: "close"
-        text: "Borrar búsqueda"
+        text: root.clearLabel
         onClicked: root.cleared()
     }
 }

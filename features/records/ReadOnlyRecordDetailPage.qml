@@ -48,10 +48,20 @@ Page {
 
                     DetailHeader {
                         objectName: "detailHeader"
+                        visible: !list.layout.profile
                         width: parent.width
                         icon: list.layout.headerIcon
                         heading: list.layout.heading
                         accent: list.layout.headerAccent
+                    }
+                    ClientHero {
+                        objectName: "clientHero"
+                        visible: list.layout.profile
+                        width: parent.width
+                        heading: list.layout.heading
+                        type: list.layout.heroType
+                        stage: list.layout.heroStage
+                        stageColor: list.layout.heroStageColor
                     }
                     ContactActions {
                         objectName: "contactActions"
@@ -59,6 +69,44 @@ Page {
                         width: parent.width
                         actions: list.layout.contactActions
                         onActivated: link => page.model.openLink(link)
+                    }
+                }
+                // A profile's live cards, then the sections under them.
+                footer: Column {
+                    x: (list.width - width) / 2
+                    width: list.cardWidth
+                    spacing: 12
+                    topPadding: 12
+
+                    Loader {
+                        width: parent.width
+                        active: page.model.activity !== null
+                        // The card's own right to show, not its visibility, which follows this one.
+                        visible: active && page.model.activity.shown
+                        sourceComponent: EntityActivityCard {
+                            objectName: "activityCard"
+                            model: page.model.activity
+                        }
+                    }
+                    Loader {
+                        width: parent.width
+                        active: page.model.budgets !== null
+                        visible: active && page.model.budgets.shown
+                        sourceComponent: EntityBudgetsCard {
+                            objectName: "budgetsCard"
+                            model: page.model.budgets
+                        }
+                    }
+                    Repeater {
+                        model: list.layout.laterSections
+
+                        DetailSection {
+                            required property var modelData
+                            objectName: "detailSection_" + modelData.title
+                            width: list.cardWidth
+                            section: modelData
+                            onOpenLink: link => page.model.openLink(link)
+                        }
                     }
                 }
                 delegate: DetailSection {

@@ -66,11 +66,31 @@ void ReadOnlyRecordDetailScreen::rebuildLayout()
         m_layout = record_layouts::staffTicketDetail(*record);
         break;
     case RecordDetailLayout::Kind::ClientProfile:
-        // Clients and prospects show their fields until their profile has a layout of its own.
+        m_layout = record_layouts::clientProfileDetail(*record, kindWord());
+        makeProfileCards(*record);
+        break;
     case RecordDetailLayout::Kind::Generic:
         m_layout = record_layouts::genericRecordDetail(*record, m_icon, m_title);
         break;
     }
+}
+
+QString ReadOnlyRecordDetailScreen::kindWord() const
+{
+    return m_endpoint.startsWith(QLatin1String("/staff/prospects/")) ? QStringLiteral("prospecto")
+                                                                     : QStringLiteral("cliente");
+}
+
+void ReadOnlyRecordDetailScreen::makeProfileCards(const Json &record)
+{
+    const qint64 id = json::integerOf(record, "id", 0);
+    if (id <= 0)
+        return;
+    if (!m_activity)
+        m_activity = new EntityActivity(m_context, m_session, m_endpoint + QStringLiteral("/context"), id, kindWord(),
+                                        this);
+    if (!m_budgets && m_session.can("proposals", "read"))
+        m_budgets = new EntityBudgets(m_context, m_session, id, kindWord(), this);
 }
 
 void ReadOnlyRecordDetailScreen::retry()

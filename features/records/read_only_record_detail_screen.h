@@ -5,6 +5,8 @@
 #include "core/presentation/app_context.h"
 #include "core/presentation/screen_state.h"
 #include "core/presentation/screen_tasks.h"
+#include "entity_activity.h"
+#include "entity_budgets.h"
 #include "record_detail_layout.h"
 
 #include <QObject>
@@ -28,6 +30,9 @@ class ReadOnlyRecordDetailScreen : public QObject
     Q_PROPERTY(AsyncSnapshot snapshot READ snapshot NOTIFY recordChanged)
     /// What the record shows, rebuilt with every load.
     Q_PROPERTY(RecordDetailLayout layout READ layout NOTIFY recordChanged)
+    /// A profile's live cards; null on any other record and for a contact without an id.
+    Q_PROPERTY(EntityActivity *activity READ activity NOTIFY recordChanged)
+    Q_PROPERTY(EntityBudgets *budgets READ budgets NOTIFY recordChanged)
 
 public:
     ReadOnlyRecordDetailScreen(AppContext context, SessionData session, QString endpoint, QString title,
@@ -43,6 +48,8 @@ public:
     /// The record shown; none while loading and after a failure.
     [[nodiscard]] const std::optional<Json> &record() const { return m_record.value(); }
     [[nodiscard]] ScreenTasks *tasks() const { return m_tasks; }
+    [[nodiscard]] EntityActivity *activity() const { return m_activity; }
+    [[nodiscard]] EntityBudgets *budgets() const { return m_budgets; }
 
     /// Loads the record again in place of the load shown; ends when that load ends.
     QCoro::Task<> reload();
@@ -59,6 +66,10 @@ Q_SIGNALS:
 
 private:
     void rebuildLayout();
+    // The cards start their loads once, with the first record that has an id.
+    void makeProfileCards(const Json &record);
+    /// "cliente" or "prospecto", by the endpoint.
+    [[nodiscard]] QString kindWord() const;
 
     AppContext m_context;
     SessionData m_session;
@@ -69,4 +80,6 @@ private:
     ScreenTasks *m_tasks;
     PendingLoad<Json> m_record;
     RecordDetailLayout m_layout;
+    EntityActivity *m_activity = nullptr;
+    EntityBudgets *m_budgets = nullptr;
 };

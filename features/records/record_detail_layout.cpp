@@ -5,6 +5,7 @@
 #include "core/theme/status_colors.h"
 #include "record_values.h"
 
+#include <QSet>
 #include <QVariant>
 
 using namespace record_values;
@@ -51,6 +52,20 @@ void RecordDetailLayout::add(DetailSection section)
         shownSections.append(std::move(section));
 }
 
+void RecordDetailLayout::addLater(DetailSection section)
+{
+    if (section.shown())
+        laterSections.append(std::move(section));
+}
+
+QVariantList RecordDetailLayout::laterSectionList() const
+{
+    QVariantList list;
+    for (const DetailSection &section : laterSections)
+        list.append(QVariant::fromValue(section));
+    return list;
+}
+
 QVariantList RecordDetailLayout::actionList() const
 {
     QVariantList list;
@@ -69,9 +84,11 @@ QVariantList RecordDetailLayout::sectionList() const
 
 const DetailSection *RecordDetailLayout::section(const QString &title) const
 {
-    for (const DetailSection &shown : shownSections) {
-        if (shown.title == title)
-            return &shown;
+    for (const QList<DetailSection> *list : {&shownSections, &laterSections}) {
+        for (const DetailSection &shown : *list) {
+            if (shown.title == title)
+                return &shown;
+        }
     }
     return nullptr;
 }
@@ -80,6 +97,8 @@ QStringList RecordDetailLayout::sectionTitles() const
 {
     QStringList titles;
     for (const DetailSection &shown : shownSections)
+        titles << shown.title;
+    for (const DetailSection &shown : laterSections)
         titles << shown.title;
     return titles;
 }
@@ -211,6 +230,90 @@ RecordDetailLayout staffTicketDetail(const Json &record)
         .add(QStringLiteral("Correo"), email)
         .add(QStringLiteral("Teléfono"), phone);
     layout.add(std::move(followUp));
+    return layout;
+}
+
+} // namespace record_layouts
+
+namespace record_layouts {
+
+QColor stageColor(const QString &stage)
+{
+    const QString s = stage.toLower();
+    if (s.contains(QLatin1String("inactivo")))
+        return status_colors::red();
+    if (s.contains(QLatin1String("activo")) || s.contains(QLatin1String("cliente")))
+        return status_colors::green();
+    if (s.contains(QLatin1String("perdid")))
+        return status_colors::red();
+    return status_colors::amber();
+}
+
+QString joinedAddress(const Json &record)
+{
+    QStringList parts;
+    for (const char *key : {"address", "postal_code", "city", "province", "country"}) {
+        const QString part = value(record, {key});
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+RecordDetailLayout clientProfileDetail(const Json &record, const QString &kindWord)
+{
+    static const QSet<QString> profileKeys{
+        QStringLiteral("id"),          QStringLiteral("name"),          QStringLiteral("first_name"),
+        QStringLiteral("last_name"),   QStringLiteral("email"),         QStringLiteral("phone"),
+        QStringLiteral("mobile"),      QStringLiteral("client_type"),   QStringLiteral("prospect_type"),
+        QStringLiteral("lifecycle_stage"), QStringLiteral("status"),    QStringLiteral("dni"),
+        QStringLiteral("nif"),         QStringLiteral("cif"),           QStringLiteral("country"),
+        QStringLiteral("city"),        QStringLiteral("province"),      QStringLiteral("address"),
+        QStringLiteral("postal_code"), QStringLiteral("marketing_consent_status"),
+        QStringLiteral("created_at"),  QStringLiteral("updated_at")};
+
+    RecordDetailLayout layout =
+        headed(RecordDetailLayout::Kind::ClientProfile, QStringLiteral("groups"), recordTitle(record, QStringLiteral("Cliente")));
+    const QString stage = value(record, {"lifecycle_stage", "status"});
+    const QString type = value(record, {"client_type", "prospect_type"});
+    layout.heroStage = stage;
+    layout.heroType = type;
+    layout.heroStageColor = stageColor(stage);
+
+    const QString email = value(record, {"email"});
+    const QString phone = value(record, {"phone", "mobile"});
+    layout.contacts = contactActions(email, phone);
+
+    DetailSection contact = section("Contacto", "contact_phone", status_colors::blueRgb);
+    contact.add(QStringLiteral("Correo"), email)
+        .add(QStringLiteral("Teléfono"), phone)
+        .add(QStringLiteral("Dirección"), joinedAddress(record));
+    layout.add(std::move(contact));
+
+    DetailSection profile = section("Perfil", "badge", status_colors::greenRgb);
+    profile.add(QStringLiteral("Tipo de ") + kindWord, type)
+        .add(QStringLiteral("Estado"), stage)
+        .add(QStringLiteral("NIF / DNI"), value(record, {"dni", "nif", "cif"}))
+        .add(QStringLiteral("Consentimiento comercial"), value(record, {"marketing_consent_status"}));
+    layout.add(std::move(profile));
+
+    DetailSection registry = section("Registro", "schedule", status_colors::amberRgb);
+    registry.add(QStringLiteral("Identificador"), value(record, {"id"}))
+        .add(QStringLiteral("Creado"), value(record, {"created_at"}))
+        .add(QStringLiteral("Actualizado"), value(record, {"updated_at"}));
+    layout.addLater(std::move(registry));
+
+    DetailSection extra = section("Información adicional", "notes", status_colors::blueRgb);
+    if (record.is_object()) {
+        for (const auto &[key, entry] : record.items()) {
+            const QString name = json::qs(key);
+            if (profileKeys.contains(name) || isEmpty(entry))
+                continue;
+            // Added one by one: `add` drops a value that formats to nothing.
+            extra.add(UiText::fieldLabel(name), formatValue(entry));
+        }
+    }
+    layout.addLater(std::move(extra));
     return layout;
 }
 

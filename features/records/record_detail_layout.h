@@ -91,6 +91,14 @@ struct RecordDetailLayout
     Q_PROPERTY(QVariantList contactActions READ actionList)
     /// The `DetailSection`s that show.
     Q_PROPERTY(QVariantList sections READ sectionList)
+    /// A client's or a prospect's profile: the hero panel in place of the heading card, and the
+    /// live cards (activity, budgets) between `sections` and `laterSections`.
+    Q_PROPERTY(bool profile READ profile)
+    Q_PROPERTY(QString heroType MEMBER heroType)
+    Q_PROPERTY(QString heroStage MEMBER heroStage)
+    Q_PROPERTY(QColor heroStageColor MEMBER heroStageColor)
+    /// The `DetailSection`s under the live cards.
+    Q_PROPERTY(QVariantList laterSections READ laterSectionList)
 
 public:
     /// Which of the layouts a record takes.
@@ -102,11 +110,19 @@ public:
     QColor headerAccent;
     QList<ContactAction> contacts;
     QList<DetailSection> shownSections;
+    QString heroType;
+    QString heroStage;
+    QColor heroStageColor;
+    QList<DetailSection> laterSections;
 
     /// Adds the section when it shows.
     void add(DetailSection section);
+    /// Adds the section under the live cards when it shows.
+    void addLater(DetailSection section);
+    [[nodiscard]] bool profile() const { return kind == Kind::ClientProfile; }
     [[nodiscard]] QVariantList actionList() const;
     [[nodiscard]] QVariantList sectionList() const;
+    [[nodiscard]] QVariantList laterSectionList() const;
     /// The section titled `title`; null when it does not show.
     [[nodiscard]] const DetailSection *section(const QString &title) const;
     [[nodiscard]] QStringList sectionTitles() const;
@@ -127,5 +143,11 @@ namespace record_layouts {
 [[nodiscard]] RecordDetailLayout formSubmissionDetail(const Json &record);
 /// A support ticket: its request, its conversation and its follow-up.
 [[nodiscard]] RecordDetailLayout staffTicketDetail(const Json &record);
+/// A client's or a prospect's profile; `kindWord` is "cliente" or "prospecto".
+[[nodiscard]] RecordDetailLayout clientProfileDetail(const Json &record, const QString &kindWord);
+/// The stage badge's colour: inactive red, active or client green, lost red, anything else amber.
+[[nodiscard]] QColor stageColor(const QString &stage);
+/// Address, postal code, city, province and country, those that are not empty, joined by ", ".
+[[nodiscard]] QString joinedAddress(const Json &record);
 
 } // namespace record_layouts

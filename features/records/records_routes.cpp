@@ -1,5 +1,6 @@
 #include "records_routes.h"
 
+#include "contact_create_sheet.h"
 #include "form_submissions_screen.h"
 #include "read_only_record_detail_screen.h"
 
@@ -16,5 +17,8 @@ void installRecordsRoutes(AppContext &context)
     context.routes.formSubmissions = [shared](SessionData session, qint64 formId, QString title) {
         return NavigatorPage{FormSubmissionsScreen::pageSource(),
                              new FormSubmissionsScreen(*shared, std::move(session), formId, std::move(title))};
+    };
+    context.routes.contactCreateSheet = [shared](SessionData session, ContactKind kind) {
+        return ContactCreateSheet::request(*shared, std::move(session), kind);
     };
 }

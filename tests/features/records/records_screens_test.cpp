@@ -114,8 +114,8 @@ void RecordsScreensTest::recordOrFallback_data()
         << Kind::FormSubmission << "Respuesta de Ana";
     QTest::newRow("booking") << "/staff/bookings/3" << QByteArray(R"({"data":{"subject":"Corte"}})") << Kind::Generic
                              << "Reserva";
-    QTest::newRow("client, still generic") << "/staff/clients/3" << QByteArray(R"({"data":{"name":"Acme"}})")
-                                           << Kind::Generic << "Acme";
+    QTest::newRow("client profile") << "/staff/clients/3" << QByteArray(R"({"data":{"name":"Acme"}})")
+                                    << Kind::ClientProfile << "Acme";
 }
 
 void RecordsScreensTest::recordOrFallback()
@@ -132,9 +132,7 @@ void RecordsScreensTest::recordOrFallback()
     QTRY_VERIFY(!screen->snapshot().waiting);
     QVERIFY(screen->snapshot().showsContent());
     QCOMPARE(screen->layout().heading, heading);
-    const bool profileShownGeneric = kind == Kind::Generic && endpoint.startsWith(QLatin1String("/staff/clients/"));
     QCOMPARE(screen->layout().kind, kind);
-    QVERIFY(!profileShownGeneric || record_layouts::chooseLayout(*screen->record(), endpoint) == Kind::ClientProfile);
 
     const std::vector<RecordedRequest> requests = m_fake.requestsTo(endpoint);
     QCOMPARE(requests.size(), std::size_t(1));

@@ -1,10 +1,13 @@
 #include "core/network/crm_api.h"
 #include "core/presentation/app_appearance.h"
+#include "features/records/contact_create_sheet.h"
+#include "features/records/entity_activity.h"
 #include "features/records/form_submissions_screen.h"
 #include "features/records/read_only_record_detail_screen.h"
 #include "tests/support/fake_crm.h"
 #include "tests/support/screen_screenshot_test.h"
 #include "tests/support/screenshot_harness.h"
+#include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
 
 #include <QQmlEngine>
@@ -25,8 +28,30 @@ namespace {
 
 const char hosts[] = R"(
     required property AppMessenger messenger
+    required property SheetHost sheets
     AppSnackBarHost { messenger: window.messenger }
+    AppSheetHost { host: window.sheets; riseDuration: 0; z: 5 }
 )";
+
+const char profileAnswer[] = R"({"data":{
+    "id": 1, "name": "Talleres Soria", "client_type": "Sociedad limitada", "lifecycle_stage": "Cliente activo",
+    "email": "compras@talleres-soria.es", "phone": "975 221 100", "address": "Polígono Las Casas, calle C 12",
+    "postal_code": "42005", "city": "Soria", "province": "Soria", "country": "España", "cif": "B42123456",
+    "marketing_consent_status": "granted", "created_at": "2026-01-12T10:00:00Z",
+    "updated_at": "2026-11-30T16:45:00Z", "lead_source": "Feria de Soria"}})";
+
+const char contextAnswer[] = R"({"data":{
+    "tasks": [{"id": 1, "title": "Revisar contrato anual", "status": "en_progreso"},
+              {"id": 2, "title": "Llamar para renovar", "status": "por_hacer"},
+              {"id": 3, "title": "Enviar catálogo", "priority": "alta"},
+              {"id": 4, "title": "Visita técnica", "due_at": "2026-12-20T10:00:00"}],
+    "notes": [{"id": 1, "title": "Preferencias de entrega", "category": "General"}],
+    "tickets": [{"id": 1, "title": "Factura duplicada", "status": "abierto"}]}})";
+
+const char budgetsAnswer[] = R"({"data":[
+    {"id": 1, "title": "Mantenimiento anual", "status": "ACCEPTED", "total": 1250.5, "currency": "EUR"},
+    {"id": 2, "title": "Cambio de compresor", "status": "sent", "total": 480, "currency": ""},
+    {"id": 3, "title": "Revisión de seguridad", "status": "cancelled", "total": 90.25, "currency": "EUR"}]})";
 
 const char ticketAnswer[] = R"({"data":{
     "id": 12, "title": "La impresora de recepción no imprime", "status": "in_progress", "priority": "high",
@@ -104,9 +129,16 @@ private Q_SLOTS:
     void submissionsList_data();
     void submissionsList();
     void emptySubmissions();
+    void profile_data();
+    void profile();
+    void contactSheet_data();
+    void contactSheet();
+    void noteSheet_data();
+    void noteSheet();
 
 private:
     SessionData session() const;
+    SessionData session(Json capabilities) const;
     bool show(const QUrl &page, QObject *model);
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
     bool shoot(const QString &name);
@@ -135,19 +167,26 @@ void RecordsScreenshotTest::cleanupTestCase()
 
 SessionData RecordsScreenshotTest::session() const
 {
+    return session(Json::object());
+}
+
+SessionData RecordsScreenshotTest::session(Json capabilities) const
+{
     SessionData s;
     s.destinationId = QStringLiteral("d1");
     s.crmUrl = m_base;
     s.email = QStringLiteral("luis@acme.es");
     s.accessToken = QStringLiteral("tok");
     s.audience = QStringLiteral("staff");
+    s.capabilities = std::move(capabilities);
     return s;
 }
 
 bool RecordsScreenshotTest::show(const QUrl &page, QObject *model)
 {
     m_window = createPageWindow(m_engine, hosts, page, model,
-                                {{QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())}});
+                                {{QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())},
+                                 {QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())}});
     return m_window != nullptr;
 }
 
@@ -283,6 +322,104 @@ void RecordsScreenshotTest::emptySubmissions()
     QVERIFY(!item("submissionsList")->isVisible());
     QCOMPARE(findItem(item("submissionsEmpty"), QStringLiteral("emptyTitle"))->property("text").toString(),
              QStringLiteral("Todavía no hay respuestas"));
+}
+
+void RecordsScreenshotTest::profile_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void RecordsScreenshotTest::profile()
+{
+    QFETCH(bool, dark);
+    m_system.setDark(dark);
+    m_fake.on("GET", "/staff/clients/1", FakeResponse::raw(200, "application/json", profileAnswer));
+    m_fake.on("GET", "/staff/clients/1/context", FakeResponse::raw(200, "application/json", contextAnswer));
+    m_fake.on("GET", "/staff/commercial-documents", FakeResponse::raw(200, "application/json", budgetsAnswer));
+    const Json rights = Json::parse(R"({"tasks":{"create":true},"notes":{"create":true},
+                                        "proposals":{"read":true,"write":true}})");
+    auto *screen = new ReadOnlyRecordDetailScreen(m_app->context, session(rights), QStringLiteral("/staff/clients/1"),
+                                                  QStringLiteral("Clientes"), QStringLiteral("groups"),
+                                                  Json::object());
+    m_app->navigator->open({ReadOnlyRecordDetailScreen::pageSource(), screen});
+    QVERIFY(show(ReadOnlyRecordDetailScreen::pageSource(), screen));
+    QTRY_VERIFY(item("recordDetailList") && item("recordDetailList")->isVisible());
+    QTRY_VERIFY(screen->activity() && !screen->activity()->loading());
+    QTRY_VERIFY(screen->budgets() && !screen->budgets()->loading());
+    QVERIFY(item("clientHero")->isVisible());
+    QVERIFY(!item("detailHeader")->isVisible());
+    QTRY_VERIFY(item("activityCard") && item("activityCard")->isVisible());
+    QTRY_VERIFY(item("budgetsCard") && item("budgetsCard")->isVisible());
+    QVERIFY(item("activityCard")->height() > 0 && item("budgetsCard")->height() > 0);
+    QVERIFY(shoot(dark ? QStringLiteral("record_client_profile_dark") : QStringLiteral("record_client_profile_light")));
+    QMetaObject::invokeMethod(item("recordDetailList"), "positionViewAtEnd");
+    QVERIFY(shoot(dark ? QStringLiteral("record_client_profile_end_dark")
+                       : QStringLiteral("record_client_profile_end_light")));
+}
+
+void RecordsScreenshotTest::contactSheet_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("documentType");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("persona") << "persona" << "" << false;
+    QTest::newRow("empresa") << "empresa" << "cif" << true;
+    QTest::newRow("NIE") << "autonomo" << "nie" << false;
+}
+
+void RecordsScreenshotTest::contactSheet()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, documentType);
+    QFETCH(bool, dark);
+    m_system.setDark(dark);
+    m_fake.on("GET", "/staff/bookings/3", FakeResponse::raw(200, "application/json", bookingAnswer));
+    auto *screen = new ReadOnlyRecordDetailScreen(m_app->context, session(), QStringLiteral("/staff/bookings/3"),
+                                                  QStringLiteral("Clientes"), QStringLiteral("groups"), Json::object());
+    m_app->navigator->open({ReadOnlyRecordDetailScreen::pageSource(), screen});
+    QVERIFY(show(ReadOnlyRecordDetailScreen::pageSource(), screen));
+    const ModalRequest request = ContactCreateSheet::request(m_app->context, session(), ContactKind::client);
+    auto *sheet = qobject_cast<ContactCreateSheet *>(request.model);
+    auto shown = m_app->sheets->showForResult(request);
+    static_cast<void>(shown);
+    sheet->changeType(type);
+    sheet->changeDocumentType(documentType);
+    if (documentType == QLatin1String("nie"))
+        sheet->emailField()->setText(QStringLiteral("correo-mal"));
+    sheet->save();
+    QTRY_VERIFY(item("saveButton"));
+    QCOMPARE(findShown(m_window->contentItem(), QStringLiteral("nationalityField")) != nullptr,
+             documentType == QLatin1String("nie"));
+    QVERIFY(shoot(QStringLiteral("record_contact_sheet_") + type + (dark ? "_dark" : "_light")));
+}
+
+void RecordsScreenshotTest::noteSheet_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void RecordsScreenshotTest::noteSheet()
+{
+    QFETCH(bool, dark);
+    m_system.setDark(dark);
+    m_fake.on("GET", "/staff/bookings/3", FakeResponse::raw(200, "application/json", bookingAnswer));
+    auto *screen = new ReadOnlyRecordDetailScreen(m_app->context, session(), QStringLiteral("/staff/bookings/3"),
+                                                  QStringLiteral("Reservas"), QStringLiteral("event"), Json::object());
+    m_app->navigator->open({ReadOnlyRecordDetailScreen::pageSource(), screen});
+    QVERIFY(show(ReadOnlyRecordDetailScreen::pageSource(), screen));
+    const ModalRequest request = EntityNoteSheet::request(m_app->context, session(), std::optional<qint64>(1),
+                                                          std::nullopt);
+    auto *sheet = qobject_cast<EntityNoteSheet *>(request.model);
+    auto shown = m_app->sheets->showForResult(request);
+    static_cast<void>(shown);
+    sheet->editTitle(QStringLiteral(" "));
+    syncWait(sheet->submit());
+    QTRY_VERIFY(item("saveError") && item("saveError")->isVisible());
+    QVERIFY(shoot(dark ? QStringLiteral("record_note_sheet_dark") : QStringLiteral("record_note_sheet_light")));
 }
 
 QTEST_MAIN(RecordsScreenshotTest)

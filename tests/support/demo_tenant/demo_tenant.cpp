@@ -1,6 +1,7 @@
 #include "demo_tenant.h"
 
 #include "demo_energy.h"
+#include "demo_contacts.h"
 #include "demo_sample_data.h"
 
 #include <QCryptographicHash>
@@ -76,8 +77,8 @@ Json staffCapabilities()
     return Json{
         {"tasks", {{"read", true}, {"create", true}, {"complete", true}}},
         {"notes", {{"read", true}, {"create", true}, {"update", true}}},
-        {"clients", read},
-        {"prospects", read},
+        {"clients", {{"read", true}, {"create", true}}},
+        {"prospects", {{"read", true}, {"create", true}}},
         {"finance", read},
         {"proposals", {{"read", true}, {"write", true}}},
         {"invoices", read},
@@ -105,6 +106,7 @@ DemoTenant::DemoTenant(FakeCrm &crm, QString sessionFile, QString offlineFile)
     };
     loadSessions();
     seedSampleRecords(m_records);
+    addDemoContacts(m_records);
 
     for (const QString &audience : {staff, portal}) {
         const QString auth = QLatin1Char('/') + audience + QStringLiteral("/auth/");

@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Vantelia.Core.Presentation
+import Vantelia.Core.Widgets
+import Vantelia.Records
+
+// A profile's note sheet: title, content, the error and "Guardar nota"; layout only.
+Flickable {
+    id: sheet
+
+    required property EntityNoteSheet model
+    readonly property var theme: AppAppearance.theme
+
+    implicitHeight: form.implicitHeight + 40 + Qt.inputMethod.keyboardRectangle.height
+    contentHeight: form.implicitHeight + 40 + Qt.inputMethod.keyboardRectangle.height
+    contentWidth: width
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+
+    Column {
+        id: form
+        x: 20
+        y: 20
+        width: sheet.width - 40
+        spacing: 14
+
+        Label {
+            objectName: "sheetHeading"
+            text: "Nueva nota"
+            font.pixelSize: TypeScale.titleLarge
+            font.weight: Font.Bold
+            color: sheet.theme.onSurface
+        }
+        TextField {
+            id: titleField
+            objectName: "titleField"
+            width: parent.width
+            placeholderText: "Título"
+            enabled: !sheet.model.saving
+            text: sheet.model.title
+            EnterKey.type: Qt.EnterKeyNext
+            onTextEdited: sheet.model.editTitle(text)
+            onAccepted: contentField.forceActiveFocus()
+            Component.onCompleted: forceActiveFocus()
+        }
+        TextArea {
+            id: contentField
+            objectName: "contentField"
+            width: parent.width
+            height: Math.min(Math.max(implicitHeight, 4 * 22 + topPadding + bottomPadding),
+                             8 * 22 + topPadding + bottomPadding)
+            placeholderText: "Contenido"
+            enabled: !sheet.model.saving
+            text: sheet.model.content
+            wrapMode: TextEdit.Wrap
+            textFormat: TextEdit.PlainText
+            onTextChanged: sheet.model.editContent(text)
+        }
+        Label {
+            objectName: "saveError"
+            visible: sheet.model.errorText.length > 0
+            width: parent.width
+            text: sheet.model.errorText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: sheet.theme.error
+        }
+        MobileSubmitButton {
+            objectName: "saveButton"
+            width: parent.width
+            height: 52
+            busy: sheet.model.saving
+            label: "Guardar nota"
+            busyLabel: "Guardando..."
+            icon: "save"
+            onPressed: sheet.model.save()
+        }
+    }
+}
