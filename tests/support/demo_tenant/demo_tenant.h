@@ -5,6 +5,7 @@
 #include "demo_budgets.h"
 #include "demo_calendar.h"
 #include "demo_modules.h"
+#include "demo_invoices.h"
 #include "demo_record_store.h"
 #include "demo_time_clock.h"
 #include "tests/support/fake_crm.h"
@@ -65,6 +66,7 @@ private:
     DemoChat m_chat;
     DemoPortal m_portal;
     DemoBudgets m_budgets;
+    DemoInvoices m_invoices;
     DemoTimeClock m_timeClock;
     DemoModules m_modules;
     DemoCalendar m_calendar;
