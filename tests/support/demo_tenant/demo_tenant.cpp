@@ -1,5 +1,7 @@
 #include "demo_tenant.h"
 
+#include "demo_finance_composer.h"
+
 #include "demo_sample_data.h"
 
 #include <QCryptographicHash>
@@ -301,6 +303,8 @@ FakeResponse DemoTenant::otherRequest(const RecordedRequest &request)
         if (audience == staff) {
             if (std::optional<FakeResponse> budget = m_budgets.answer(request, accountKey(account)))
                 return *budget;
+            if (std::optional<FakeResponse> form = demoFinanceComposer(request))
+                return *form;
         }
         // Every other list a screen asks for is there and empty, in each of the shapes the app reads.
         if (request.method == "GET")
