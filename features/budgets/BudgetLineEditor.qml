@@ -37,7 +37,7 @@ Rectangle {
                 id: heading
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.labels.lineHeading
-                font.pixelSize: TypeScale.titleSmall
+                font.pixelSize: TypeScale.labelLarge
                 font.weight: Font.Bold
                 color: card.theme.onSurface
             }
