@@ -1,6 +1,7 @@
 #include "core/network/crm_api.h"
 #include "core/services/mutation_outbox.h"
 #include "features/budgets/budget_create_sheet.h"
+#include "features/budgets/budgets_tab.h"
 #include "features/budgets/budgets_routes.h"
 #include "features/finance_composer/finance_composer_repository.h"
 #include "features/finance_composer/finance_number.h"
@@ -602,6 +603,36 @@ void BudgetEditorTest::routes()
     QCOMPARE(sheet->clientField()->displayText(), QStringLiteral("Ana"));
     QVERIFY(m_app->sheets->dismiss());
     QVERIFY(!result());
+
+    // The installed section's "Nuevo" opens the editor and reloads on the budget it saved.
+    m_fake.on("GET", createPath, FakeResponse::json({{"items", Json::array()}}));
+    m_fake.on("POST", createPath, FakeResponse::json(budgetAnswer(70, "Desde la sección")));
+    SectionLink link(SectionLink::Arguments{{QStringLiteral("canWrite"), true}}, std::nullopt, nullptr);
+    SectionContext section;
+    section.session = session();
+    section.link = &link;
+    section.identity = QStringLiteral("budgets_0");
+    const NavigatorPage page = (*m_app->context.routes.sectionScreen(QStringLiteral("BudgetsTab")))(section);
+    std::unique_ptr<BudgetsTab> tab(qobject_cast<BudgetsTab *>(page.model));
+    QVERIFY(tab);
+    QTRY_VERIFY(tab->empty());
+    const auto listLoads = [this] {
+        int loads = 0;
+        for (const RecordedRequest &request : m_fake.requestsTo(createPath))
+            loads += request.method == "GET" ? 1 : 0;
+        return loads;
+    };
+    QCOMPARE(listLoads(), 1);
+    tab->create();
+    QTRY_COMPARE(m_app->sheets->depth(), 1);
+    auto *editor = qobject_cast<BudgetCreateSheet *>(m_app->sheets->topModel());
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->snapshot().showsContent());
+    editor->titleField()->setText(QStringLiteral("Desde la sección"));
+    editor->submit();
+    QTRY_COMPARE(m_app->sheets->depth(), 0);
+    QTRY_COMPARE(listLoads(), 2);
+    QTRY_VERIFY(!tab->tasks()->busy());
 }
 
 QTEST_GUILESS_MAIN(BudgetEditorTest)
