@@ -46,7 +46,11 @@ Item {
                 objectName: "sheetPanel"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(parent.width, 640)
-                height: Math.min(handle.height + loader.implicitHeight, parent.height * 0.9)
+                // A content may ask for a fixed share of the screen (`sheetHeightRatio`).
+                readonly property real fixedRatio: loader.item && loader.item.sheetHeightRatio > 0
+                                                   ? loader.item.sheetHeightRatio : 0
+                height: fixedRatio > 0 ? parent.height * fixedRatio
+                                       : Math.min(handle.height + loader.implicitHeight, parent.height * 0.9)
                 y: parent.height - height + Math.max(0, drag.offset) + rise
                 radius: 28
                 color: root.theme.surface

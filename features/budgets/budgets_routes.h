@@ -2,5 +2,6 @@
 
 #include "core/presentation/app_context.h"
 
-/// Registers the budgets section ("BudgetsTab") and the budget detail the profiles open.
+/// Registers the budgets section ("BudgetsTab") with its editor, and the budget detail and the
+/// budget editor the profiles open.
 void installBudgetsRoutes(AppContext &context);

@@ -1,5 +1,6 @@
 #include "core/network/crm_api.h"
 #include "core/presentation/app_appearance.h"
+#include "features/budgets/budget_create_sheet.h"
 #include "features/budgets/budget_detail_sheet.h"
 #include "features/budgets/budgets_tab.h"
 #include "tests/support/fake_crm.h"
@@ -48,6 +49,14 @@ const char budgetsAnswer[] = R"({"items":[
     {"id":101,"title":"Auditoría energética","status":"en_revision","total":1092.5,"client_name":"Acme Logística"}
 ]})";
 
+const char budgetForm[] = R"({"schema":{"title":"Nuevo presupuesto","submit_label":"Guardar presupuesto",
+    "defaults":{"footer_terms":"Validez de 30 días. Pago a 30 días desde la aceptación.","valid_until":"2027-01-31"},
+    "fields":[{"key":"title","label":"Título del presupuesto"},{"key":"client_id","label":"Cliente"},
+              {"key":"items","label":"Líneas del presupuesto","tax_rates":[21,10,4,0],
+               "default_item":{"concept":"Servicio técnico","qty":1,"unit_price":45.0,"tax_percent":21}}],
+    "references":{"clients":[{"id":1,"label":"Talleres Soria"},{"id":0,"label":"Sin alta"}],
+                  "prospects":[{"id":4,"label":"García S.L."}]}}})";
+
 } // namespace
 
 /// Renders the budgets section and its sheets under a display server, in both themes.
@@ -65,9 +74,18 @@ private Q_SLOTS:
     void empty();
     void detailAndSend();
     void detailAndSend_data() { themes_data(); }
+    void editor();
+    void editor_data() { themes_data(); }
+    void editorLoadingAndRetry();
+    void editorLoadingAndRetry_data() { themes_data(); }
 
 private:
     BudgetsTab *openTab(const QString &base);
+    SessionData session() const;
+    /// The editor over the list, until `closeEditor`.
+    BudgetCreateSheet *openEditor(std::optional<Budget> budget = std::nullopt);
+    void closeEditor();
+    std::optional<QCoro::Task<std::optional<Budget>>> m_editor;
     bool show(BudgetsTab *tab);
     void tap(const QString &name);
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
@@ -232,6 +250,85 @@ void BudgetsScreenshotTest::detailAndSend()
     QVERIFY(shot(QStringLiteral("send_dialog"), dark));
     tap(QStringLiteral("sendCancel"));
     QTRY_COMPARE(m_app->messenger->text(), QStringLiteral("Indica un correo destinatario."));
+}
+
+SessionData BudgetsScreenshotTest::session() const
+{
+    SessionData s;
+    s.destinationId = QStringLiteral("d%1").arg(m_counter);
+    s.crmUrl = m_base;
+    s.email = QStringLiteral("luis@acme.es");
+    s.accessToken = QStringLiteral("tok");
+    s.audience = QStringLiteral("staff");
+    return s;
+}
+
+BudgetCreateSheet *BudgetsScreenshotTest::openEditor(std::optional<Budget> budget)
+{
+    const ModalRequest request =
+        BudgetCreateSheet::request(m_app->context, session(), std::nullopt, std::nullopt, std::move(budget));
+    m_editor.emplace(m_app->sheets->show<Budget>(request));
+    return qobject_cast<BudgetCreateSheet *>(request.model);
+}
+
+void BudgetsScreenshotTest::closeEditor()
+{
+    m_app->sheets->closeAll();
+    if (m_editor)
+        syncWait(std::move(*m_editor));
+    m_editor.reset();
+}
+
+void BudgetsScreenshotTest::editor()
+{
+    QFETCH(bool, dark);
+    m_system.setDark(dark);
+    m_fake.on("GET", "/staff/commercial-documents", FakeResponse::raw(200, "application/json", budgetsAnswer));
+    m_fake.on("GET", "/staff/finance/composer/budget", FakeResponse::raw(200, "application/json", budgetForm));
+    BudgetsTab *tab = openTab(m_base);
+    QVERIFY(show(tab));
+    QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("budgetCard")), 5);
+
+    BudgetCreateSheet *created = openEditor();
+    QTRY_VERIFY(item("editorList") && item("editorList")->isVisible());
+    QVERIFY(created->snapshot().showsContent());
+    QTRY_COMPARE(countVisibleItems(m_window->contentItem(), QStringLiteral("lineEditor")), 1);
+    QCOMPARE(countVisibleItems(m_window->contentItem(), QStringLiteral("removeLine")), 0);
+    QVERIFY(shot(QStringLiteral("editor_new"), dark));
+    closeEditor();
+
+    const Json first = json::parse(std::string_view(budgetsAnswer))->at("items").at(0);
+    BudgetCreateSheet *edited = openEditor(Budget::fromJson(first));
+    QTRY_VERIFY(item("editorList") && item("editorList")->isVisible());
+    QCOMPARE(edited->lines()->count(), 2);
+    QTRY_COMPARE(countVisibleItems(m_window->contentItem(), QStringLiteral("removeLine")), 2);
+    QCOMPARE(item("editorHeading")->property("text").toString(), QStringLiteral("Editar presupuesto"));
+    QVERIFY(shot(QStringLiteral("editor_editing"), dark));
+    closeEditor();
+}
+
+void BudgetsScreenshotTest::editorLoadingAndRetry()
+{
+    QFETCH(bool, dark);
+    m_system.setDark(dark);
+    m_fake.on("GET", "/staff/commercial-documents", FakeResponse::raw(200, "application/json", budgetsAnswer));
+    m_fake.on("GET", "/staff/finance/composer/budget",
+              FakeResponse::raw(200, "application/json", budgetForm).afterHeaders(3000ms));
+    BudgetsTab *tab = openTab(m_base);
+    QVERIFY(show(tab));
+    QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("budgetCard")), 5);
+    openEditor();
+    QTRY_VERIFY(item("schemaSpinner") && item("schemaSpinner")->isVisible());
+    QVERIFY(shot(QStringLiteral("editor_loading"), dark));
+    closeEditor();
+
+    m_fake.reset();
+    m_fake.on("GET", "/staff/finance/composer/budget", FakeResponse::json({{"message", "Sin permiso"}}, 403));
+    BudgetCreateSheet *failed = openEditor();
+    QTRY_VERIFY(item("schemaRetry") && item("schemaRetry")->isVisible());
+    QVERIFY(failed->snapshot().showsError());
+    QVERIFY(shot(QStringLiteral("editor_retry"), dark));
+    closeEditor();
 }
 
 QTEST_MAIN(BudgetsScreenshotTest)

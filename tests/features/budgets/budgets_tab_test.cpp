@@ -634,9 +634,10 @@ void BudgetsTabTest::registeredRoutes()
     QVERIFY(a && b && a != b);
     QTRY_VERIFY(a->empty() && b->empty());
     QCOMPARE(requests(listPath), 2);
-    // Until the editor is installed "Nuevo" shows but cannot open it.
+    // The installed section opens the editor with "Nuevo".
     QVERIFY(a->canWrite());
-    QVERIFY(!a->canCreate());
+    QVERIFY(a->canCreate());
+    QVERIFY(m_app->context.routes.budgetCreateSheet);
     delete a;
     delete b;
 }

@@ -2,6 +2,7 @@
 
 #include "demo_energy.h"
 #include "demo_contacts.h"
+#include "demo_finance_composer.h"
 #include "demo_sample_data.h"
 
 #include <QCryptographicHash>
@@ -283,6 +284,8 @@ FakeResponse DemoTenant::otherRequest(const RecordedRequest &request)
                 return *budget;
             if (std::optional<FakeResponse> invoice = m_invoices.answer(request, accountKey(account)))
                 return *invoice;
+            if (std::optional<FakeResponse> form = demoFinanceComposer(request))
+                return *form;
         }
         // Every other list a screen asks for is there and empty, in each of the shapes the app reads.
         if (request.method == "GET")
