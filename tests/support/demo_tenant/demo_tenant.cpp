@@ -173,13 +173,20 @@ DemoTenant::DemoTenant(FakeCrm &crm, QString sessionFile, QString offlineFile)
     };
     serve("POST", QStringLiteral("/staff/auth/heartbeat"), fixed(staff, Json{{"data", {{"online", true}}}}));
     serve("GET", QStringLiteral("/staff/modules"),
-          fixed(staff, Json{{"items", Json::array({visitsModule(), DemoTimeClock::module()})}}));
+          fixed(staff, Json{{"items", Json::array({visitsModule(), DemoTimeClock::module(), DemoWorkReports::module()})}}));
     serve("GET", QStringLiteral("/staff/modules/visitas/list"), fixed(staff, Json{{"items", visits()}}));
     for (const auto &[method, action] : DemoTimeClock::routes())
         serve(method, QStringLiteral("/staff/modules/") + DemoTimeClock::slug() + QLatin1Char('/') + action,
               [this](const RecordedRequest &request) {
                   return forUser(staff, request, [this, &request](const DemoAccount &account) {
                       return m_timeClock.answer(request, accountKey(account));
+                  });
+              });
+    for (const auto &[method, action] : DemoWorkReports::routes())
+        serve(method, QStringLiteral("/staff/modules/") + DemoWorkReports::slug() + QLatin1Char('/') + action,
+              [this](const RecordedRequest &request) {
+                  return forUser(staff, request, [this, &request](const DemoAccount &account) {
+                      return m_workReports.answer(request, accountKey(account));
                   });
               });
     serve("GET", QStringLiteral("/portal/summary"), [this](const RecordedRequest &request) {
