@@ -104,23 +104,24 @@ Item {
         ColumnLayout {
             width: root.width
             spacing: 4
+            Label {
+                Layout.fillWidth: true
+                text: root.field.label
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: TypeScale.bodySmall
+                color: root.theme.onSurfaceVariant
+            }
             TextArea {
                 objectName: "fieldText"
                 Layout.fillWidth: true
                 Layout.maximumHeight: 4 * font.pixelSize * 1.5 + topPadding + bottomPadding
-                placeholderText: root.field.label
+                placeholderText: root.field.placeholder
                 wrapMode: TextEdit.Wrap
                 enabled: root.textEnabled
                 // Only the first value: edits are stored, not drawn back.
                 Component.onCompleted: text = root.field.text
                 onTextChanged: if (activeFocus) root.edited(text)
-                Label {
-                    visible: parent.text.length === 0 && root.field.placeholder.length > 0 && parent.activeFocus
-                    x: parent.leftPadding
-                    y: parent.topPadding
-                    text: root.field.placeholder
-                    color: root.theme.onSurfaceVariant
-                }
             }
             Label {
                 visible: root.field.help.length > 0

@@ -14,16 +14,9 @@ Column {
 
     bottomPadding: 16
 
-    Rectangle {
-        anchors.horizontalCenter: parent.horizontalCenter
-        width: 32
-        height: 4
-        radius: 2
-        color: root.theme.outline
-    }
     Label {
         x: 20
-        topPadding: 16
+        topPadding: 4
         bottomPadding: 8
         text: root.model.heading
         textFormat: Text.PlainText

@@ -44,8 +44,9 @@ Page {
 
         ColumnLayout {
             objectName: "routeHeader"
-            Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: page.cardWidth
+            Layout.fillWidth: true
+            Layout.leftMargin: (page.width - page.cardWidth) / 2
+            Layout.rightMargin: (page.width - page.cardWidth) / 2
             Layout.topMargin: 16
             Layout.bottomMargin: 12
             spacing: 10

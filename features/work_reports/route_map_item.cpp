@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThread>
 #include <QQuickWindow>
 #include <QWheelEvent>
 
@@ -76,8 +77,20 @@ const QImage *RouteTileSource::tile(int zoom, int x, int y)
         return &found.value();
     if (!m_asked.contains(key)) {
         m_asked.insert(key);
-        m_queue.append(key);
-        pump();
+        // A threaded render loop paints on its own thread while the UI thread waits; the
+        // request itself is made on the UI thread, where its answer can arrive.
+        if (QThread::currentThread() == thread()) {
+            m_queue.append(key);
+            pump();
+        } else {
+            QMetaObject::invokeMethod(
+                this,
+                [this, key] {
+                    m_queue.append(key);
+                    pump();
+                },
+                Qt::QueuedConnection);
+        }
     }
     return nullptr;
 }
@@ -302,6 +315,14 @@ void RouteMapItem::renderMarkers()
         painter.end();
         m_markers.push_back(std::move(marker));
     }
+}
+
+void RouteMapItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    // A new size shows other tiles.
+    if (newGeometry.size() != oldGeometry.size())
+        update();
 }
 
 void RouteMapItem::mousePressEvent(QMouseEvent *event)

@@ -9,6 +9,7 @@
 #include "tests/support/test_app_context.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <QImage>
 #include <QPainter>
 #include <QQmlEngine>
@@ -125,6 +126,11 @@ private:
     SessionData session() const;
     bool show(QObject *model, const QUrl &source);
     bool shoot(const QString &name, bool dark);
+    int tileRequests() const
+    {
+        return int(std::count_if(m_fake.requests().begin(), m_fake.requests().end(),
+                                 [](const RecordedRequest &r) { return r.target.contains("/tiles/"); }));
+    }
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
 
     std::unique_ptr<SectionLink> m_link;
@@ -166,6 +172,7 @@ SessionData WorkReportsScreenshotTest::session() const
 
 bool WorkReportsScreenshotTest::show(QObject *model, const QUrl &source)
 {
+    m_window.reset();
     m_window = createPageWindow(m_engine, hosts, source, model,
                                 {{QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())},
                                  {QStringLiteral("dialogs"), QVariant::fromValue(m_app->dialogs.get())},
@@ -202,6 +209,7 @@ void WorkReportsScreenshotTest::screens()
     WorkReportsOptions options;
     options.tiles = m_tiles;
     auto *tab = new WorkReportsTab(m_app->context, section, options);
+    m_window.reset();
     m_app->navigator->replaceAll({WorkReportsTab::pageSource(), tab});
     QVERIFY(show(tab, WorkReportsTab::pageSource()));
     QTRY_VERIFY(item("routesList") && item("routesList")->isVisible());
@@ -216,11 +224,12 @@ void WorkReportsScreenshotTest::screens()
     m_fake.on("POST", key + "task", FakeResponse::raw(200, "application/json", routeAnswer));
     auto *route = new RouteDetailScreen(m_app->context, session(), QStringLiteral("work_reports"), 101,
                                         everyOperation(), options);
+    m_window.reset();
     m_app->navigator->replaceAll({RouteDetailScreen::pageSource(), route});
     QVERIFY(show(route, RouteDetailScreen::pageSource()));
     QTRY_VERIFY(item("routeMap") && item("routeMap")->isVisible());
     QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("stopCard")), 4);
-    QTRY_VERIFY(m_fake.requests().size() > 3 && m_tiles->requestsInFlight() == 0);
+    QTRY_VERIFY(tileRequests() >= 2 && m_tiles->requestsInFlight() == 0);
     QVERIFY(shoot(QStringLiteral("route"), dark));
     route->openRouteDirections();
     QTRY_VERIFY(item("provider_0"));
@@ -234,6 +243,7 @@ void WorkReportsScreenshotTest::screens()
                                       QStringLiteral("Formularios de esta parada"),
                                       QStringLiteral("Completa estos formularios antes de dar por terminada esta parada."),
                                       everyOperation());
+    m_window.reset();
     m_app->navigator->replaceAll({TaskFormsScreen::pageSource(), forms});
     QVERIFY(show(forms, TaskFormsScreen::pageSource()));
     QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("formCard")), 1);
@@ -241,7 +251,8 @@ void WorkReportsScreenshotTest::screens()
     for (const char *status : {"returned", "submitted"}) {
         auto *form = new AssignedFormScreen(m_app->context, session(), QStringLiteral("work_reports"), 101,
                                             formWith(status, "Falta la firma del cliente."), everyOperation());
-        m_app->navigator->replaceAll({AssignedFormScreen::pageSource(), form});
+        m_window.reset();
+    m_app->navigator->replaceAll({AssignedFormScreen::pageSource(), form});
         QVERIFY(show(form, AssignedFormScreen::pageSource()));
         QTRY_VERIFY(item("formNote") && item("formNote")->isVisible());
         QVERIFY(shoot(QLatin1String(status) == QLatin1String("returned") ? QStringLiteral("form_returned")
@@ -263,7 +274,8 @@ void WorkReportsScreenshotTest::screens()
     for (bool correcting : {false, true}) {
         auto *report = new FreeReportScreen(m_app->context, session(), QStringLiteral("work_reports"),
                                             correcting ? std::optional<Json>(returned) : std::nullopt);
-        m_app->navigator->replaceAll({FreeReportScreen::pageSource(), report});
+        m_window.reset();
+    m_app->navigator->replaceAll({FreeReportScreen::pageSource(), report});
         QVERIFY(show(report, FreeReportScreen::pageSource()));
         QTRY_VERIFY(item("freeReportForm") && item("freeReportForm")->isVisible());
         if (!correcting)

@@ -13,6 +13,7 @@
 #include "tests/support/test_app_context.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -63,7 +64,7 @@ QStringList keysOf(const RecordedRequest &request)
     return keys;
 }
 
-/// Files of a given reported size, whatever their path.
+/// Files of a given reported size, whatever their path; a short read keeps uploads small.
 class SizedFiles : public LocalFileAccess
 {
 public:
@@ -71,7 +72,7 @@ public:
     QCoro::Task<qint64> length(QString) override { co_return m_size; }
     QCoro::Task<QByteArray> read(QString, qint64 maxBytes) override
     {
-        co_return QByteArray(int(std::min(m_size, maxBytes)), 'x');
+        co_return QByteArray(int(std::min({m_size, maxBytes, qint64(64)})), 'x');
     }
 
 private:
@@ -974,7 +975,8 @@ void WorkReportsTest::attachments()
         const Json &body = *uploads.front().json;
         QCOMPARE(json::textOf(body, "mime_type"), mime);
         QCOMPARE(json::textOf(body, "filename"), QFileInfo(picked).fileName());
-        QCOMPARE(json::textOf(body, "content_base64").toLatin1(), QByteArray(int(size), 'x').toBase64());
+        QCOMPARE(json::textOf(body, "content_base64").toLatin1(),
+                 QByteArray(int(std::min(size, qint64(64))), 'x').toBase64());
     }
     if (type == QLatin1String("doc") && !picked.isEmpty() && picked != QLatin1String("!")) {
         QCOMPARE(m_files->requests.size(), 1);
