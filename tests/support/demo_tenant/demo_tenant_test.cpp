@@ -570,7 +570,8 @@ void DemoTenantTest::workReportsKeepDraftsAndDeliveries()
     const Json answers = Json::array({Json{{"key", "resumen"}, {"value", "Sin incidencias"}}});
     call("POST", "save_draft", Json{{"plan_id", 101}, {"assignment_id", 504}, {"data", answers}});
     const auto closing = [&] {
-        for (const Json &form : call("POST", "task", Json{{"plan_id", 101}}).at("forms"))
+        const Json route = call("POST", "task", Json{{"plan_id", 101}});
+        for (const Json &form : route.at("forms"))
             if (json::integerOf(form, "id") == 504)
                 return form;
         return Json();
