@@ -143,6 +143,7 @@ DemoTenant::DemoTenant(FakeCrm &crm, QString sessionFile, QString offlineFile)
     Json modules = Json::array({ownModules.front(), DemoTimeClock::module()});
     for (std::size_t i = 1; i < ownModules.size(); ++i)
         modules.push_back(ownModules[i]);
+    modules.push_back(DemoWorkReports::module());
     modules.push_back(demo_energy::module());
     serve("GET", QStringLiteral("/staff/modules"), fixed(staff, Json{{"items", modules}}));
     serve("GET", QStringLiteral("/staff/modules/energia/board"), fixed(staff, demo_energy::board()));
@@ -155,6 +156,13 @@ DemoTenant::DemoTenant(FakeCrm &crm, QString sessionFile, QString offlineFile)
               [this](const RecordedRequest &request) {
                   return forUser(staff, request, [this, &request](const DemoAccount &account) {
                       return m_timeClock.answer(request, accountKey(account));
+                  });
+              });
+    for (const auto &[method, action] : DemoWorkReports::routes())
+        serve(method, QStringLiteral("/staff/modules/") + DemoWorkReports::slug() + QLatin1Char('/') + action,
+              [this](const RecordedRequest &request) {
+                  return forUser(staff, request, [this, &request](const DemoAccount &account) {
+                      return m_workReports.answer(request, accountKey(account));
                   });
               });
     serve("GET", QStringLiteral("/portal/summary"), [this](const RecordedRequest &request) {

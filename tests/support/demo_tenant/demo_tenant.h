@@ -8,6 +8,7 @@
 #include "demo_invoices.h"
 #include "demo_record_store.h"
 #include "demo_time_clock.h"
+#include "demo_work_reports.h"
 #include "tests/support/fake_crm.h"
 
 #include <QHash>
@@ -70,6 +71,7 @@ private:
     DemoTimeClock m_timeClock;
     DemoModules m_modules;
     DemoCalendar m_calendar;
+    DemoWorkReports m_workReports;
     std::vector<DemoAccount> m_accounts;
     QHash<QByteArray, QString> m_sessions; ///< token hash → "audience:e-mail" of its account
     QString m_sessionFile;

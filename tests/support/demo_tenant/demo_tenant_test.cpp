@@ -123,6 +123,7 @@ private Q_SLOTS:
     void invoicesAreKept();
     void timeClockKeepsEachUsersDay();
     void modulesAndAgendaKeepChanges();
+    void workReportsKeepDraftsAndDeliveries();
     void portalConversationsKeepPosts();
     void portalContentAndDecisions();
     void notesShareWithTheDirectory();
@@ -665,6 +666,48 @@ void DemoTenantTest::timeClockKeepsEachUsersDay()
     QVERIFY(!call("GET", "report").at("items").empty());
     const Json records = call("POST", "records", Json{{"from", "2000-01-01"}, {"until", "2999-12-31"}, {"limit", 200}});
     QCOMPARE(json::textOf(records.at("items").at(0), "clock_type"), QStringLiteral("in"));
+}
+
+void DemoTenantTest::workReportsKeepDraftsAndDeliveries()
+{
+    const QString email = QStringLiteral("ana@demo.vantelia.test");
+    const SessionData session = signIn(CrmAudience::staff, m_tenant->baseUrl, email, m_tenant->accounts[email].password);
+    const auto call = [&session](const char *method, const char *action, Json body = Json()) {
+        auto task = CrmApi::requestJson(session, QString::fromLatin1(method),
+                                        QStringLiteral("/staff/modules/work_reports/") + QString::fromLatin1(action),
+                                        body.is_null() ? std::nullopt : std::optional<Json>(std::move(body)));
+        return syncWait(std::move(task)).at("data");
+    };
+    const Json modules =
+        syncWait(CrmApi::requestJson(session, QStringLiteral("GET"), QStringLiteral("/staff/modules")));
+    bool listed = false;
+    for (const Json &module : modules.at("items"))
+        listed = listed || json::textOf(module, "screen_type") == QLatin1String("route_execution_v1");
+    QVERIFY(listed);
+    QCOMPARE(call("GET", "dashboard").at("items").size(), size_t(3));
+    const Json answers = Json::array({Json{{"key", "resumen"}, {"value", "Sin incidencias"}}});
+    call("POST", "save_draft", Json{{"plan_id", 101}, {"assignment_id", 504}, {"data", answers}});
+    const auto closing = [&] {
+        const Json route = call("POST", "task", Json{{"plan_id", 101}});
+        for (const Json &form : route.at("forms"))
+            if (json::integerOf(form, "id") == 504)
+                return form;
+        return Json();
+    };
+    QCOMPARE(json::textOf(closing(), "data_json"), json::dump(answers));
+    call("POST", "submit_delivery", Json{{"plan_id", 101}, {"assignment_id", 504}, {"data", answers}});
+    QCOMPARE(json::textOf(closing(), "delivery_status"), QStringLiteral("submitted"));
+    QCOMPARE(json::textOf(call("POST", "upload_attachment",
+                               Json{{"plan_id", 101}, {"assignment_id", 501}, {"filename", "a.jpg"},
+                                    {"mime_type", "image/jpeg"}, {"content_base64", "QQ=="}})
+                              .at("file"),
+                          "name"),
+             QStringLiteral("a.jpg"));
+    QCOMPARE(json::textOf(call("GET", "free_reports").at("reports").at(0), "status"), QStringLiteral("returned"));
+    call("POST", "submit_free_report", Json{{"template_id", 1}, {"report_id", 901}, {"manual_destination", "Nave"},
+                                            {"data", Json::array()}});
+    QCOMPARE(json::textOf(call("GET", "free_reports").at("reports").at(0), "status"), QStringLiteral("submitted"));
+    QCOMPARE(call("GET", "free_templates").at("templates").size(), size_t(2));
 }
 
 QTEST_GUILESS_MAIN(DemoTenantTest)

@@ -1,0 +1,213 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Vantelia.Core.Presentation
+import Vantelia.Core.Widgets
+import Vantelia.WorkReports
+
+// A free report, new or correcting a returned one; layout only.
+Page {
+    id: page
+
+    required property FreeReportScreen model
+    readonly property var theme: AppAppearance.theme
+    readonly property real cardWidth: Math.min(width - 2 * 16, 720)
+
+    component Input: TextField {
+        Layout.fillWidth: true
+        selectByMouse: true
+    }
+
+    background: null
+    header: ScreenAppBar {
+        objectName: "freeReportAppBar"
+        title: page.model.title
+        onBack: page.model.goBack()
+    }
+    footer: Pane {
+        padding: 12
+        background: Rectangle { color: page.theme.surface }
+        AppButton {
+            objectName: "submitFreeReport"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            text: page.model.submitLabel
+            enabled: page.model.canSubmit
+            onClicked: page.model.requestSubmit()
+        }
+    }
+
+    ProgressSpinner {
+        anchors.centerIn: parent
+        visible: page.model.templatesSnapshot.waiting
+    }
+    Label {
+        objectName: "templatesMessage"
+        visible: page.model.templatesMessage.length > 0
+        anchors.centerIn: parent
+        width: page.cardWidth
+        text: page.model.templatesMessage
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        color: page.theme.onSurface
+    }
+
+    Flickable {
+        id: flick
+        objectName: "freeReportForm"
+        visible: !page.model.templatesSnapshot.waiting && page.model.templatesMessage.length === 0
+        anchors.fill: parent
+        contentHeight: form.implicitHeight + 16 + 86
+        clip: true
+
+        ColumnLayout {
+            id: form
+            x: (flick.width - width) / 2
+            y: 16
+            width: page.cardWidth
+            spacing: 12
+
+            OperationSectionHeader {
+                Layout.fillWidth: true
+                title: page.model.headerTitle
+                subtitle: page.model.headerSubtitle
+            }
+            Rectangle {
+                objectName: "reviewNote"
+                visible: page.model.reviewNote.length > 0
+                Layout.fillWidth: true
+                Layout.preferredHeight: reviewText.implicitHeight + 28
+                radius: 12
+                color: OperationVisuals.tint(page.theme.error, 0.14, page.theme.surface)
+                Label {
+                    id: reviewText
+                    x: 14
+                    y: 14
+                    width: parent.width - 28
+                    text: page.model.reviewNote
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: page.theme.onSurface
+                }
+            }
+            Rectangle {
+                objectName: "returnedCard"
+                visible: page.model.returnedReports.length > 0
+                Layout.fillWidth: true
+                Layout.preferredHeight: visible ? returnedColumn.implicitHeight + 24 : 0
+                radius: 12
+                color: OperationVisuals.tint(page.theme.error, 0.14, page.theme.surface)
+                ColumnLayout {
+                    id: returnedColumn
+                    x: 12
+                    y: 12
+                    width: parent.width - 24
+                    spacing: 4
+                    Label {
+                        Layout.fillWidth: true
+                        text: "Partes devueltos para corregir"
+                        font.weight: Font.Black
+                        color: page.theme.onSurface
+                    }
+                    Repeater {
+                        model: page.model.returnedReports
+                        delegate: ItemDelegate {
+                            required property int index
+                            required property var modelData
+                            objectName: "returnedReport"
+                            Layout.fillWidth: true
+                            onClicked: page.model.openReturned(index)
+                            contentItem: RowLayout {
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 2
+                                    Label {
+                                        Layout.fillWidth: true
+                                        text: modelData.title
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideRight
+                                        color: page.theme.onSurface
+                                    }
+                                    Label {
+                                        Layout.fillWidth: true
+                                        text: modelData.subtitle
+                                        textFormat: Text.PlainText
+                                        wrapMode: Text.Wrap
+                                        font.pixelSize: TypeScale.bodySmall
+                                        color: page.theme.onSurfaceVariant
+                                    }
+                                }
+                                AppIcon {
+                                    name: "chevron_right"
+                                    color: page.theme.onSurfaceVariant
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            Label {
+                text: "Tipo de parte"
+                color: page.theme.onSurfaceVariant
+            }
+            ComboBox {
+                objectName: "templateChoice"
+                Layout.fillWidth: true
+                model: page.model.templateLabels
+                currentIndex: page.model.templateIndex
+                displayText: currentIndex < 0 ? "" : currentText
+                onActivated: index => page.model.chooseTemplate(index)
+            }
+            Label {
+                text: "Origen"
+                color: page.theme.onSurfaceVariant
+            }
+            ComboBox {
+                objectName: "originChoice"
+                Layout.fillWidth: true
+                model: page.model.originLabels
+                currentIndex: page.model.originIndex
+                onActivated: index => page.model.chooseOrigin(index)
+            }
+            Input {
+                objectName: "destination"
+                placeholderText: "Destino o empresa *"
+                text: page.model.destination
+                onTextEdited: page.model.destination = text
+            }
+            Input {
+                objectName: "contact"
+                placeholderText: "Persona de contacto"
+                text: page.model.contact
+                onTextEdited: page.model.contact = text
+            }
+            Input {
+                objectName: "address"
+                placeholderText: "Dirección o ubicación"
+                text: page.model.address
+                onTextEdited: page.model.address = text
+            }
+            Input {
+                objectName: "travelKm"
+                placeholderText: "Kilómetros de desplazamiento"
+                inputMethodHints: Qt.ImhFormattedNumbersOnly
+                text: page.model.travelKm
+                onTextEdited: page.model.travelKm = text
+            }
+            Repeater {
+                model: page.model.fields
+                delegate: FormFieldView {
+                    required property var model
+                    Layout.fillWidth: true
+                    field: model
+                    checkEnabled: !page.model.busy
+                    attachEnabled: !page.model.busy
+                    onToggled: checked => page.model.setChecked(model.position, checked)
+                    onEdited: text => page.model.setText(model.position, text)
+                    onAttach: page.model.requestAttach(model.position)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "core/models/json.h"
+#include "core/presentation/app_context.h"
+#include "core/presentation/mobile_mutation_runner.h"
+#include "core/presentation/screen_state.h"
+#include "core/presentation/screen_tasks.h"
+#include "form_answers.h"
+#include "task_forms_screen.h"
+#include "work_reports_repository.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <vector>
+
+/// The confirmation before a free report is sent; closes with true ("Enviar") or false.
+class FreeReportConfirmDialog : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("opened by the free report")
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString text READ text CONSTANT)
+
+public:
+    explicit FreeReportConfirmDialog(ModalHost *host, QObject *parent = nullptr) : QObject(parent), m_host(host) {}
+    [[nodiscard]] static QUrl source();
+    [[nodiscard]] static QString title() { return QStringLiteral("Enviar parte libre"); }
+    [[nodiscard]] static QString text() { return QStringLiteral("Se enviará a revisión y no podrá modificarse después."); }
+    Q_INVOKABLE void answer(bool send);
+
+private:
+    QPointer<ModalHost> m_host;
+};
+
+/// View-model of a free report (a pushed page): a new report of an unplanned intervention, or
+/// the correction of a returned one. Its page ends with true once the report was sent.
+class FreeReportScreen : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("opened by the routes section")
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(bool correcting READ correcting CONSTANT)
+    Q_PROPERTY(QString headerTitle READ headerTitle CONSTANT)
+    Q_PROPERTY(QString headerSubtitle READ headerSubtitle CONSTANT)
+    /// "Corrección solicitada: …" when correcting a report with a note; else empty.
+    Q_PROPERTY(QString reviewNote READ reviewNote CONSTANT)
+    Q_PROPERTY(AsyncSnapshot templatesSnapshot READ templatesSnapshot NOTIFY templatesChanged)
+    /// The centred text in place of the form; empty while loading or with templates.
+    Q_PROPERTY(QString templatesMessage READ templatesMessage NOTIFY templatesChanged)
+    /// Returned reports of a new report's card: { title, subtitle }.
+    Q_PROPERTY(QVariantList returnedReports READ returnedReports NOTIFY reportsChanged)
+    /// Template entries' labels, in order, and the one shown (-1: none).
+    Q_PROPERTY(QStringList templateLabels READ templateLabels NOTIFY templatesChanged)
+    Q_PROPERTY(int templateIndex READ templateIndex NOTIFY formChanged)
+    Q_PROPERTY(QStringList originLabels READ originLabels CONSTANT)
+    Q_PROPERTY(int originIndex READ originIndex NOTIFY formChanged)
+    Q_PROPERTY(QString destination MEMBER m_destination NOTIFY formChanged)
+    Q_PROPERTY(QString contact MEMBER m_contact NOTIFY formChanged)
+    Q_PROPERTY(QString address MEMBER m_address NOTIFY formChanged)
+    Q_PROPERTY(QString travelKm MEMBER m_travelKm NOTIFY formChanged)
+    Q_PROPERTY(FormFieldListModel *fields READ fields CONSTANT)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY formChanged)
+    Q_PROPERTY(QString submitLabel READ submitLabel NOTIFY busyChanged)
+
+public:
+    FreeReportScreen(AppContext context, SessionData session, QString moduleKey, std::optional<Json> report,
+                     FormPickers pickers = {}, QObject *parent = nullptr);
+    ~FreeReportScreen() override;
+
+    [[nodiscard]] static QUrl pageSource();
+    [[nodiscard]] bool correcting() const { return m_report.has_value(); }
+    [[nodiscard]] QString title() const;
+    [[nodiscard]] QString headerTitle() const;
+    [[nodiscard]] QString headerSubtitle() const;
+    [[nodiscard]] QString reviewNote() const;
+    [[nodiscard]] AsyncSnapshot templatesSnapshot() const { return m_templates.snapshot(); }
+    [[nodiscard]] QString templatesMessage() const;
+    [[nodiscard]] QVariantList returnedReports() const;
+    [[nodiscard]] QStringList templateLabels() const;
+    [[nodiscard]] int templateIndex() const;
+    [[nodiscard]] static QStringList originLabels();
+    [[nodiscard]] int originIndex() const;
+    [[nodiscard]] FormFieldListModel *fields() const { return m_rows; }
+    [[nodiscard]] bool busy() const { return m_runner->busy(); }
+    [[nodiscard]] bool canSubmit() const { return !busy() && m_templateId >= 1; }
+    [[nodiscard]] QString submitLabel() const;
+    [[nodiscard]] qint64 templateId() const { return m_templateId; }
+    [[nodiscard]] const QString &originType() const { return m_originType; }
+    [[nodiscard]] ScreenTasks *tasks() const { return m_tasks; }
+    [[nodiscard]] Json data() const { return m_answers.data(); }
+
+    /// Applies the template with `id` among the loaded ones; nothing when none has it.
+    void selectTemplate(qint64 id);
+    QCoro::Task<> submit();
+    QCoro::Task<> attach(int position);
+
+    Q_INVOKABLE void chooseTemplate(int index);
+    Q_INVOKABLE void chooseOrigin(int index);
+    Q_INVOKABLE void setChecked(int position, bool checked);
+    Q_INVOKABLE void setText(int position, const QString &text);
+    Q_INVOKABLE void requestAttach(int position);
+    Q_INVOKABLE void requestSubmit();
+    /// The app bar's back arrow.
+    Q_INVOKABLE void goBack()
+    {
+        if (m_context.navigator)
+            m_context.navigator->back();
+    }
+    /// A row of the returned-reports card: this page gives way to its correction.
+    Q_INVOKABLE void openReturned(int index);
+
+Q_SIGNALS:
+    void templatesChanged();
+    void reportsChanged();
+    void formChanged();
+    void busyChanged();
+
+private:
+    QCoro::Task<> loadTemplates();
+    QCoro::Task<> loadReports();
+    [[nodiscard]] const Json *fieldAt(int position) const;
+    [[nodiscard]] std::vector<Json> returned() const;
+    void refresh();
+    [[nodiscard]] Json reportFields() const;
+
+    AppContext m_context;
+    SessionData m_session;
+    QString m_moduleKey;
+    std::optional<Json> m_report;
+    FormPickers m_pickers;
+    WorkReportsRepository m_repository;
+    ScreenTasks *m_tasks;
+    MobileMutationRunner *m_runner;
+    FormFieldListModel *m_rows;
+    PendingLoad<std::vector<Json>> m_templates;
+    PendingLoad<std::vector<Json>> m_reports;
+    std::vector<Json> m_fieldDefinitions;
+    qint64 m_templateId = 0;
+    QString m_originType = QStringLiteral("emergency");
+    QString m_destination;
+    QString m_contact;
+    QString m_address;
+    QString m_travelKm;
+    FormAnswers m_answers;
+    bool m_autoChosen = false;
+    bool m_confirming = false;
+};
