@@ -173,7 +173,7 @@ DemoTenant::DemoTenant(FakeCrm &crm, QString sessionFile, QString offlineFile)
     };
     serve("POST", QStringLiteral("/staff/auth/heartbeat"), fixed(staff, Json{{"data", {{"online", true}}}}));
     serve("GET", QStringLiteral("/staff/modules"),
-          fixed(staff, Json{{"items", Json::array({visitsModule(), DemoTimeClock::module()})}}));
+          fixed(staff, Json{{"items", Json::array({visitsModule(), DemoTimeClock::module(), DemoWorkshop::module()})}}));
     serve("GET", QStringLiteral("/staff/modules/visitas/list"), fixed(staff, Json{{"items", visits()}}));
     for (const auto &[method, action] : DemoTimeClock::routes())
         serve(method, QStringLiteral("/staff/modules/") + DemoTimeClock::slug() + QLatin1Char('/') + action,
@@ -181,6 +181,11 @@ DemoTenant::DemoTenant(FakeCrm &crm, QString sessionFile, QString offlineFile)
                   return forUser(staff, request, [this, &request](const DemoAccount &account) {
                       return m_timeClock.answer(request, accountKey(account));
                   });
+              });
+    for (const auto &[method, action] : DemoWorkshop::routes())
+        serve(method, QStringLiteral("/staff/modules/") + DemoWorkshop::slug() + QLatin1Char('/') + action,
+              [this](const RecordedRequest &request) {
+                  return forUser(staff, request, [this, &request](const DemoAccount &) { return m_workshop.answer(request); });
               });
     serve("GET", QStringLiteral("/portal/summary"), [this](const RecordedRequest &request) {
         return forUser(portal, request, [this](const DemoAccount &) { return portalSummary(); });

@@ -4,6 +4,7 @@
 #include "demo_budgets.h"
 #include "demo_record_store.h"
 #include "demo_time_clock.h"
+#include "demo_workshop.h"
 #include "tests/support/fake_crm.h"
 
 #include <QHash>
@@ -62,6 +63,7 @@ private:
     DemoChat m_chat;
     DemoBudgets m_budgets;
     DemoTimeClock m_timeClock;
+    DemoWorkshop m_workshop;
     std::vector<DemoAccount> m_accounts;
     QHash<QByteArray, QString> m_sessions; ///< token hash → "audience:e-mail" of its account
     QString m_sessionFile;
