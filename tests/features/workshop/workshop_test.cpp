@@ -788,7 +788,7 @@ void WorkshopTest::changeFailures()
 void WorkshopTest::changeWhileAnotherRuns()
 {
     WorkshopOrderScreen *screen = openOrder(orderAnswer());
-    m_fake.on("POST", path("update_status"), FakeResponse::json({{"data", {{"ok", true}}}}).afterHeaders(400ms));
+    m_fake.on("POST", path("update_status"), FakeResponse::json({{"data", {{"ok", true}}}}).afterHeaders(1200ms));
     m_fake.on("POST", path("add_note"), FakeResponse::json({{"data", {{"ok", true}}}}));
     auto first = screen->updateStatus();
     top<WorkshopChoiceSheet>(m_app->sheets.get())->choose(QStringLiteral("listo"));

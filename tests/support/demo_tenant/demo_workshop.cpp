@@ -173,7 +173,7 @@ DemoWorkshop::DemoWorkshop(std::function<QDateTime()> now) : m_now(std::move(now
                    {"intake_fuel_level", id % 3 == 0 ? "1/4" : "1/2"},
                    {"intake_key_count", id % 2 == 0 ? 2 : 1},
                    {"intake_warning_lights", id % 4 == 0 ? "Motor, ABS" : ""},
-                   {"intake_visible_damage", id % 5 == 0 ? "Rayón en la puerta trasera" : nullptr},
+                   {"intake_visible_damage", id % 5 == 0 ? Json("Rayón en la puerta trasera") : Json()},
                    {"payment_status", sample.estimate ? "partial" : "pending"}};
         Json parts = Json::array();
         parts.push_back({{"id", id * 10 + 1}, {"part_name", "Pastillas de freno"}, {"quantity", 2},
