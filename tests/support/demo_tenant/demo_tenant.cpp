@@ -143,6 +143,7 @@ DemoTenant::DemoTenant(FakeCrm &crm, QString sessionFile, QString offlineFile)
     Json modules = Json::array({ownModules.front(), DemoTimeClock::module()});
     for (std::size_t i = 1; i < ownModules.size(); ++i)
         modules.push_back(ownModules[i]);
+    modules.push_back(DemoWorkshop::module());
     modules.push_back(DemoWorkReports::module());
     modules.push_back(demo_energy::module());
     serve("GET", QStringLiteral("/staff/modules"), fixed(staff, Json{{"items", modules}}));
@@ -157,6 +158,11 @@ DemoTenant::DemoTenant(FakeCrm &crm, QString sessionFile, QString offlineFile)
                   return forUser(staff, request, [this, &request](const DemoAccount &account) {
                       return m_timeClock.answer(request, accountKey(account));
                   });
+              });
+    for (const auto &[method, action] : DemoWorkshop::routes())
+        serve(method, QStringLiteral("/staff/modules/") + DemoWorkshop::slug() + QLatin1Char('/') + action,
+              [this](const RecordedRequest &request) {
+                  return forUser(staff, request, [this, &request](const DemoAccount &) { return m_workshop.answer(request); });
               });
     for (const auto &[method, action] : DemoWorkReports::routes())
         serve(method, QStringLiteral("/staff/modules/") + DemoWorkReports::slug() + QLatin1Char('/') + action,

@@ -9,6 +9,7 @@
 #include "demo_record_store.h"
 #include "demo_time_clock.h"
 #include "demo_work_reports.h"
+#include "demo_workshop.h"
 #include "tests/support/fake_crm.h"
 
 #include <QHash>
@@ -72,6 +73,7 @@ private:
     DemoModules m_modules;
     DemoCalendar m_calendar;
     DemoWorkReports m_workReports;
+    DemoWorkshop m_workshop;
     std::vector<DemoAccount> m_accounts;
     QHash<QByteArray, QString> m_sessions; ///< token hash → "audience:e-mail" of its account
     QString m_sessionFile;

@@ -124,6 +124,7 @@ private Q_SLOTS:
     void timeClockKeepsEachUsersDay();
     void modulesAndAgendaKeepChanges();
     void workReportsKeepDraftsAndDeliveries();
+    void workshopFiltersAndRefusesStaleChanges();
     void portalConversationsKeepPosts();
     void portalContentAndDecisions();
     void notesShareWithTheDirectory();
@@ -708,6 +709,47 @@ void DemoTenantTest::workReportsKeepDraftsAndDeliveries()
                                             {"data", Json::array()}});
     QCOMPARE(json::textOf(call("GET", "free_reports").at("reports").at(0), "status"), QStringLiteral("submitted"));
     QCOMPARE(call("GET", "free_templates").at("templates").size(), size_t(2));
+void DemoTenantTest::workshopFiltersAndRefusesStaleChanges()
+{
+    const QString email = QStringLiteral("ana@demo.vantelia.test");
+    const SessionData session = signIn(CrmAudience::staff, m_tenant->baseUrl, email, m_tenant->accounts[email].password);
+    const auto call = [&session](const char *method, const QString &action, Json body = Json()) {
+        auto task = CrmApi::requestJson(session, QString::fromLatin1(method),
+                                        QStringLiteral("/staff/modules/taller_reparaciones/") + action,
+                                        body.is_null() ? std::nullopt : std::optional<Json>(std::move(body)));
+        return syncWait(std::move(task)).at("data");
+    };
+    const Json board = call("GET", QStringLiteral("dashboard?scope=active"));
+    const std::size_t active = board.at("items").size();
+    QCOMPARE(json::integerOf(board.at("counters"), "active"), qint64(active));
+    QVERIFY(active >= 8);
+    QVERIFY(call("GET", QStringLiteral("dashboard?scope=ready_delivery")).at("items").size() < active);
+    const Json found = call("GET", QStringLiteral("dashboard?scope=active&q=transportes+sol"));
+    QVERIFY(!found.at("items").empty());
+    for (const Json &row : found.at("items"))
+        QCOMPARE(json::textOf(row, "client_name"), QStringLiteral("Transportes Sol S.L."));
+
+    const qint64 id = json::integerOf(board.at("items").at(0), "id");
+    const Json order = call("GET", QStringLiteral("order?id=%1").arg(id)).at("order");
+    try {
+        call("POST", QStringLiteral("update_status"), Json{{"id", id}, {"status", "listo"}, {"expected_status", "otro"}});
+        QFAIL("a stale status change was accepted");
+    } catch (const CrmApiException &refused) {
+        QCOMPARE(refused.statusCode(), std::optional<int>(409));
+    }
+    call("POST", QStringLiteral("update_status"),
+         Json{{"id", id}, {"status", "listo"}, {"expected_status", order.at("status")}});
+    QCOMPARE(json::textOf(call("GET", QStringLiteral("order?id=%1").arg(id)).at("order"), "status"),
+             QStringLiteral("listo"));
+
+    const Json options = call("GET", QStringLiteral("reception_options"));
+    const Json created = call("POST", QStringLiteral("create_reception"),
+                              Json{{"client_id", options.at("clients").at(0).at("id")}, {"plate", "0000ZZZ"},
+                                   {"brand", "Opel"}, {"model", "Corsa"}, {"mileage", 1200},
+                                   {"breakdown_reason", "Prueba"}, {"security_lastname", "Ruiz"},
+                                   {"priority", "media"}, {"order_type", "reparacion"}, {"promised_delivery_at", ""}});
+    QVERIFY(json::integerOf(created, "id") > 0);
+    QCOMPARE(call("GET", QStringLiteral("dashboard?scope=active")).at("items").size(), active + 1);
 }
 
 QTEST_GUILESS_MAIN(DemoTenantTest)

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "core/presentation/app_context.h"
+
+/// Registers the workshop board as the "WorkshopTab" section screen.
+void installWorkshopRoutes(AppContext &context);
