@@ -411,6 +411,10 @@ void TimeclockTest::gating()
     tab->reportIncident();
     tab->requestAbsence();
     tab->openLegalRecords();
+    // An allowed clocking is awaited (a loaded machine may take its time); a refused one is
+    // given a moment to show it sends nothing.
+    if (rights[0])
+        QTRY_COMPARE(requestsTo(clockPath), 1);
     QTest::qWait(50);
     QCOMPARE(requestsTo(clockPath), rights[0] ? 1 : 0);
     QCOMPARE(m_app->sheets->depth() > 0, rights[1] || rights[3] || rights[4]);
