@@ -709,6 +709,8 @@ void DemoTenantTest::workReportsKeepDraftsAndDeliveries()
                                             {"data", Json::array()}});
     QCOMPARE(json::textOf(call("GET", "free_reports").at("reports").at(0), "status"), QStringLiteral("submitted"));
     QCOMPARE(call("GET", "free_templates").at("templates").size(), size_t(2));
+}
+
 void DemoTenantTest::workshopFiltersAndRefusesStaleChanges()
 {
     const QString email = QStringLiteral("ana@demo.vantelia.test");
