@@ -79,7 +79,7 @@ Json staffCapabilities()
         {"prospects", read},
         {"finance", read},
         {"proposals", {{"read", true}, {"write", true}}},
-        {"invoices", read},
+        {"invoices", {{"read", true}, {"write", true}}},
         {"expenses", {{"read", true}, {"create", true}}},
         {"chat", {{"read", true}, {"post", true}}},
         {"tickets", read},
@@ -301,6 +301,8 @@ FakeResponse DemoTenant::otherRequest(const RecordedRequest &request)
         if (audience == staff) {
             if (std::optional<FakeResponse> budget = m_budgets.answer(request, accountKey(account)))
                 return *budget;
+            if (std::optional<FakeResponse> invoice = m_invoices.answer(request, accountKey(account)))
+                return *invoice;
         }
         // Every other list a screen asks for is there and empty, in each of the shapes the app reads.
         if (request.method == "GET")

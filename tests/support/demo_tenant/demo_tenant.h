@@ -2,6 +2,7 @@
 
 #include "demo_chat.h"
 #include "demo_budgets.h"
+#include "demo_invoices.h"
 #include "demo_record_store.h"
 #include "demo_time_clock.h"
 #include "tests/support/fake_crm.h"
@@ -61,6 +62,7 @@ private:
     DemoRecordStore m_records;
     DemoChat m_chat;
     DemoBudgets m_budgets;
+    DemoInvoices m_invoices;
     DemoTimeClock m_timeClock;
     std::vector<DemoAccount> m_accounts;
     QHash<QByteArray, QString> m_sessions; ///< token hash → "audience:e-mail" of its account

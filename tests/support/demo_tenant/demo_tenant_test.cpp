@@ -120,6 +120,7 @@ private Q_SLOTS:
     void recordsAreKept();
     void chatIsKept();
     void budgetsAreKept();
+    void invoicesAreKept();
     void timeClockKeepsEachUsersDay();
     void portalConversationsKeepPosts();
     void notesShareWithTheDirectory();
@@ -466,6 +467,44 @@ void DemoTenantTest::budgetsAreKept()
     const Json sent = call(session, "POST", path + QStringLiteral("/send-email"), Json{{"to_email", "a@b.es"}});
     QCOMPARE(json::textOf(sent.at("data"), "status"), QStringLiteral("sent"));
     QVERIFY(syncWait(CrmApi::downloadBytes(session, path + QStringLiteral("/pdf"))).startsWith("%PDF-1.4"));
+}
+
+void DemoTenantTest::invoicesAreKept()
+{
+    const QString email = QStringLiteral("ana@demo.vantelia.test");
+    const SessionData session =
+        withProfile(signIn(CrmAudience::staff, m_tenant->baseUrl, email, m_tenant->accounts[email].password));
+    QVERIFY(session.can("invoices", "write"));
+    const QString list = QStringLiteral("/staff/fiscal-invoices");
+    QCOMPARE(call(session, "GET", list).at("items").size(), size_t(8));
+    QCOMPARE(call(session, "GET", QStringLiteral("/staff/clients?limit=100")).at("items").size(), size_t(5));
+
+    const Json body{{"customer_name", "Prueba"},
+                    {"client_id", 0},
+                    {"description", "Horas"},
+                    {"tax_rate", 21},
+                    {"issue_date", "2026-12-16"},
+                    {"currency", "EUR"},
+                    {"lines", Json::array({{{"description", "Hora"}, {"quantity", 2}, {"unit_price", 50}}})}};
+    const Json created = call(session, "POST", list, body, CrmApi::newClientOperationId());
+    QCOMPARE(json::textOf(created.at("data"), "total_amount"), QStringLiteral("121.0"));
+    const QString path = list + QLatin1Char('/') + json::textOf(created.at("data"), "id");
+    Json changed = body;
+    changed["customer_name"] = "Prueba S.L.";
+    changed["rectification_reason_code"] = "";
+    changed["rectification_reason_desc"] = "";
+    QCOMPARE(json::textOf(call(session, "PUT", path, changed).at("data"), "customer_name"), QStringLiteral("Prueba S.L."));
+
+    // An R4 of an issued invoice: a new draft with the inverse unit prices; a repeat makes no second one.
+    const QString operationId = CrmApi::newClientOperationId();
+    const Json rectified = call(session, "POST", list + QStringLiteral("/201/rectification-draft"), Json::object(),
+                                operationId);
+    QVERIFY(call(session, "POST", list + QStringLiteral("/201/rectification-draft"), Json::object(), operationId)
+            == rectified);
+    const Json draft = call(session, "GET", list + QLatin1Char('/') + json::textOf(rectified.at("data"), "id"));
+    QCOMPARE(json::textOf(draft.at("data"), "document_type"), QStringLiteral("RECTIFICATIVA"));
+    QCOMPARE(json::textOf(draft.at("data").at("lines").at(0), "unit_price"), QStringLiteral("-2450.0"));
+    QCOMPARE(call(session, "GET", list).at("items").size(), size_t(10));
 }
 
 void DemoTenantTest::offlineSwitch()
