@@ -1,5 +1,6 @@
 #include "demo_tenant.h"
 
+#include "demo_dashboard.h"
 #include "demo_sample_data.h"
 
 #include <QCryptographicHash>
@@ -66,7 +67,7 @@ FakeResponse refusal(int status, const char *message)
 
 Json tenantObject()
 {
-    return Json{{"name", "Vantelia Demo"}, {"logo_url", ""}};
+    return Json{{"name", "Vantelia Demo"}, {"city", "Madrid"}, {"logo_url", ""}};
 }
 
 Json staffCapabilities()
@@ -136,6 +137,8 @@ DemoTenant::DemoTenant(FakeCrm &crm, QString sessionFile, QString offlineFile)
          QString()},
         {staff, 2, QStringLiteral("Luis Romero"), QStringLiteral("luis@demo.vantelia.test"), drawPassword(),
          drawCode()},
+        {staff, demo_dashboard::chatOnlyUserId, QStringLiteral("Sara Ruiz"), QStringLiteral("sara@demo.vantelia.test"),
+         drawPassword(), QString()},
         {portal, 101, QStringLiteral("Marta Gil"), QStringLiteral("cliente@demo.vantelia.test"),
          drawPassword(), QString()},
     };
@@ -158,7 +161,9 @@ DemoTenant::DemoTenant(FakeCrm &crm, QString sessionFile, QString offlineFile)
                           {"avatar_url", ""},
                           {"tenant", tenantObject()}};
                 data["capabilities"] = account.audience == staff
-                                           ? staffCapabilities()
+                                           ? (account.id == demo_dashboard::chatOnlyUserId
+                                                  ? demo_dashboard::chatOnlyCapabilities()
+                                                  : staffCapabilities())
                                            : Json{{"tickets", {{"read", true}, {"create", true}}}};
                 return FakeResponse::json(Json{{"data", data}});
             });
@@ -175,6 +180,11 @@ DemoTenant::DemoTenant(FakeCrm &crm, QString sessionFile, QString offlineFile)
     serve("GET", QStringLiteral("/staff/modules"),
           fixed(staff, Json{{"items", Json::array({visitsModule(), DemoTimeClock::module()})}}));
     serve("GET", QStringLiteral("/staff/modules/visitas/list"), fixed(staff, Json{{"items", visits()}}));
+    serve("GET", QStringLiteral("/staff/calendar?range=today_7d"), [this](const RecordedRequest &request) {
+        return forUser(staff, request, [](const DemoAccount &) {
+            return FakeResponse::json(demo_dashboard::calendar(QDate::currentDate()));
+        });
+    });
     for (const auto &[method, action] : DemoTimeClock::routes())
         serve(method, QStringLiteral("/staff/modules/") + DemoTimeClock::slug() + QLatin1Char('/') + action,
               [this](const RecordedRequest &request) {
