@@ -3,6 +3,7 @@
 #include "demo_energy.h"
 #include "demo_contacts.h"
 #include "demo_finance_composer.h"
+#include "demo_dashboard.h"
 #include "demo_sample_data.h"
 
 #include <QCryptographicHash>
@@ -69,7 +70,7 @@ FakeResponse refusal(int status, const char *message)
 
 Json tenantObject()
 {
-    return Json{{"name", "Vantelia Demo"}, {"logo_url", ""}};
+    return Json{{"name", "Vantelia Demo"}, {"city", "Madrid"}, {"logo_url", ""}};
 }
 
 Json staffCapabilities()
@@ -102,6 +103,8 @@ DemoTenant::DemoTenant(FakeCrm &crm, QString sessionFile, QString offlineFile)
          QString()},
         {staff, 2, QStringLiteral("Luis Romero"), QStringLiteral("luis@demo.vantelia.test"), drawPassword(),
          drawCode()},
+        {staff, demo_dashboard::chatOnlyUserId, QStringLiteral("Sara Ruiz"), QStringLiteral("sara@demo.vantelia.test"),
+         drawPassword(), QString()},
         {portal, 101, QStringLiteral("Marta Gil"), QStringLiteral("cliente@demo.vantelia.test"),
          drawPassword(), QString()},
     };
@@ -125,7 +128,9 @@ DemoTenant::DemoTenant(FakeCrm &crm, QString sessionFile, QString offlineFile)
                           {"avatar_url", ""},
                           {"tenant", tenantObject()}};
                 data["capabilities"] = account.audience == staff
-                                           ? staffCapabilities()
+                                           ? (account.id == demo_dashboard::chatOnlyUserId
+                                                  ? demo_dashboard::chatOnlyCapabilities()
+                                                  : staffCapabilities())
                                            : Json{{"tickets", {{"read", true}, {"create", true}}}};
                 return FakeResponse::json(Json{{"data", data}});
             });

@@ -114,6 +114,7 @@ class DemoTenantTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void staffRoad();
+    void dashboardRoad();
     void portalRoad();
     void refusals_data();
     void refusals();
@@ -147,7 +148,7 @@ void DemoTenantTest::initTestCase()
     QVERIFY(m_dir.isValid());
     m_tenant = std::make_unique<TenantProcess>(sessionFile(), offlineFile());
     QVERIFY(m_tenant->readInstructions());
-    QCOMPARE(m_tenant->accounts.keys().size(), 3);
+    QCOMPARE(m_tenant->accounts.keys().size(), 4);
 }
 
 SessionData DemoTenantTest::portalSession() const
@@ -155,6 +156,26 @@ SessionData DemoTenantTest::portalSession() const
     const QString email = QStringLiteral("cliente@demo.vantelia.test");
     return withProfile(
         signIn(CrmAudience::portal, m_tenant->baseUrl, email, m_tenant->accounts[email].password));
+}
+
+void DemoTenantTest::dashboardRoad()
+{
+    // The newcomer who may read only the chat, and today's agenda for everyone else.
+    const QString email = QStringLiteral("sara@demo.vantelia.test");
+    const SessionData sara =
+        withProfile(signIn(CrmAudience::staff, m_tenant->baseUrl, email, m_tenant->accounts[email].password));
+    QVERIFY(sara.can("chat", "read"));
+    for (const char *resource : {"tasks", "notes", "proposals", "tickets", "calendar", "invoices", "expenses"})
+        QVERIFY2(!sara.can(resource, "read"), resource);
+    const Json me = syncWait(CrmApi::me(sara));
+    QCOMPARE(json::textOf(me.at("data").at("tenant"), "city"), QStringLiteral("Madrid"));
+    const Json agenda = syncWait(
+        CrmApi::requestJson(sara, QStringLiteral("GET"), QStringLiteral("/staff/calendar?range=today_7d")));
+    // The agenda holds appointments of today for the dashboard's figures and queue.
+    bool today = false;
+    for (const Json &item : agenda.at("items"))
+        today = today || json::textOf(item, "start_at").startsWith(QDate::currentDate().toString(Qt::ISODate));
+    QVERIFY(today);
 }
 
 void DemoTenantTest::staffRoad()
