@@ -58,6 +58,11 @@ std::vector<Json> clients()
     list[0]["marketing_consent_status"] = "granted";
     list[0]["lead_source"] = "Feria de Soria";
     list[0]["client_id"] = 1;
+    // The invoice form's client picker reads a tax id as "dni" or, when that is empty, "tax_id".
+    list[0]["dni"] = "B42123456";
+    list[1]["tax_id"] = "B87654321";
+    list[2]["dni"] = nullptr;
+    list[2]["tax_id"] = "E11223344";
     list[3]["notes"] = "Prefiere llamadas por la tarde.";
     return list;
 }

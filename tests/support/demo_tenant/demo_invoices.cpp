@@ -11,7 +11,6 @@ namespace test_support {
 namespace {
 
 const QString basePath = QStringLiteral("/staff/fiscal-invoices");
-const QString clientsPath = QStringLiteral("/staff/clients?limit=100");
 
 FakeResponse message(int status, const char *text)
 {
@@ -89,16 +88,6 @@ Json rectifying(Json invoice, qint64 corrects, const char *code, const char *rea
     return invoice;
 }
 
-Json clients()
-{
-    return Json::parse(R"({"items": [
-        {"id": 1, "name": "Talleres Soria", "dni": "B42123456"},
-        {"id": 2, "name": "Acme Logística", "tax_id": "B87654321"},
-        {"id": 3, "name": "Farmacia Centro", "dni": null, "tax_id": "E11223344"},
-        {"id": 0, "name": "Contacto sin ficha"},
-        {"id": 4, "name": "Bar El Puente"}]})");
-}
-
 } // namespace
 
 DemoInvoices::DemoInvoices()
@@ -141,8 +130,6 @@ Json *DemoInvoices::find(qint64 id)
 
 std::optional<FakeResponse> DemoInvoices::answer(const RecordedRequest &request, const QString &user)
 {
-    if (request.apiPath == clientsPath && request.method == "GET")
-        return FakeResponse::json(clients());
     const QString path = QUrl(QStringLiteral("https://demo") + request.apiPath).path();
     if (path != basePath && !path.startsWith(basePath + QLatin1Char('/')))
         return std::nullopt;

@@ -538,7 +538,11 @@ void DemoTenantTest::invoicesAreKept()
     QVERIFY(session.can("invoices", "write"));
     const QString list = QStringLiteral("/staff/fiscal-invoices");
     QCOMPARE(call(session, "GET", list).at("items").size(), size_t(8));
-    QCOMPARE(call(session, "GET", QStringLiteral("/staff/clients?limit=100")).at("items").size(), size_t(5));
+    // The invoice form's client picker reads the one client list the clients section shows.
+    const std::vector<Json> clients =
+        syncWait(CrmApi::fetchCollection(session, QStringLiteral("/staff/clients?limit=100")));
+    QVERIFY(clients.size() >= 5);
+    QCOMPARE(json::textOf(clients.at(1), "tax_id"), QStringLiteral("B87654321"));
 
     const Json body{{"customer_name", "Prueba"},
                     {"client_id", 0},
