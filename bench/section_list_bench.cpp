@@ -1,22 +1,36 @@
 // One keystroke's filtering in a clients list of 5,000: the search typed a letter at a time
 // ("m", "ma", "mar" …, then erased), each step the list's own filter and row update, against a
 // plain pass over the same rows that only joins their texts and looks for the search, unfolded.
-// Prints the median and the worst step of each and their ratio.
+// Prints the median and the worst step of each and their ratio. With --scroll, the cards are
+// then scrolled against a plain ListView of rectangles and the 95th percentiles compared.
 //
 //   section_list_bench [rounds]
+//   xvfb-run -a -s "-screen 0 1280x800x24" build/bench/section_list_bench 5 --scroll
 
 #include "core/network/crm_api.h"
 #include "features/home/section_list.h"
 #include "tests/support/fake_crm.h"
+#include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
 #include <cstdio>
+
+#include "scroll_frames.h"
+
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_PresentationPlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_HomePlugin)
 
 using namespace test_support;
 using namespace std::chrono_literals;
@@ -45,6 +59,52 @@ Json clients()
     return Json{{"data", list}};
 }
 
+const char plainList[] = R"(
+    ListView {
+        objectName: "plainList"
+        anchors.fill: parent
+        model: 5000
+        spacing: 10
+        delegate: Rectangle {
+            required property int index
+            x: 16
+            width: ListView.view.width - 32
+            height: 96
+            radius: 16
+            color: index % 2 ? "#04132D" : "#DDE6F0"
+        }
+    }
+)";
+
+/// Frame intervals of the section's cards scrolled, against a plain list of rectangles scrolled
+/// the same way (run under xvfb-run).
+int scrollFigures(QQmlEngine &engine, SectionList *list)
+{
+    constexpr int frames = 600;
+    constexpr double step = 24;
+    std::unique_ptr<QQuickWindow> window = createPageWindow(engine, "", SectionList::pageSource(), list, {});
+    QQuickItem *cards = window ? findItem(window->contentItem(), QStringLiteral("sectionCards")) : nullptr;
+    if (!cards) {
+        std::fprintf(stderr, "section_list_bench: the list was not shown\n");
+        return 2;
+    }
+    const std::vector<double> shown = bench::scrollFrames(window.get(), cards, frames, step);
+    window.reset();
+    std::unique_ptr<QQuickWindow> plainWindow =
+        createWindow(engine, themedWindowQml(QSize(412, 860), plainList), QUrl(QStringLiteral("qrc:/plain.qml")));
+    QQuickItem *plain = plainWindow ? findItem(plainWindow->contentItem(), QStringLiteral("plainList")) : nullptr;
+    if (!plain) {
+        std::fprintf(stderr, "section_list_bench: the plain list did not load\n");
+        return 2;
+    }
+    const std::vector<double> floor = bench::scrollFrames(plainWindow.get(), plain, frames, step);
+    const double listP95 = bench::percentile(shown, 0.95);
+    const double floorP95 = bench::percentile(floor, 0.95);
+    std::printf("scroll p95: section list %.2f ms, plain list %.2f ms (%zu and %zu frames); ratio %.2f (limit 1.50)\n",
+                listP95, floorP95, shown.size(), floor.size(), floorP95 > 0 ? listP95 / floorP95 : 0.0);
+    return 0;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -56,7 +116,8 @@ double median(std::vector<double> values)
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const bool scroll = argc > 1 && QByteArray(argv[argc - 1]) == "--scroll";
+    const int rounds = argc > (scroll ? 2 : 1) ? std::max(1, atoi(argv[1])) : 5;
     CrmApi::configure({FakeCrm::transport(), {20000ms, 20000ms}, 2ms});
     FakeCrm fake;
     fake.on("GET", QStringLiteral("/staff/clients"), FakeResponse::json(clients()));
@@ -110,5 +171,10 @@ int main(int argc, char **argv)
     std::printf("plain pass over the same rows:          median %.2f ms, worst %.2f ms (%zu hits)\n", plain,
                 *std::max_element(plainMs.begin(), plainMs.end()), plainHits);
     std::printf("ratio: %.2f\n", plain > 0 ? filter / plain : 0.0);
-    return 0;
+    if (!scroll)
+        return 0;
+    list.setSearchText(QString());
+    QQmlEngine engine;
+    prepareToolkit(engine);
+    return scrollFigures(engine, &list);
 }
