@@ -14,6 +14,7 @@
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
 
+#include "plain_list_floor.h"
 #include "scroll_frames.h"
 
 #include <QGuiApplication>
@@ -44,22 +45,6 @@ constexpr int messageCount = 2000;
 constexpr int scrolledFrames = 600;
 constexpr double scrollStep = 24; // logical pixels a frame
 
-const char plainList[] = R"(
-    ListView {
-        objectName: "plainList"
-        anchors.fill: parent
-        model: 2000
-        spacing: 10
-        delegate: Rectangle {
-            required property int index
-            x: 16
-            width: ListView.view.width - 32
-            height: 56 + (index % 3) * 20
-            radius: 16
-            color: index % 2 ? "#04132D" : "#DDE6F0"
-        }
-    }
-)";
 
 Json conversation()
 {
@@ -144,14 +129,13 @@ int main(int argc, char **argv)
     const std::vector<double> chat = bench::scrollFrames(window.get(), list, scrolledFrames, scrollStep);
     window.reset();
 
-    std::unique_ptr<QQuickWindow> plainWindow =
-        createWindow(engine, themedWindowQml(QSize(412, 860), plainList), QUrl(QStringLiteral("qrc:/plain.qml")));
-    QQuickItem *plain = plainWindow ? findItem(plainWindow->contentItem(), QStringLiteral("plainList")) : nullptr;
+    const std::optional<std::vector<double>> plain =
+        bench::plainListFloor(engine, 2000, 56, true, scrolledFrames, scrollStep);
     if (!plain) {
         std::fprintf(stderr, "chat_bench: the plain list did not load\n");
         return 2;
     }
-    const std::vector<double> floor = bench::scrollFrames(plainWindow.get(), plain, scrolledFrames, scrollStep);
+    const std::vector<double> &floor = *plain;
 
     const double chatP95 = bench::percentile(chat, 0.95);
     const double floorP95 = bench::percentile(floor, 0.95);

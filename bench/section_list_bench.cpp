@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "plain_list_floor.h"
 #include "scroll_frames.h"
 
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_ThemePlugin)
@@ -59,22 +60,6 @@ Json clients()
     return Json{{"data", list}};
 }
 
-const char plainList[] = R"(
-    ListView {
-        objectName: "plainList"
-        anchors.fill: parent
-        model: 5000
-        spacing: 10
-        delegate: Rectangle {
-            required property int index
-            x: 16
-            width: ListView.view.width - 32
-            height: 96
-            radius: 16
-            color: index % 2 ? "#04132D" : "#DDE6F0"
-        }
-    }
-)";
 
 /// Frame intervals of the section's cards scrolled, against a plain list of rectangles scrolled
 /// the same way (run under xvfb-run).
@@ -90,14 +75,13 @@ int scrollFigures(QQmlEngine &engine, SectionList *list)
     }
     const std::vector<double> shown = bench::scrollFrames(window.get(), cards, frames, step);
     window.reset();
-    std::unique_ptr<QQuickWindow> plainWindow =
-        createWindow(engine, themedWindowQml(QSize(412, 860), plainList), QUrl(QStringLiteral("qrc:/plain.qml")));
-    QQuickItem *plain = plainWindow ? findItem(plainWindow->contentItem(), QStringLiteral("plainList")) : nullptr;
+    const std::optional<std::vector<double>> plain =
+        bench::plainListFloor(engine, 5000, 96, false, frames, step);
     if (!plain) {
         std::fprintf(stderr, "section_list_bench: the plain list did not load\n");
         return 2;
     }
-    const std::vector<double> floor = bench::scrollFrames(plainWindow.get(), plain, frames, step);
+    const std::vector<double> &floor = *plain;
     const double listP95 = bench::percentile(shown, 0.95);
     const double floorP95 = bench::percentile(floor, 0.95);
     std::printf("scroll p95: section list %.2f ms, plain list %.2f ms (%zu and %zu frames); ratio %.2f (limit 1.50)\n",

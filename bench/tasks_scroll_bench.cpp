@@ -12,6 +12,7 @@
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
 
+#include "plain_list_floor.h"
 #include "scroll_frames.h"
 
 #include <QGuiApplication>
@@ -34,22 +35,6 @@ constexpr int taskCount = 5000;
 constexpr int scrolledFrames = 600;
 constexpr double scrollStep = 24; // logical pixels a frame
 
-const char plainList[] = R"(
-    ListView {
-        objectName: "plainList"
-        anchors.fill: parent
-        model: 5000
-        spacing: 10
-        delegate: Rectangle {
-            required property int index
-            x: 16
-            width: ListView.view.width - 32
-            height: 96 + (index % 3) * 20
-            radius: 16
-            color: index % 2 ? "#04132D" : "#DDE6F0"
-        }
-    }
-)";
 
 Json workspace()
 {
@@ -128,14 +113,13 @@ int main(int argc, char **argv)
     const std::vector<double> board = bench::scrollFrames(window.get(), column, scrolledFrames, scrollStep);
     window.reset();
 
-    std::unique_ptr<QQuickWindow> plainWindow =
-        createWindow(engine, themedWindowQml(QSize(412, 860), plainList), QUrl(QStringLiteral("qrc:/plain.qml")));
-    QQuickItem *plain = plainWindow ? findItem(plainWindow->contentItem(), QStringLiteral("plainList")) : nullptr;
+    const std::optional<std::vector<double>> plain =
+        bench::plainListFloor(engine, 5000, 96, true, scrolledFrames, scrollStep);
     if (!plain) {
         std::fprintf(stderr, "tasks_scroll_bench: the plain list did not load\n");
         return 2;
     }
-    const std::vector<double> floor = bench::scrollFrames(plainWindow.get(), plain, scrolledFrames, scrollStep);
+    const std::vector<double> &floor = *plain;
 
     const double listP95 = bench::percentile(listed, 0.95);
     const double boardP95 = bench::percentile(board, 0.95);
