@@ -89,7 +89,7 @@ function(vantelia_add_feature name)
   set(target vantelia_${name})
   vantelia_add_library(${target}
     SOURCES ${ARG_SOURCES}
-    PUBLIC_LIBS vantelia_presentation vantelia_widgets vantelia_services Qt6::Quick ${ARG_DEPENDS}
+    PUBLIC_LIBS vantelia_presentation vantelia_widgets vantelia_services vantelia_domain Qt6::Quick ${ARG_DEPENDS}
     PRIVATE_LIBS ${ARG_PRIVATE_LIBS}
     PCH <QObject> <QString> <nlohmann/json.hpp> <qcoro/qcorotask.h>)
   vantelia_add_qml_module(${target} URI ${ARG_URI}

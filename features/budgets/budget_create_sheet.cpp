@@ -5,7 +5,7 @@
 #include "core/presentation/date_picker_model.h"
 #include "core/presentation/mobile_mutation_error_message.h"
 #include "core/presentation/money_text.h"
-#include "features/finance_composer/finance_number.h"
+#include "core/domain/finance_number.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/services/budgets_repository.h"
 #include "core/widgets/form_drop_down.h"
 #include "core/widgets/form_text_field.h"
-#include "features/finance_composer/finance_composer_repository.h"
+#include "core/domain/finance_composer_repository.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>

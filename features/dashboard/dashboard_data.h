@@ -2,10 +2,10 @@
 
 #include "core/models/json.h"
 #include "core/services/budget.h"
-#include "features/invoices/invoice.h"
-#include "features/notes/note.h"
-#include "features/tasks/task.h"
-#include "features/tickets/ticket.h"
+#include "core/domain/invoice.h"
+#include "core/domain/note.h"
+#include "core/domain/task.h"
+#include "core/domain/ticket.h"
 
 #include <QColor>
 #include <QDate>

@@ -4,10 +4,10 @@
 #include "core/services/budgets_repository.h"
 #include "core/services/cached_collection_store.h"
 #include "core/services/mutation_outbox.h"
-#include "features/invoices/invoices_repository.h"
-#include "features/notes/notes_repository.h"
-#include "features/tasks/tasks_repository.h"
-#include "features/tickets/tickets_repository.h"
+#include "core/domain/invoices_repository.h"
+#include "core/domain/notes_repository.h"
+#include "core/domain/tasks_repository.h"
+#include "core/domain/tickets_repository.h"
 
 #include <exception>
 

@@ -4,7 +4,7 @@
 #include "core/presentation/row_list_model.h"
 #include "core/presentation/screen_state.h"
 #include "core/presentation/screen_tasks.h"
-#include "invoices_repository.h"
+#include "core/domain/invoices_repository.h"
 
 #include <QColor>
 #include <QObject>

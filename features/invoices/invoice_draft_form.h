@@ -6,7 +6,7 @@
 #include "core/presentation/screen_tasks.h"
 #include "core/widgets/form_drop_down.h"
 #include "core/widgets/form_text_field.h"
-#include "invoices_repository.h"
+#include "core/domain/invoices_repository.h"
 
 #include <QObject>
 #include <QPointer>

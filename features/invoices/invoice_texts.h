@@ -1,6 +1,6 @@
 #pragma once
 
-#include "invoice.h"
+#include "core/domain/invoice.h"
 
 #include <QColor>
 #include <QDateTime>

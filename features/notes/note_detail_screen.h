@@ -2,7 +2,7 @@
 
 #include "core/presentation/app_context.h"
 #include "core/presentation/screen_tasks.h"
-#include "note.h"
+#include "core/domain/note.h"
 
 #include <QColor>
 #include <QObject>

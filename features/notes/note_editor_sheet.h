@@ -3,9 +3,9 @@
 #include "core/presentation/app_context.h"
 #include "core/presentation/screen_tasks.h"
 #include "core/widgets/member_picker_field.h"
-#include "note.h"
+#include "core/domain/note.h"
 #include "note_draft_store.h"
-#include "notes_repository.h"
+#include "core/domain/notes_repository.h"
 
 #include <QColor>
 #include <QList>

@@ -6,9 +6,9 @@
 #include "core/presentation/screen_state.h"
 #include "core/presentation/screen_tasks.h"
 #include "core/presentation/section_screen.h"
-#include "note.h"
+#include "core/domain/note.h"
 #include "note_draft_store.h"
-#include "notes_repository.h"
+#include "core/domain/notes_repository.h"
 
 #include <QColor>
 #include <QObject>

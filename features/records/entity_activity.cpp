@@ -5,8 +5,8 @@
 #include "core/presentation/screen_state.h"
 #include "core/presentation/ui_text.h"
 #include "core/theme/status_colors.h"
-#include "features/notes/note.h"
-#include "features/tasks/task.h"
+#include "core/domain/note.h"
+#include "core/domain/task.h"
 #include "record_values.h"
 
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "core/models/session_data.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/screen_tasks.h"
-#include "features/notes/notes_repository.h"
+#include "core/domain/notes_repository.h"
 
 #include <QColor>
 #include <QList>

@@ -5,7 +5,7 @@
 #include "core/widgets/form_drop_down.h"
 #include "core/widgets/form_text_field.h"
 #include "core/widgets/member_picker_field.h"
-#include "tasks_repository.h"
+#include "core/domain/tasks_repository.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "task.h"
+#include "core/domain/task.h"
 
 #include <QColor>
 #include <QDate>

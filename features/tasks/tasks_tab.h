@@ -7,7 +7,7 @@
 #include "core/presentation/screen_tasks.h"
 #include "core/presentation/section_screen.h"
 #include "task_visuals.h"
-#include "tasks_repository.h"
+#include "core/domain/tasks_repository.h"
 
 #include <QColor>
 #include <QHash>

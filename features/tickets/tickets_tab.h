@@ -6,7 +6,7 @@
 #include "core/presentation/screen_state.h"
 #include "core/presentation/screen_tasks.h"
 #include "core/presentation/section_screen.h"
-#include "tickets_repository.h"
+#include "core/domain/tickets_repository.h"
 
 #include <QColor>
 #include <QObject>

@@ -4,7 +4,7 @@
 #include "features/invoices/invoice_detail_sheet.h"
 #include "features/invoices/invoice_draft_form.h"
 #include "features/invoices/invoice_texts.h"
-#include "features/invoices/invoices_repository.h"
+#include "core/domain/invoices_repository.h"
 #include "features/invoices/invoices_routes.h"
 #include "features/invoices/invoices_tab.h"
 #include "tests/support/fake_crm.h"

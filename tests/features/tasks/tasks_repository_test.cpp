@@ -1,6 +1,6 @@
 #include "core/network/crm_api.h"
-#include "features/tasks/task.h"
-#include "features/tasks/tasks_repository.h"
+#include "core/domain/task.h"
+#include "core/domain/tasks_repository.h"
 #include "tests/support/fake_crm.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/memory_secure_storage.h"

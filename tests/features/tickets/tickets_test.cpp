@@ -1,6 +1,6 @@
 #include "core/network/crm_api.h"
-#include "features/tickets/ticket.h"
-#include "features/tickets/tickets_repository.h"
+#include "core/domain/ticket.h"
+#include "core/domain/tickets_repository.h"
 #include "features/tickets/tickets_routes.h"
 #include "features/tickets/tickets_tab.h"
 #include "tests/support/fake_crm.h"
