@@ -146,7 +146,7 @@ double DashboardData::invoiceTotal() const
 double DashboardData::expenseTotal() const
 {
     double sum = 0.0;
-    for (const DashboardExpense &e : expenses)
+    for (const Expense &e : expenses)
         sum += e.amount;
     return sum;
 }

@@ -2,6 +2,7 @@
 
 #include "core/models/json.h"
 #include "core/services/budget.h"
+#include "core/domain/expense.h"
 #include "core/domain/invoice.h"
 #include "core/domain/note.h"
 #include "core/domain/task.h"
@@ -13,12 +14,6 @@
 
 #include <optional>
 #include <vector>
-
-/// One expense as the dashboard reads it: its amount alone.
-struct DashboardExpense
-{
-    double amount = 0;
-};
 
 /// One entry of the attention queue.
 struct DashboardPriorityItem
@@ -45,7 +40,7 @@ struct DashboardData
     /// The agenda rows of today and the next seven days, as received.
     std::vector<Json> events;
     std::vector<FiscalInvoice> invoices;
-    std::vector<DashboardExpense> expenses;
+    std::vector<Expense> expenses;
 
     [[nodiscard]] int pendingTasks() const;
     [[nodiscard]] int completedTasks() const;

@@ -4,6 +4,7 @@
 #include "core/services/budgets_repository.h"
 #include "core/services/cached_collection_store.h"
 #include "core/services/mutation_outbox.h"
+#include "core/domain/expenses_repository.h"
 #include "core/domain/invoices_repository.h"
 #include "core/domain/notes_repository.h"
 #include "core/domain/tasks_repository.h"
@@ -46,6 +47,7 @@ QCoro::Task<DashboardData> DashboardLoader::load(SessionData session) const
     const BudgetsRepository budgetsRepository(m_storage, m_clock);
     const TicketsRepository ticketsRepository;
     const InvoicesRepository invoicesRepository;
+    const ExpensesRepository expensesRepository;
     const auto may = [&session](const char *resource) { return session.can(resource, "read"); };
 
     // All seven start here, before the first is awaited.
@@ -63,8 +65,8 @@ QCoro::Task<DashboardData> DashboardLoader::load(SessionData session) const
                         ? withOfflineFallback(invoicesRepository.list(session), std::vector<FiscalInvoice>{})
                         : noList<FiscalInvoice>();
     auto expenses = may("expenses")
-                        ? withOfflineFallback(loadExpenses(session), std::vector<DashboardExpense>{})
-                        : noList<DashboardExpense>();
+                        ? withOfflineFallback(expensesRepository.list(session), std::vector<Expense>{})
+                        : noList<Expense>();
 
     DashboardData data;
     std::exception_ptr failure;
@@ -87,11 +89,6 @@ QCoro::Task<std::vector<Json>> DashboardLoader::loadCalendar(SessionData session
     if (!items || !items->is_array())
         co_return std::vector<Json>{};
     co_return json::objects(*items);
-}
-
-QCoro::Task<std::vector<DashboardExpense>> DashboardLoader::loadExpenses(SessionData)
-{
-    co_return std::vector<DashboardExpense>{};
 }
 
 DashboardTenant DashboardLoader::fallbackTenant(const SessionData &session)

@@ -27,8 +27,6 @@ public:
     [[nodiscard]] QCoro::Task<DashboardData> load(SessionData session) const;
     /// Today's and the next seven days' agenda rows: the objects under "items"; nothing kept.
     [[nodiscard]] static QCoro::Task<std::vector<Json>> loadCalendar(SessionData session);
-    /// The expenses. No expenses list is served to the app yet, so this reads none.
-    [[nodiscard]] static QCoro::Task<std::vector<DashboardExpense>> loadExpenses(SessionData session);
     /// The tenant from the profile, with the session's name and logo standing in for what it
     /// lacks. Never fails.
     [[nodiscard]] static QCoro::Task<DashboardTenant> loadTenant(SessionData session);

@@ -3,6 +3,7 @@
 #include "core/services/budgets_repository.h"
 #include "features/dashboard/dashboard_loader.h"
 #include "features/dashboard/dashboard_screen.h"
+#include "core/domain/expenses_repository.h"
 #include "core/domain/invoices_repository.h"
 #include "core/domain/notes_repository.h"
 #include "core/domain/tasks_repository.h"
@@ -55,6 +56,10 @@ const char budgetsAnswer[] = R"({"data":[
 ]})";
 const char invoicesAnswer[] = R"({"items":[
     {"id":21,"series_code":"F","invoice_number":"2026-0012","customer_name":"Acme Logística","status":"issued","total_amount":1815}
+]})";
+const char expensesAnswer[] = R"({"data":[
+    {"id":31,"title":"Gasolina furgoneta","category":"Viajes","amount":"86.40","currency":"EUR"},
+    {"id":32,"title":"Tornillería","category":"Material","amount":240,"currency":"EUR"}
 ]})";
 const char notesAnswer[] = R"({"items":[{"id":3,"title":"Acta de la reunión","content":"Asistentes: Ana y Luis."}]})";
 
@@ -177,6 +182,7 @@ void DashboardScreenshotTest::full()
     m_fake.on("GET", TicketsRepository::listPath(), FakeResponse::raw(200, "application/json", ticketsAnswer));
     m_fake.on("GET", DashboardLoader::calendarPath(), FakeResponse::raw(200, "application/json", calendarAnswer));
     m_fake.on("GET", InvoicesRepository::listPath(), FakeResponse::raw(200, "application/json", invoicesAnswer));
+    m_fake.on("GET", ExpensesRepository::listPath(), FakeResponse::raw(200, "application/json", expensesAnswer));
     m_fake.on("GET", QStringLiteral("/staff/auth/me"),
               FakeResponse::json(Json::parse(R"({"data":{"tenant":{"name":"Talleres Soria","city":"Soria"}}})")));
     open(readRights(allResources));
@@ -192,7 +198,7 @@ void DashboardScreenshotTest::full()
     // The overdue task, today's visit and the open ticket.
     QCOMPARE(countItems(m_window->contentItem(), QStringLiteral("priorityRow")), 3);
     QVERIFY(item("financeCard")->isVisible());
-    QVERIFY(!item("financeBalance")->isVisible()); // no expenses listed
+    QVERIFY(item("financeBalance")->isVisible()); // invoices and expenses both listed
     QCOMPARE(item("progressPercent")->property("text").toString(), QStringLiteral("25%"));
     shoot(QStringLiteral("full"), dark);
     shoot(QStringLiteral("full_lower"), dark, 760);

@@ -6,6 +6,7 @@
 #include "features/dashboard/dashboard_loader.h"
 #include "features/dashboard/dashboard_routes.h"
 #include "features/dashboard/dashboard_screen.h"
+#include "core/domain/expenses_repository.h"
 #include "core/domain/invoices_repository.h"
 #include "core/domain/notes_repository.h"
 #include "core/domain/tasks_repository.h"
@@ -36,6 +37,13 @@ Json readRights(const QStringList &resources)
     for (const QString &resource : resources)
         rights[json::ss(resource)] = Json{{"read", true}};
     return rights;
+}
+
+Expense spent(double amount)
+{
+    Expense expense;
+    expense.amount = amount;
+    return expense;
 }
 
 const QStringList allResources{"tasks", "notes", "proposals", "tickets", "calendar", "invoices", "expenses", "chat"};
@@ -201,7 +209,6 @@ void DashboardTest::rightsDecideRequestsAndBlocks_data()
                                 << QStringList{} << false << QStringList{"Tareas"};
     QTest::newRow("chat only") << QStringList{"chat"} << QStringList{me} << 0 << QStringList{} << false
                                << QStringList{"Chat"};
-    // Expenses are read without a request for now.
     QTest::newRow("everything") << allResources
                                 << QStringList{me,
                                                TasksRepository::listPath(),
@@ -209,7 +216,8 @@ void DashboardTest::rightsDecideRequestsAndBlocks_data()
                                                BudgetsRepository::listPath(std::nullopt, std::nullopt),
                                                TicketsRepository::listPath(),
                                                DashboardLoader::calendarPath(),
-                                               InvoicesRepository::listPath()}
+                                               InvoicesRepository::listPath(),
+                                               ExpensesRepository::listPath()}
                                 << 2 << QStringList{"notes", "proposals", "tickets", "calendar"} << true
                                 << QStringList{"Tareas", "Notas", "Chat", "Agenda"};
 }
@@ -243,11 +251,15 @@ void DashboardTest::transientFailureEmptiesOneList()
     m_fake.on("GET", InvoicesRepository::listPath(), FakeResponse::json(Json{{"message", "caído"}}, 503));
     m_fake.on("GET", TicketsRepository::listPath(),
               FakeResponse::json(Json::parse(R"({"items":[{"id":4,"title":"Impresora","status":"abierto"}]})")));
+    // Expenses list under "data", amounts written with a point.
+    m_fake.on("GET", ExpensesRepository::listPath(),
+              FakeResponse::json(Json::parse(R"({"data":[{"id":1,"amount":"12.50"},{"id":2,"amount":7}]})")));
     DashboardScreen *screen = open(readRights(allResources));
     QVERIFY(screen->snapshot().showsContent());
     QVERIFY(screen->data()->invoices.empty());
     QCOMPARE(screen->data()->tickets.size(), std::size_t(1));
     QCOMPARE(screen->data()->openTickets(), 1);
+    QCOMPARE(screen->data()->expenseTotal(), 19.5);
 }
 
 void DashboardTest::forbiddenListFailsTheDashboardUntilRetried()
@@ -434,7 +446,7 @@ void DashboardTest::financeEntriesAndBalance()
     QCOMPARE(texts(finance.value("entries").toList(), "label"), QStringList{"Facturación"});
     QVERIFY(!finance.value("showsBalance").toBool()); // no expenses: no balance
 
-    data.expenses = {{900}, {600}};
+    data.expenses = {spent(900), spent(600)};
     Budget budget;
     budget.total = 3000;
     data.budgets = {budget};
@@ -448,7 +460,7 @@ void DashboardTest::financeEntriesAndBalance()
     QCOMPARE(finance.value("balance").toString(), QStringLiteral("Balance -500,00 EUR"));
     QCOMPARE(finance.value("balanceColor").value<QColor>().name(), QStringLiteral("#b43831"));
 
-    data.expenses = {{1000}};
+    data.expenses = {spent(1000)};
     finance = DashboardScreen::financeOf(data);
     QCOMPARE(finance.value("balance").toString(), QStringLiteral("Balance 0,00 EUR"));
     QCOMPARE(finance.value("balanceColor").value<QColor>().name(), QStringLiteral("#4ca878"));
@@ -457,7 +469,7 @@ void DashboardTest::financeEntriesAndBalance()
     data = {};
     invoice.totalAmount = 0.5;
     data.invoices = {invoice};
-    data.expenses = {{-3}};
+    data.expenses = {spent(-3)};
     const QVariantList small = DashboardScreen::financeOf(data).value("entries").toList();
     QCOMPARE(small[0].toMap().value("share").toDouble(), 0.5);
     QCOMPARE(small[1].toMap().value("share").toDouble(), 0.0);

@@ -1,5 +1,7 @@
 #include "demo_sample_data.h"
 
+#include "demo_expenses.h"
+
 #include <QDate>
 #include <QDateTime>
 
@@ -311,6 +313,7 @@ void addTasks(DemoRecordStore &store)
 void seedSampleRecords(DemoRecordStore &store)
 {
     addTasks(store);
+    addDemoExpenses(store);
     // The client's support tickets: the list reads id, title, status and priority, the detail
     // its conversation (the staff's answers hold links to tap). A new ticket is open, its first
     // message the one it was sent with; replies are added by the tenant (DemoTenant).

@@ -84,7 +84,7 @@ Json staffCapabilities()
         {"finance", read},
         {"proposals", {{"read", true}, {"write", true}}},
         {"invoices", {{"read", true}, {"write", true}}},
-        {"expenses", {{"read", true}, {"create", true}}},
+        {"expenses", {{"read", true}, {"create", true}, {"update", true}, {"delete", true}}},
         {"chat", {{"read", true}, {"post", true}}},
         {"tickets", read},
         {"forms", read},

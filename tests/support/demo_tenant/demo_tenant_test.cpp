@@ -223,6 +223,12 @@ void DemoTenantTest::staffRoad()
         syncWait(CrmApi::requestJson(session, QStringLiteral("GET"), QStringLiteral("/staff/members?for=tasks")));
     QCOMPARE(members.at("items").size(), size_t(4));
 
+    // The expenses under "data"; a deletion takes one away.
+    const QString expenses = QStringLiteral("/staff/expenses?limit=50");
+    QCOMPARE(syncWait(CrmApi::requestJson(session, QStringLiteral("GET"), expenses)).at("data").size(), size_t(6));
+    syncWait(CrmApi::requestJson(session, QStringLiteral("DELETE"), QStringLiteral("/staff/expenses/5")));
+    QCOMPARE(syncWait(CrmApi::requestJson(session, QStringLiteral("GET"), expenses)).at("data").size(), size_t(5));
+
     // The second user needs the printed code.
     const QString luis = QStringLiteral("luis@demo.vantelia.test");
     const PrintedAccount printed = m_tenant->accounts[luis];
