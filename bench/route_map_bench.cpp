@@ -1,6 +1,8 @@
 // One pan frame of the route map: 20 cached tiles, 100 markers and the line through them,
-// against the same-size empty map painted in the same run (the floor). Prints the medians and
-// their ratio; the goal is at most 3× the floor and well under a 16 ms frame.
+// against the same-size empty map painted in the same run (the floor), both with the painter
+// the scene graph hands an antialiased item. Prints the medians and their ratio; the goal is at
+// most 3× the floor and well under a 16 ms frame. Last, a pan by half pixels, where the line
+// and markers cannot be reused and are drawn again each frame.
 //
 //   route_map_bench [frames]
 
@@ -45,16 +47,20 @@ double medianMs(std::vector<qint64> samples)
     return samples.empty() ? 0.0 : double(samples[samples.size() / 2]) / 1e6;
 }
 
-std::vector<qint64> frames(RouteMapItem &item, int count)
+std::vector<qint64> frames(RouteMapItem &item, int count, qreal step = 3)
 {
     QImage canvas(int(item.width()), int(item.height()), QImage::Format_ARGB32_Premultiplied);
     std::vector<qint64> samples;
     QElapsedTimer timer;
     for (int i = 0; i < count; ++i) {
         // A small pan back and forth keeps every frame on the cached tiles.
-        item.panBy(i % 2 ? 3 : -3, 0);
+        item.panBy(i % 2 ? step : -step, 0);
         timer.start();
         QPainter painter(&canvas);
+        // The hints the scene graph's painter node gives an antialiased item.
+        if (item.antialiasing())
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                                   QPainter::SmoothPixmapTransform);
         item.paint(&painter);
         painter.end();
         samples.push_back(timer.nsecsElapsed());
@@ -98,8 +104,11 @@ int main(int argc, char **argv)
 
     const double floor = medianMs(frames(empty, count));
     const double full = medianMs(frames(map, count));
+    // Half-pixel steps move the line by a fraction of a pixel: it is drawn again every frame.
+    const double redrawn = medianMs(frames(map, count, 0.5));
     std::printf("empty map frame  %.3f ms\n", floor);
     std::printf("route map frame  %.3f ms (20 tiles, 100 markers, line)\n", full);
     std::printf("ratio            %.2fx (goal <= 3x, well under 16 ms)\n", floor > 0 ? full / floor : 0.0);
+    std::printf("sub-pixel pan    %.3f ms (line and markers drawn again)\n", redrawn);
     return 0;
 }

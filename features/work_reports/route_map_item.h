@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPainterPath>
 #include <QPointF>
 #include <QPointer>
 #include <QQuickPaintedItem>
@@ -148,12 +149,37 @@ private:
         double lng = 0;
         QColor color;
     };
+    /// The line and the markers, drawn once in device pixels and copied while a pan only moves
+    /// them by whole pixels.
+    struct Overlay
+    {
+        QImage image;
+        QRect rect; ///< what `image` covers, in device pixels of the world less `phase`
+        QPointF phase;
+        qreal scale = 0;
+        int zoom = -1;
+        bool valid = false;
+    };
     void resetCamera();
     void renderMarkers();
+    void projectStops();
+    [[nodiscard]] bool paintTilesAsCopies(QPainter *painter, const QRectF &bounds, const QPointF &origin);
+    void paintTilesScaled(QPainter *painter, const QRectF &bounds, const QPointF &origin);
+    [[nodiscard]] bool paintOverlay(QPainter *painter, const QPointF &origin);
+    void paintLineAndMarkers(QPainter *painter, const QPointF &shift, const QRectF &visible);
 
     QVariantList m_stopList;
     std::vector<Stop> m_stops;
     std::vector<QImage> m_markers;
+    /// The stops in world pixels at `m_worldZoom`, and the box around them.
+    std::vector<QPointF> m_world;
+    QRectF m_worldBox;
+    int m_worldZoom = -1;
+    Overlay m_overlay;
+    /// What the rounded corners clear, for `m_cornersSize` and `m_cornersRadius`.
+    QPainterPath m_corners;
+    QSizeF m_cornersSize;
+    qreal m_cornersRadius = -1;
     QPointer<RouteTileSource> m_tiles;
     QColor m_lineColor = QColor(0x1e, 0x5e, 0xd6);
     QColor m_markerTextColor = Qt::white;

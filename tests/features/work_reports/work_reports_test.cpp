@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 using namespace test_support;
 using namespace std::chrono_literals;
@@ -149,6 +150,9 @@ private Q_SLOTS:
     void mapProjectionStaysInside();
     void mapTilesWithoutSession();
     void mapPaintsBadDataWithoutCrash();
+    void mapFrameFollowsEveryChange_data();
+    void mapFrameFollowsEveryChange();
+    void mapGroundUnderSeeThroughTiles();
     void formsFilter();
     void formFields();
     void formLockedAndIdZero();
@@ -771,6 +775,98 @@ void WorkReportsTest::mapPaintsBadDataWithoutCrash()
     painter.end();
     QCOMPARE(canvas.pixelColor(50, 50), QColor(0xE0, 0xE0, 0xE0));
     QCOMPARE(canvas.pixelColor(0, 0).alpha(), 0); // the rounded corner stays clear
+}
+
+namespace {
+
+/// A frame as the scene graph paints an antialiased item, at `scale` device pixels per pixel.
+QImage mapFrame(RouteMapItem &item, qreal scale = 1)
+{
+    QImage canvas((item.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.scale(scale, scale);
+    item.paint(&painter);
+    painter.end();
+    return canvas;
+}
+
+} // namespace
+
+void WorkReportsTest::mapFrameFollowsEveryChange_data()
+{
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("one device pixel a pixel") << qreal(1);
+    QTest::newRow("two device pixels a pixel") << qreal(2);
+}
+
+void WorkReportsTest::mapFrameFollowsEveryChange()
+{
+    // The line and markers drawn once are reused while a pan moves them by whole pixels: after
+    // each change a map painted all along shows what a new map in the same state shows.
+    QFETCH(qreal, scale);
+    const QVariantList stops{QVariantMap{{"lat", 41.65}, {"lng", -0.88}, {"color", "#d63"}},
+                             QVariantMap{{"lat", 41.60}, {"lng", -0.90}}, QVariantMap{{"lat", 41.62}, {"lng", -0.86}}};
+    const QVariantList moved{QVariantMap{{"lat", 41.66}, {"lng", -0.87}}, QVariantMap{{"lat", 41.61}, {"lng", -0.91}}};
+    const std::vector<std::pair<const char *, std::function<void(RouteMapItem &)>>> changes{
+        {"zoom in, the line longer than the view", [](RouteMapItem &m) { m.zoomBy(3); }},
+        {"whole-pixel pan", [](RouteMapItem &m) { m.panBy(3, -2); }},
+        {"sub-pixel pan", [](RouteMapItem &m) { m.panBy(0.5, 0.25); }},
+        {"pan past the drawn margin", [](RouteMapItem &m) { m.panBy(-233, -400); }},
+        {"pan back", [](RouteMapItem &m) { m.panBy(233, 400); }},
+        {"other stops", [&](RouteMapItem &m) { m.setStops(moved); }},
+        {"line colour", [](RouteMapItem &m) { m.setLineColor(Qt::red); }},
+        {"marker text colour", [](RouteMapItem &m) { m.setMarkerTextColor(Qt::black); }},
+        {"zoom out", [](RouteMapItem &m) { m.zoomBy(-2); }},
+        {"size", [](RouteMapItem &m) { m.setSize(QSizeF(300, 260)); }},
+    };
+    const auto start = [&](RouteMapItem &m) {
+        m.setSize(QSizeF(360, 220));
+        m.setStops(stops);
+    };
+    RouteMapItem kept;
+    start(kept);
+    mapFrame(kept, scale);
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        changes[i].second(kept);
+        RouteMapItem fresh;
+        start(fresh);
+        for (std::size_t j = 0; j <= i; ++j)
+            changes[j].second(fresh);
+        QVERIFY2(mapFrame(kept, scale) == mapFrame(fresh, scale), changes[i].first);
+    }
+}
+
+void WorkReportsTest::mapGroundUnderSeeThroughTiles()
+{
+    // Opaque tiles cover the ground; where a tile lets it through, the grey stays beneath.
+    QImage png(256, 256, QImage::Format_ARGB32);
+    png.fill(Qt::darkGreen);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 128; ++x)
+            png.setPixel(x, y, qRgba(0, 0, 0, 0));
+    QByteArray seeThrough;
+    QBuffer buffer(&seeThrough);
+    buffer.open(QIODevice::WriteOnly);
+    png.save(&buffer, "PNG");
+    m_fake.otherwise([seeThrough](const RecordedRequest &) { return FakeResponse::raw(200, "image/png", seeThrough); });
+    RouteMapSettings settings;
+    settings.tileUrlTemplate = m_base + QStringLiteral("/tiles/{z}/{x}/{y}.png");
+    settings.transport = FakeCrm::transport();
+    RouteTileSource source(settings);
+    RouteMapItem item;
+    item.setSize(QSizeF(512, 512));
+    item.setTileSource(&source);
+    item.zoomBy(-11); // the world is the one tile
+    QCOMPARE(item.zoom(), 0);
+    item.panBy(128, -128); // the tile fills the middle, from 128 to 384, and repeats on the sides
+    mapFrame(item);
+    QVERIFY(QTest::qWaitFor([&] { return source.tile(0, 0, 0); }, 5000));
+    const QImage frame = mapFrame(item);
+    QCOMPARE(frame.pixelColor(200, 256), QColor(0xE0, 0xE0, 0xE0)); // the tile's clear half
+    QCOMPARE(frame.pixelColor(300, 256), QColor(Qt::darkGreen));
+    QCOMPARE(frame.pixelColor(256, 50), QColor(0xE0, 0xE0, 0xE0)); // above the world
 }
 
 // --- forms
