@@ -9,16 +9,18 @@
 
 #include <QByteArray>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace bench {
 
-/// The frame intervals of `rows` rectangles `rowHeight` (plus 0, 20 or 40 when `varied`) high,
-/// scrolled like the screen; nothing when the window cannot be made.
-inline std::optional<std::vector<double>> plainListFloor(QQmlEngine &engine, int rows, int rowHeight, bool varied,
-                                                         int frames, double step)
+/// The window of `rows` rectangles `rowHeight` (plus 0, 20 or 40 when `varied`) high, its list
+/// named "plainList"; null when it cannot be made.
+inline std::unique_ptr<QQuickWindow> plainListWindow(QQmlEngine &engine, int rows, int rowHeight, bool varied)
 {
     const QByteArray list = QByteArray(R"(
     ListView {
@@ -36,8 +38,16 @@ inline std::optional<std::vector<double>> plainListFloor(QQmlEngine &engine, int
         }
     }
 )";
-    std::unique_ptr<QQuickWindow> window = test_support::createWindow(
-        engine, test_support::themedWindowQml(QSize(412, 860), list), QUrl(QStringLiteral("qrc:/plain.qml")));
+    return test_support::createWindow(engine, test_support::themedWindowQml(QSize(412, 860), list),
+                                      QUrl(QStringLiteral("qrc:/plain.qml")));
+}
+
+/// The frame intervals of `plainListWindow`'s list scrolled like the screen; nothing when the
+/// window cannot be made.
+inline std::optional<std::vector<double>> plainListFloor(QQmlEngine &engine, int rows, int rowHeight, bool varied,
+                                                         int frames, double step)
+{
+    std::unique_ptr<QQuickWindow> window = plainListWindow(engine, rows, rowHeight, varied);
     QQuickItem *plain = window ? test_support::findItem(window->contentItem(), QStringLiteral("plainList")) : nullptr;
     if (!plain)
         return std::nullopt;

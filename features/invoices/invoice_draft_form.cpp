@@ -121,8 +121,16 @@ InvoiceDraftLine::InvoiceDraftLine(bool rectification, const std::optional<Fisca
     } else {
         m_quantity->setText(QStringLiteral("1"));
     }
-    connect(m_quantity, &FormTextFieldModel::textChanged, this, &InvoiceDraftLine::amountsChanged);
-    connect(m_price, &FormTextFieldModel::textChanged, this, &InvoiceDraftLine::amountsChanged);
+    readAmounts();
+    connect(m_quantity, &FormTextFieldModel::textChanged, this, &InvoiceDraftLine::readAmounts);
+    connect(m_price, &FormTextFieldModel::textChanged, this, &InvoiceDraftLine::readAmounts);
+}
+
+void InvoiceDraftLine::readAmounts()
+{
+    m_quantityValue = typed(m_quantity);
+    m_priceValue = typed(m_price);
+    Q_EMIT amountsChanged();
 }
 
 const RowRoles<InvoiceDraftLineRow> &InvoiceDraftLineRow::roles()
@@ -288,17 +296,14 @@ void InvoiceDraftForm::recompute()
 {
     ExactAmount base;
     bool exact = true;
-    double approximate = 0;
     for (const InvoiceDraftLine *line : m_lines) {
-        const Decimal quantity = typed(line->quantity());
-        const Decimal price = typed(line->price());
-        approximate += invoice_numbers::toDouble(quantity) * invoice_numbers::toDouble(price);
-        const std::optional<ExactAmount> amount = ExactAmount::product(quantity, price);
+        const std::optional<ExactAmount> amount = ExactAmount::product(line->quantityValue(), line->priceValue());
         const std::optional<ExactAmount> sum = amount ? base.plus(*amount) : std::nullopt;
-        if (sum)
-            base = *sum;
-        else
+        if (!sum) {
             exact = false;
+            break;
+        }
+        base = *sum;
     }
     const Decimal rate = typed(m_taxRate);
     const std::optional<ExactAmount> tax = exact ? base.percent(rate) : std::nullopt;
@@ -308,6 +313,10 @@ void InvoiceDraftForm::recompute()
         m_totalText = eur(total->cents());
     } else {
         // Beyond any real invoice: shown as near as a double gets.
+        double approximate = 0;
+        for (const InvoiceDraftLine *line : m_lines)
+            approximate +=
+                invoice_numbers::toDouble(line->quantityValue()) * invoice_numbers::toDouble(line->priceValue());
         m_baseText = eur(approximate);
         m_totalText = eur(approximate + approximate * invoice_numbers::toDouble(rate) / 100);
     }

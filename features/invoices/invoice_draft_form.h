@@ -36,15 +36,23 @@ public:
     [[nodiscard]] FormTextFieldModel *description() const { return m_description; }
     [[nodiscard]] FormTextFieldModel *quantity() const { return m_quantity; }
     [[nodiscard]] FormTextFieldModel *price() const { return m_price; }
+    /// The typed quantity and price as numbers (0 when no number), read once per change so a
+    /// keystroke's estimate does not read every line's text again.
+    [[nodiscard]] const Decimal &quantityValue() const { return m_quantityValue; }
+    [[nodiscard]] const Decimal &priceValue() const { return m_priceValue; }
 
 Q_SIGNALS:
     /// Quantity or price changed: the estimate is due again.
     void amountsChanged();
 
 private:
+    void readAmounts();
+
     FormTextFieldModel *m_description;
     FormTextFieldModel *m_quantity;
     FormTextFieldModel *m_price;
+    Decimal m_quantityValue;
+    Decimal m_priceValue;
 };
 
 /// One card of the form's line list.
