@@ -1,0 +1,6 @@
+#include "vehicle_capture_routes.h"
+
+void installVehicleCaptureRoutes(AppContext &context)
+{
+    (void)context;
+}
