@@ -1,5 +1,8 @@
 #include "core/network/crm_api.h"
+#include "features/vehicle_capture/vehicle_capture_detail_screen.h"
+#include "features/vehicle_capture/vehicle_capture_form_screen.h"
 #include "features/vehicle_capture/vehicle_capture_repository.h"
+#include "features/vehicle_capture/vehicle_capture_screen.h"
 #include "tests/support/fake_crm.h"
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
@@ -32,6 +35,16 @@ private Q_SLOTS:
     void answerShapes();
     void changeBodies();
 
+    void summary_data();
+    void summary();
+    void kanbanColumns();
+    void cardTexts_data();
+    void cardTexts();
+    void search();
+    void keepsBoardWhileReloading();
+    void gating_data();
+    void gating();
+
 private:
     [[nodiscard]] SessionData session() const { return sessionAt(m_base); }
     [[nodiscard]] int count(const QString &apiPath) const
@@ -43,7 +56,17 @@ private:
         return requestsTo(m_fake, m_base, apiPath).back();
     }
 
+    VehicleCaptureScreen *openBoard(std::optional<StaffMobileModule> module = moduleWith());
+    QStringList titles(const VehicleCardListModel *cards) const
+    {
+        QStringList list;
+        for (int row = 0; row < cards->rowCount(); ++row)
+            list << cards->rowAt(row).title;
+        return list;
+    }
+
     FakeCrm m_fake;
+    std::unique_ptr<SectionLink> m_link;
     QString m_base;
     int m_counter = 0;
     std::unique_ptr<TestAppContext> m_app;
@@ -62,6 +85,24 @@ void VehicleCaptureTest::cleanup()
     m_app->sheets->closeAll();
     m_app->dialogs->closeAll();
     m_app.reset();
+    m_link.reset();
+}
+
+VehicleCaptureScreen *VehicleCaptureTest::openBoard(std::optional<StaffMobileModule> module)
+{
+    m_link = std::make_unique<SectionLink>(
+        SectionLink::Arguments{{QStringLiteral("moduleKey"), QStringLiteral("captacion")}}, std::move(module),
+        nullptr);
+    SectionContext section;
+    section.session = session();
+    section.key = QStringLiteral("module:captacion");
+    section.screen = QStringLiteral("VehicleCaptureScreen");
+    section.link = m_link.get();
+    auto *screen = new VehicleCaptureScreen(m_app->context, section);
+    m_app->navigator->replaceAll({VehicleCaptureScreen::pageSource(), screen});
+    if (!QTest::qWaitFor([screen] { return !screen->snapshot().waiting; }, 5000))
+        qWarning("board did not load");
+    return screen;
 }
 
 // --- reading
@@ -210,6 +251,219 @@ void VehicleCaptureTest::changeBodies()
     QVERIFY(claim.hasHeader("Idempotency-Key"));
     QCOMPARE(QByteArray::fromStdString(claim.json->at("client_operation_id").get<std::string>()),
              claim.header("Idempotency-Key"));
+}
+
+// --- board
+
+void VehicleCaptureTest::summary_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("visible");
+    QTest::addColumn<QString>("active");
+    QTest::addColumn<QString>("fresh");
+    QTest::newRow("mixed counts") << QByteArray(R"({"data":{"total":12,"counts":{"nueva":2,"contactada":"3",
+        "archivada":5,"liberada":1,"oferta":1.5,"comprada":0}}})")
+                                  << "12"
+                                  << "5"
+                                  << "2";
+    QTest::newRow("nothing") << QByteArray(R"({"data":{}})") << "0"
+                             << "0"
+                             << "0";
+    QTest::newRow("as received") << QByteArray(
+                                        R"({"data":{"total":"7.0","counts":{"nueva":"01","rechazada":4}}})")
+                                 << "7.0"
+                                 << "5"
+                                 << "01";
+    QTest::newRow("counts not an object") << QByteArray(R"({"data":{"total":null,"counts":[1,2]}})") << "0"
+                                          << "0"
+                                          << "0";
+}
+
+void VehicleCaptureTest::summary()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, visible);
+    QFETCH(QString, active);
+    QFETCH(QString, fresh);
+    m_fake.on("GET", path("board"), FakeResponse::raw(200, "application/json", answer));
+    VehicleCaptureScreen *screen = openBoard();
+    QVERIFY(screen->snapshot().showsContent());
+    QCOMPARE(screen->visibleCount(), visible);
+    QCOMPARE(screen->activeCount(), active);
+    QCOMPARE(screen->newCount(), fresh);
+}
+
+void VehicleCaptureTest::kanbanColumns()
+{
+    m_fake.on("GET", path("board"), FakeResponse::raw(200, "application/json", R"({"data":{
+        "columns":[{"value":"nueva","label":"Nueva"},{"value":"cita","label":"Cita","count":9},
+                   {"value":"oferta","count":"0"},"no column"],
+        "items":[{"id":1,"vehiculo":"Seat Ibiza","estado":"nueva"},{"id":2,"vehiculo":"Kia Ceed","estado":"cita"},
+                 {"id":3,"vehiculo":"Ford Focus","estado":"nueva"},{"id":4,"vehiculo":"Opel Corsa","estado":"liberada"},
+                 "not a row",{"id":5,"vehiculo":"Audi A3","estado":"Nueva"}]}})"));
+    VehicleCaptureScreen *screen = openBoard();
+    VehicleColumnListModel *columns = screen->columns();
+    QCOMPARE(columns->rowCount(), 3);
+    QCOMPARE(columns->rowAt(0).title, QStringLiteral("Nueva"));
+    QCOMPARE(columns->rowAt(0).countText, QStringLiteral("2")); // no "count": the rows listed
+    QCOMPARE(titles(columns->rowAt(0).cards), (QStringList{"Seat Ibiza", "Ford Focus"}));
+    QCOMPARE(columns->rowAt(1).countText, QStringLiteral("9")); // the server's count, not the rows
+    QCOMPARE(titles(columns->rowAt(1).cards), QStringList{"Kia Ceed"});
+    QCOMPARE(columns->rowAt(2).title, QStringLiteral("oferta")); // no label: the value
+    QCOMPARE(columns->rowAt(2).countText, QStringLiteral("0"));
+    QCOMPARE(columns->rowAt(2).cards->rowCount(), 0);
+    // The table lists every row, also those no column takes.
+    QCOMPARE(titles(screen->rows()),
+             (QStringList{"Seat Ibiza", "Kia Ceed", "Ford Focus", "Opel Corsa", "Audi A3"}));
+
+    // A new answer without columns: an empty kanban, the table still full; the view switch
+    // never reloads.
+    VehicleCardListModel *firstCards = columns->rowAt(0).cards;
+    m_fake.on("GET", path("board"),
+              FakeResponse::json(parsed(R"({"data":{"items":[{"id":8,"estado":"nueva"}]}})")));
+    syncWait(screen->reload());
+    QCOMPARE(columns->rowCount(), 0);
+    QCOMPARE(screen->rows()->rowCount(), 1);
+    QVERIFY(QPointer<VehicleCardListModel>(firstCards)); // deleted later, not under QML's feet
+    const int loads = count(path("board"));
+    screen->setViewMode(QStringLiteral("tabla"));
+    QCOMPARE(screen->viewMode(), QStringLiteral("tabla"));
+    screen->setViewMode(QStringLiteral("kanban"));
+    QTest::qWait(30);
+    QCOMPARE(count(path("board")), loads);
+}
+
+void VehicleCaptureTest::cardTexts_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("subtitle");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("salesperson");
+    QTest::addColumn<qint64>("id");
+    QTest::newRow("full")
+        << QByteArray(R"({"id":"12","vehiculo":" Seat León ","matricula":" 1234ABC ","propietario":"Ana",
+        "estado":"oferta","estado_label":"Oferta","comercial":" Luis ","semaforo":"rojo"})")
+        << "Seat León"
+        << "1234ABC · Ana"
+        << "Oferta"
+        << "Luis" << qint64(12);
+    QTest::newRow("blank vehicle, no label")
+        << QByteArray(R"({"id":3.0,"vehiculo":"  ","propietario":"Ana","estado":"cita"})")
+        << "Vehículo sin identificar"
+        << "Ana"
+        << "cita"
+        << "" << qint64(0);
+    QTest::newRow("nothing") << QByteArray(R"({})") << "Vehículo sin identificar"
+                             << ""
+                             << ""
+                             << "" << qint64(0);
+    QTest::newRow("empty label stays")
+        << QByteArray(R"({"estado":"cita","estado_label":"","matricula":"9Z"})") << "Vehículo sin identificar"
+        << "9Z"
+        << ""
+        << "" << qint64(0);
+}
+
+void VehicleCaptureTest::cardTexts()
+{
+    QFETCH(QByteArray, row);
+    QFETCH(QString, title);
+    QFETCH(QString, subtitle);
+    QFETCH(QString, tag);
+    QFETCH(QString, salesperson);
+    QFETCH(qint64, id);
+    const VehicleCardRow card = VehicleCardRow::fromJson(parsed(row.toStdString()), 0);
+    QCOMPARE(card.title, title);
+    QCOMPARE(card.subtitle, subtitle);
+    QCOMPARE(card.tag, tag);
+    QCOMPARE(card.salesperson, salesperson);
+    QCOMPARE(card.captureId, id);
+}
+
+void VehicleCaptureTest::search()
+{
+    m_fake.on("GET", path("board"), FakeResponse::json({{"data", Json::object()}}));
+    VehicleCaptureScreen *screen = openBoard();
+    const auto lastPath = [this] { return last(path("board")).apiPath; };
+    QCOMPARE(count(path("board")), 1);
+    QCOMPARE(lastPath(), path("board")); // an empty search sends no query
+    screen->submitSearch(QStringLiteral("   "));
+    QTest::qWait(30);
+    QCOMPARE(count(path("board")), 1);
+    screen->submitSearch(QStringLiteral(" a&b=c d "));
+    QTRY_COMPARE(count(path("board")), 2);
+    QCOMPARE(lastPath(), path("board") + QStringLiteral("?q=a%26b%3Dc+d"));
+    screen->submitSearch(QStringLiteral("a&b=c d  ")); // the same once trimmed
+    QTest::qWait(30);
+    QCOMPARE(count(path("board")), 2);
+    QCOMPARE(screen->searchText(), QStringLiteral("a&b=c d"));
+    screen->submitSearch(QString());
+    QTRY_COMPARE(count(path("board")), 3);
+    QCOMPARE(lastPath(), path("board"));
+}
+
+void VehicleCaptureTest::keepsBoardWhileReloading()
+{
+    m_fake.on("GET", path("board"), FakeResponse::json(parsed(R"({"data":{"items":[{"id":1}]}})")));
+    VehicleCaptureScreen *screen = openBoard();
+    QCOMPARE(screen->rows()->rowCount(), 1);
+    m_fake.on("GET", path("board"), FakeResponse::json({{"message", "boom"}}, 500).afterHeaders(300ms));
+    screen->retry();
+    QVERIFY(screen->snapshot().waiting);
+    QVERIFY(screen->snapshot().showsContent());
+    QTRY_VERIFY(!screen->snapshot().waiting);
+    QVERIFY(screen->snapshot().showsError());
+    QCOMPARE(VehicleCaptureScreen::labels().failed,
+             QStringLiteral("No se pudo cargar la captación de vehículos."));
+}
+
+void VehicleCaptureTest::gating_data()
+{
+    QTest::addColumn<bool>("withModule");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<bool>("creates");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("every operation") << true << "" << true << true;
+    QTest::newRow("no module") << false << "" << false << false;
+    QTest::newRow("no detail GET") << true << "detail:GET" << true << false;
+    QTest::newRow("no new_schema GET") << true << "new_schema:GET" << false << true;
+    QTest::newRow("no create POST") << true << "create:POST" << false << true;
+    // The board itself is never gated.
+    QTest::newRow("no board GET") << true << "board:GET" << true << true;
+}
+
+void VehicleCaptureTest::gating()
+{
+    QFETCH(bool, withModule);
+    QFETCH(QString, left);
+    QFETCH(bool, creates);
+    QFETCH(bool, opens);
+    m_fake.on("GET", path("board"), FakeResponse::json(parsed(R"({"data":{"items":[{"id":"5"}]}})")));
+    m_fake.on("GET", path("detail"), FakeResponse::json(parsed(R"({"data":{"item":{"id":5}}})")));
+    m_fake.on("GET", path("new_schema"), FakeResponse::json(parsed(R"({"data":{"fields":[]}})")));
+    VehicleCaptureScreen *screen =
+        openBoard(withModule ? std::optional<StaffMobileModule>(moduleWithout(left)) : std::nullopt);
+    QVERIFY(screen->snapshot().showsContent());
+    QCOMPARE(screen->canCreate(), creates);
+    QCOMPARE(screen->canOpen(), opens);
+
+    screen->openCapture(screen->rows()->rowAt(0).captureId);
+    QCOMPARE(qobject_cast<VehicleCaptureDetailScreen *>(m_app->navigator->topModel()) != nullptr, opens);
+    if (opens) {
+        QTRY_COMPARE(count(path("detail")), 1);
+        QCOMPARE(last(path("detail")).apiPath, path("detail") + QStringLiteral("?id=5"));
+        m_app->navigator->back();
+        QTRY_COMPARE(count(path("board")), 2); // the board reloads once the record closes
+    }
+    screen->add();
+    QCOMPARE(qobject_cast<VehicleCaptureFormScreen *>(m_app->navigator->topModel()) != nullptr, creates);
+    if (creates) {
+        const int before = count(path("board"));
+        QTRY_COMPARE(count(path("new_schema")), 1);
+        m_app->navigator->back();
+        QTRY_COMPARE(count(path("board")), before + 1);
+    }
 }
 
 QTEST_MAIN(VehicleCaptureTest)
