@@ -28,11 +28,13 @@ AppDialogFrame {
             color: dialog.theme.onSurface
         }
         FormTextField {
-            id: input
+            id: askField
             objectName: "askInput"
             Layout.fillWidth: true
             model: dialog.model.input
-            Component.onCompleted: input.forceActiveFocus()
+            // Focused at once, once the field's editor exists.
+            onInputChanged: if (askField.input)
+                askField.input.forceActiveFocus()
         }
         RowLayout {
             Layout.alignment: Qt.AlignRight

@@ -40,6 +40,7 @@ Page {
 
             Label {
                 width: parent.width
+                visible: section.title.length > 0
                 text: section.title
                 textFormat: Text.PlainText
                 font.pixelSize: TypeScale.titleMedium
