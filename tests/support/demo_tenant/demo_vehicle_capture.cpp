@@ -1,6 +1,6 @@
 #include "demo_vehicle_capture.h"
 
-#include <QUrl>
+#include "demo_query.h"
 
 namespace test_support {
 
@@ -16,20 +16,6 @@ FakeResponse refusal(int status, const char *message)
 FakeResponse done(const char *message)
 {
     return FakeResponse::json(Json{{"data", {{"ok", true}, {"message", message}}}});
-}
-
-/// The query of a request path, form-decoded.
-QHash<QString, QString> queryOf(const QString &apiPath)
-{
-    QHash<QString, QString> query;
-    const QString text = apiPath.section(QLatin1Char('?'), 1);
-    for (const QString &pair : text.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
-        const auto decode = [](QString part) {
-            return QUrl::fromPercentEncoding(part.replace(QLatin1Char('+'), QLatin1Char(' ')).toUtf8());
-        };
-        query.insert(decode(pair.section(QLatin1Char('='), 0, 0)), decode(pair.section(QLatin1Char('='), 1)));
-    }
-    return query;
 }
 
 Json option(const char *value, const char *label)
@@ -346,7 +332,7 @@ FakeResponse DemoVehicleCapture::create(const Json &values)
 FakeResponse DemoVehicleCapture::answer(const RecordedRequest &request)
 {
     const QString action = request.apiPath.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('/'), -1);
-    const QHash<QString, QString> query = queryOf(request.apiPath);
+    const QHash<QString, QString> query = formQueryOf(request.apiPath);
     const Json body = request.json && request.json->is_object() ? *request.json : Json::object();
     if (action == QLatin1String("board"))
         return FakeResponse::json(Json{{"data", board(query.value(QStringLiteral("q")))}});
