@@ -149,6 +149,7 @@ DemoTenant::DemoTenant(FakeCrm &crm, QString sessionFile, QString offlineFile)
     for (std::size_t i = 1; i < ownModules.size(); ++i)
         modules.push_back(ownModules[i]);
     modules.push_back(DemoWorkshop::module());
+    modules.push_back(DemoVehicleCapture::module());
     modules.push_back(DemoWorkReports::module());
     modules.push_back(demo_energy::module());
     serve("GET", QStringLiteral("/staff/modules"), fixed(staff, Json{{"items", modules}}));
@@ -168,6 +169,12 @@ DemoTenant::DemoTenant(FakeCrm &crm, QString sessionFile, QString offlineFile)
         serve(method, QStringLiteral("/staff/modules/") + DemoWorkshop::slug() + QLatin1Char('/') + action,
               [this](const RecordedRequest &request) {
                   return forUser(staff, request, [this, &request](const DemoAccount &) { return m_workshop.answer(request); });
+              });
+    for (const auto &[method, action] : DemoVehicleCapture::routes())
+        serve(method, QStringLiteral("/staff/modules/") + DemoVehicleCapture::slug() + QLatin1Char('/') + action,
+              [this](const RecordedRequest &request) {
+                  return forUser(staff, request,
+                                 [this, &request](const DemoAccount &) { return m_vehicleCapture.answer(request); });
               });
     for (const auto &[method, action] : DemoWorkReports::routes())
         serve(method, QStringLiteral("/staff/modules/") + DemoWorkReports::slug() + QLatin1Char('/') + action,

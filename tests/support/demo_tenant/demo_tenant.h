@@ -9,6 +9,7 @@
 #include "demo_record_store.h"
 #include "demo_time_clock.h"
 #include "demo_work_reports.h"
+#include "demo_vehicle_capture.h"
 #include "demo_workshop.h"
 #include "tests/support/fake_crm.h"
 
@@ -74,6 +75,7 @@ private:
     DemoCalendar m_calendar;
     DemoWorkReports m_workReports;
     DemoWorkshop m_workshop;
+    DemoVehicleCapture m_vehicleCapture;
     std::vector<DemoAccount> m_accounts;
     QHash<QByteArray, QString> m_sessions; ///< token hash → "audience:e-mail" of its account
     QString m_sessionFile;

@@ -126,6 +126,7 @@ private Q_SLOTS:
     void modulesAndAgendaKeepChanges();
     void workReportsKeepDraftsAndDeliveries();
     void workshopFiltersAndRefusesStaleChanges();
+    void vehicleCaptureBoardAndDuplicates();
     void portalConversationsKeepPosts();
     void portalContentAndDecisions();
     void notesShareWithTheDirectory();
@@ -783,6 +784,40 @@ void DemoTenantTest::workshopFiltersAndRefusesStaleChanges()
                                    {"priority", "media"}, {"order_type", "reparacion"}, {"promised_delivery_at", ""}});
     QVERIFY(json::integerOf(created, "id") > 0);
     QCOMPARE(call("GET", QStringLiteral("dashboard?scope=active")).at("items").size(), active + 1);
+}
+
+void DemoTenantTest::vehicleCaptureBoardAndDuplicates()
+{
+    const QString email = QStringLiteral("ana@demo.vantelia.test");
+    const SessionData session = signIn(CrmAudience::staff, m_tenant->baseUrl, email, m_tenant->accounts[email].password);
+    const auto call = [&session](const char *method, const QString &action, Json body = Json()) {
+        auto task = CrmApi::requestJson(session, QString::fromLatin1(method),
+                                        QStringLiteral("/staff/modules/captacion_vehiculos/") + action,
+                                        body.is_null() ? std::nullopt : std::optional<Json>(std::move(body)));
+        return syncWait(std::move(task)).at("data");
+    };
+    const Json board = call("GET", QStringLiteral("board"));
+    QCOMPARE(board.at("items").size(), std::size_t(20));
+    QCOMPARE(board.at("columns").size(), std::size_t(10));
+    const Json found = call("GET", QStringLiteral("board?q=golf"));
+    QCOMPARE(found.at("items").size(), std::size_t(1));
+    QCOMPARE(json::integerOf(found, "total"), qint64(1));
+
+    const Json blocked = call("POST", QStringLiteral("duplicate_check"), Json{{"vin", "vsszzz5fzlr012345"}});
+    QCOMPARE(json::integerOf(blocked, "blocking"), qint64(1));
+    const Json warned = call("POST", QStringLiteral("duplicate_check"), Json{{"matricula", "1234 klm"}});
+    QCOMPARE(json::integerOf(warned, "blocking"), qint64(0));
+    QCOMPARE(json::integerOf(warned, "warnings"), qint64(1));
+    const Json token = call("POST", QStringLiteral("duplicate_confirm"), Json{{"matricula", "1234 klm"}});
+    const Json created = call("POST", QStringLiteral("create"),
+                              Json{{"propietario", "Prueba"}, {"matricula", "1234 klm"}, {"estado", "nueva"},
+                                   {"duplicate_token", token.at("token")}});
+    const qint64 id = json::integerOf(created, "id");
+    QVERIFY(id > 0);
+    call("POST", QStringLiteral("update_status"), Json{{"id", id}, {"estado", "cita"}});
+    const Json record = call("GET", QStringLiteral("detail?id=%1").arg(id));
+    QCOMPARE(json::textOf(record.at("item"), "estado"), QStringLiteral("cita"));
+    QVERIFY(!record.at("item").at("history").empty());
 }
 
 QTEST_GUILESS_MAIN(DemoTenantTest)

@@ -1,6 +1,6 @@
 #include "demo_workshop.h"
 
-#include <QUrl>
+#include "demo_query.h"
 
 namespace test_support {
 
@@ -11,20 +11,6 @@ const char conflict[] = "El registro cambió en el CRM. Recarga la ficha antes d
 FakeResponse refusal(int status, const char *message)
 {
     return FakeResponse::json(Json{{"message", message}}, status);
-}
-
-/// The query of a request path, form-decoded.
-QHash<QString, QString> queryOf(const QString &apiPath)
-{
-    QHash<QString, QString> query;
-    const QString text = apiPath.section(QLatin1Char('?'), 1);
-    for (const QString &pair : text.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
-        const auto decode = [](QString part) {
-            return QUrl::fromPercentEncoding(part.replace(QLatin1Char('+'), QLatin1Char(' ')).toUtf8());
-        };
-        query.insert(decode(pair.section(QLatin1Char('='), 0, 0)), decode(pair.section(QLatin1Char('='), 1)));
-    }
-    return query;
 }
 
 const Json &statuses()
@@ -153,50 +139,60 @@ DemoWorkshop::DemoWorkshop(std::function<QDateTime()> now) : m_now(std::move(now
                 vehicle = row;
         const qint64 client = json::integerOf(vehicle, "client_id");
         const QDateTime delivery(today.date().addDays(sample.deliveryDays), QTime(sample.deliveryHour, 0));
-        Json order{{"id", id},
-                   {"code", json::ss(QStringLiteral("OT-%1").arg(id + 2400))},
-                   {"plate", vehicle["plate"]},
-                   {"client_id", client},
-                   {"client_name", json::ss(nameOf(clients(), client))},
-                   {"vehicle_label", json::ss(json::textOf(vehicle, "brand") + QLatin1Char(' ') +
-                                              json::textOf(vehicle, "model"))},
-                   {"status", sample.status},
-                   {"status_label", json::ss(labelOf(statuses(), QString::fromLatin1(sample.status)))},
-                   {"priority", sample.priority},
-                   {"priority_label", json::ss(labelOf(priorities(), QString::fromLatin1(sample.priority)))},
-                   {"promised_delivery_at", json::ss(delivery.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))},
-                   {"updated_at", json::ss(today.addSecs(-3600 * id).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))},
-                   {"assigned_user_id", sample.technician},
-                   {"assigned_user_name", sample.technician ? Json(json::ss(nameOf(technicians(), sample.technician)))
-                                                            : Json()},
-                   {"breakdown_reason", sample.reason},
-                   {"intake_fuel_level", id % 3 == 0 ? "1/4" : "1/2"},
-                   {"intake_key_count", id % 2 == 0 ? 2 : 1},
-                   {"intake_warning_lights", id % 4 == 0 ? "Motor, ABS" : ""},
-                   {"intake_visible_damage", id % 5 == 0 ? Json("Rayón en la puerta trasera") : Json()},
-                   {"payment_status", sample.estimate ? "partial" : "pending"}};
+        Json order{
+            {"id", id},
+            {"code", json::ss(QStringLiteral("OT-%1").arg(id + 2400))},
+            {"plate", vehicle["plate"]},
+            {"client_id", client},
+            {"client_name", json::ss(nameOf(clients(), client))},
+            {"vehicle_label",
+             json::ss(json::textOf(vehicle, "brand") + QLatin1Char(' ') + json::textOf(vehicle, "model"))},
+            {"status", sample.status},
+            {"status_label", json::ss(labelOf(statuses(), QString::fromLatin1(sample.status)))},
+            {"priority", sample.priority},
+            {"priority_label", json::ss(labelOf(priorities(), QString::fromLatin1(sample.priority)))},
+            {"promised_delivery_at", json::ss(delivery.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))},
+            {"updated_at",
+             json::ss(today.addSecs(-3600 * id).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))},
+            {"assigned_user_id", sample.technician},
+            {"assigned_user_name",
+             sample.technician ? Json(json::ss(nameOf(technicians(), sample.technician))) : Json()},
+            {"breakdown_reason", sample.reason},
+            {"intake_fuel_level", id % 3 == 0 ? "1/4" : "1/2"},
+            {"intake_key_count", id % 2 == 0 ? 2 : 1},
+            {"intake_warning_lights", id % 4 == 0 ? "Motor, ABS" : ""},
+            {"intake_visible_damage", id % 5 == 0 ? Json("Rayón en la puerta trasera") : Json()},
+            {"payment_status", sample.estimate ? "partial" : "pending"}};
         Json parts = Json::array();
-        parts.push_back({{"id", id * 10 + 1}, {"part_name", "Pastillas de freno"}, {"quantity", 2},
+        parts.push_back({{"id", id * 10 + 1},
+                         {"part_name", "Pastillas de freno"},
+                         {"quantity", 2},
                          {"supply_status", sample.partsOrdered ? "pedido" : "stock"},
-                         {"expected_at", sample.partsOrdered ? json::ss(today.date().addDays(1).toString(Qt::ISODate)) : ""},
+                         {"expected_at",
+                          sample.partsOrdered ? json::ss(today.date().addDays(1).toString(Qt::ISODate)) : ""},
                          {"supply_notes", sample.partsOrdered ? "Proveedor: Recambios Castilla" : ""}});
-        parts.push_back({{"id", id * 10 + 2}, {"part_name", "Líquido de frenos DOT4"}, {"quantity", 1.0},
+        parts.push_back({{"id", id * 10 + 2},
+                         {"part_name", "Líquido de frenos DOT4"},
+                         {"quantity", 1.0},
                          {"supply_status", "stock"}});
         order["parts"] = parts;
-        order["labor"] = Json::array({{{"concept", "Diagnosis"}, {"minutes", 30}, {"hourly_rate", "45.00"}},
-                                      {{"concept", "Mano de obra mecánica"}, {"minutes", 90 + 15 * id},
-                                       {"hourly_rate", "45.00"}}});
-        order["estimate"] = sample.estimate ? Json{{"status", "accepted"},
-                                                   {"total_amount", json::ss(QString::number(180 + 35 * id) + ".00")},
-                                                   {"total_parts", json::ss(QString::number(95 + 20 * id) + ".00")},
-                                                   {"total_labor", json::ss(QString::number(85 + 15 * id) + ".00")}}
-                                            : Json::object();
+        order["labor"] = Json::array(
+            {{{"concept", "Diagnosis"}, {"minutes", 30}, {"hourly_rate", "45.00"}},
+             {{"concept", "Mano de obra mecánica"}, {"minutes", 90 + 15 * id}, {"hourly_rate", "45.00"}}});
+        order["estimate"] = sample.estimate
+                                ? Json{{"status", "accepted"},
+                                       {"total_amount", json::ss(QString::number(180 + 35 * id) + ".00")},
+                                       {"total_parts", json::ss(QString::number(95 + 20 * id) + ".00")},
+                                       {"total_labor", json::ss(QString::number(85 + 15 * id) + ".00")}}
+                                : Json::object();
         Json events = Json::array();
-        events.push_back({{"title", "Vehículo recibido"},
-                          {"description", "Recepción con el cliente en mostrador"},
-                          {"event_at", json::ss(today.addDays(-2).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))}});
-        events.push_back({{"title", "Diagnóstico iniciado"},
-                          {"event_at", json::ss(today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))}});
+        events.push_back(
+            {{"title", "Vehículo recibido"},
+             {"description", "Recepción con el cliente en mostrador"},
+             {"event_at", json::ss(today.addDays(-2).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))}});
+        events.push_back(
+            {{"title", "Diagnóstico iniciado"},
+             {"event_at", json::ss(today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))}});
         order["events"] = events;
         m_orders.push_back(order);
     }
@@ -206,17 +202,22 @@ Json DemoWorkshop::module()
 {
     Json operations = Json::array();
     for (const auto &[method, action] : routes())
-        operations.push_back(Json{{"id", json::ss(action)}, {"methods", Json::array({method.toStdString()})}});
-    return Json{{"slug", json::ss(slug())}, {"version", 1},          {"title", "Taller"},
-                {"icon", "build"},          {"screen_type", "workshop_v1"}, {"operations", operations}};
+        operations.push_back(
+            Json{{"id", json::ss(action)}, {"methods", Json::array({method.toStdString()})}});
+    return Json{{"slug", json::ss(slug())},
+                {"version", 1},
+                {"title", "Taller"},
+                {"icon", "build"},
+                {"screen_type", "workshop_v1"},
+                {"operations", operations}};
 }
 
 QList<QPair<QByteArray, QString>> DemoWorkshop::routes()
 {
-    return {{"GET", QStringLiteral("dashboard")},          {"GET", QStringLiteral("order")},
-            {"POST", QStringLiteral("update_status")},     {"POST", QStringLiteral("update_planning")},
-            {"POST", QStringLiteral("add_note")},          {"POST", QStringLiteral("update_part_supply")},
-            {"GET", QStringLiteral("reception_options")},  {"POST", QStringLiteral("create_reception")}};
+    return {{"GET", QStringLiteral("dashboard")},         {"GET", QStringLiteral("order")},
+            {"POST", QStringLiteral("update_status")},    {"POST", QStringLiteral("update_planning")},
+            {"POST", QStringLiteral("add_note")},         {"POST", QStringLiteral("update_part_supply")},
+            {"GET", QStringLiteral("reception_options")}, {"POST", QStringLiteral("create_reception")}};
 }
 
 QString DemoWorkshop::stamp() const
@@ -247,7 +248,8 @@ bool DemoWorkshop::inScope(const Json &order, const QString &scope) const
 Json DemoWorkshop::dashboard(const QString &scope, const QString &search) const
 {
     Json counters = Json::object();
-    for (const char *key : {"active", "waiting_parts", "ready_delivery", "due_today", "unassigned", "overdue"}) {
+    for (const char *key :
+         {"active", "waiting_parts", "ready_delivery", "due_today", "unassigned", "overdue"}) {
         int count = 0;
         for (const Json &order : m_orders)
             count += inScope(order, QString::fromLatin1(key)) ? 1 : 0;
@@ -258,9 +260,10 @@ Json DemoWorkshop::dashboard(const QString &scope, const QString &search) const
     for (const Json &order : m_orders) {
         if (!inScope(order, scope))
             continue;
-        const QString haystack = (json::textOf(order, "plate") + QLatin1Char(' ') + json::textOf(order, "client_name") +
-                                  QLatin1Char(' ') + json::textOf(order, "code"))
-                                     .toLower();
+        const QString haystack =
+            (json::textOf(order, "plate") + QLatin1Char(' ') + json::textOf(order, "client_name") +
+             QLatin1Char(' ') + json::textOf(order, "code"))
+                .toLower();
         if (!needle.isEmpty() && !haystack.contains(needle))
             continue;
         int pending = 0;
@@ -287,7 +290,8 @@ Json *DemoWorkshop::find(qint64 id)
 void DemoWorkshop::touch(Json &order, const QString &title, const QString &description)
 {
     order["updated_at"] = json::ss(stamp());
-    Json event{{"title", json::ss(title)}, {"description", json::ss(description)}, {"event_at", json::ss(stamp())}};
+    Json event{
+        {"title", json::ss(title)}, {"description", json::ss(description)}, {"event_at", json::ss(stamp())}};
     order["events"].insert(order["events"].begin(), event);
 }
 
@@ -337,25 +341,27 @@ FakeResponse DemoWorkshop::createReception(const Json &body)
 FakeResponse DemoWorkshop::answer(const RecordedRequest &request)
 {
     const QString action = request.apiPath.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('/'), -1);
-    const QHash<QString, QString> query = queryOf(request.apiPath);
+    const QHash<QString, QString> query = formQueryOf(request.apiPath);
     const Json body = request.json && request.json->is_object() ? *request.json : Json::object();
     if (action == QLatin1String("dashboard"))
-        return FakeResponse::json(Json{{"data", dashboard(query.value(QStringLiteral("scope"), QStringLiteral("active")),
-                                                          query.value(QStringLiteral("q")))}});
+        return FakeResponse::json(
+            Json{{"data", dashboard(query.value(QStringLiteral("scope"), QStringLiteral("active")),
+                                    query.value(QStringLiteral("q")))}});
     if (action == QLatin1String("reception_options"))
-        return FakeResponse::json(Json{{"data",
-                                        {{"clients", clients()},
-                                         {"vehicles", vehicles()},
-                                         {"priorities", priorities()},
-                                         {"order_types", Json::array({{{"value", "reparacion"}, {"label", "Reparación"}},
-                                                                      {{"value", "mantenimiento"}, {"label", "Mantenimiento"}},
-                                                                      {{"value", "garantia"}, {"label", "Garantía"}},
-                                                                      {{"value", "itv"}, {"label", "Pre-ITV"}}})}}}});
+        return FakeResponse::json(
+            Json{{"data",
+                  {{"clients", clients()},
+                   {"vehicles", vehicles()},
+                   {"priorities", priorities()},
+                   {"order_types", Json::array({{{"value", "reparacion"}, {"label", "Reparación"}},
+                                                {{"value", "mantenimiento"}, {"label", "Mantenimiento"}},
+                                                {{"value", "garantia"}, {"label", "Garantía"}},
+                                                {{"value", "itv"}, {"label", "Pre-ITV"}}})}}}});
     if (action == QLatin1String("create_reception"))
         return createReception(body);
 
     const qint64 id = action == QLatin1String("order") ? query.value(QStringLiteral("id")).toLongLong()
-                                                        : json::integerOf(body, "id");
+                                                       : json::integerOf(body, "id");
     Json *order = find(id);
     if (!order)
         return refusal(404, "La orden no existe.");

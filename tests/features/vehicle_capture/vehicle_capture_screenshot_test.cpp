@@ -1,0 +1,257 @@
+#include "features/vehicle_capture/vehicle_capture_detail_screen.h"
+#include "features/vehicle_capture/vehicle_capture_dialogs.h"
+#include "features/vehicle_capture/vehicle_capture_form_screen.h"
+#include "features/vehicle_capture/vehicle_capture_screen.h"
+#include "tests/support/screen_screenshot_test.h"
+#include "vehicle_capture_fixture.h"
+
+#include <QQuickItem>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_PresentationPlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_VehicleCapturePlugin)
+
+using namespace test_support;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char hosts[] = R"(
+    required property SheetHost sheets
+    required property DialogHost dialogs
+    required property AppMessenger messenger
+    Material.foreground: AppAppearance.theme.onSurface
+    Material.background: AppAppearance.theme.surface
+    AppSnackBarHost { messenger: window.messenger }
+    AppSheetHost { host: window.sheets }
+    AppDialogHost { host: window.dialogs }
+)";
+
+const char boardAnswer[] = R"({"data":{
+    "total":9,"counts":{"nueva":2,"contactada":1,"cita":1,"oferta":2,"negociando":1,"comprada":1,"archivada":1},
+    "columns":[{"value":"nueva","label":"Nueva","count":2},{"value":"contactada","label":"Contactada","count":1},
+               {"value":"cita","label":"Cita concertada"},{"value":"oferta","label":"Oferta enviada","count":2},
+               {"value":"negociando","label":"Negociando"},{"value":"comprada","label":"Comprada"}],
+    "items":[
+      {"id":1,"estado":"nueva","estado_label":"Nueva","vehiculo":"Seat León 1.5 TSI FR","propietario":"Ana Ruiz",
+       "matricula":"1234KLM","semaforo":"verde"},
+      {"id":2,"estado":"nueva","estado_label":"Nueva","vehiculo":"Volkswagen Golf 2.0 TDI Advance con un nombre muy largo",
+       "propietario":"Carlos Méndez","matricula":"5678BCD","comercial":"Luis Ortega","semaforo":"amarillo"},
+      {"id":3,"estado":"contactada","estado_label":"Contactada","vehiculo":"Toyota Corolla Hybrid",
+       "propietario":"Lucía Fernández","matricula":"9012FGH","comercial":"Marta Gil","semaforo":"rojo"},
+      {"id":4,"estado":"cita","vehiculo":"  ","propietario":"Pablo Serrano","comercial":"Iván Prieto"},
+      {"id":5,"estado":"oferta","estado_label":"Oferta enviada","vehiculo":"BMW Serie 3 320d","propietario":"María López",
+       "matricula":"1357VWX","comercial":"Marta Gil","semaforo":"verde"},
+      {"id":6,"estado":"oferta","estado_label":"Oferta enviada","vehiculo":"Audi A3 Sportback","matricula":"1122CDF",
+       "semaforo":"amarillo"},
+      {"id":7,"estado":"negociando","estado_label":"Negociando","vehiculo":"Hyundai Tucson","propietario":"Nuria Castro",
+       "comercial":"Luis Ortega","semaforo":"rojo"},
+      {"id":8,"estado":"comprada","estado_label":"Comprada","vehiculo":"Citroën C4","propietario":"Irene Molina",
+       "semaforo":"verde"},
+      {"id":9,"estado":"archivada","estado_label":"Archivada","vehiculo":"Fiat 500","propietario":"Óscar Delgado"}]}})";
+
+const char schemaAnswer[] = R"({"data":{
+    "fields":[{"key":"propietario","label":"Propietario","required":true},
+              {"key":"telefono","type":"tel","label":"Teléfono","required":true},
+              {"key":"vehiculo","label":"Marca y modelo"},{"key":"matricula","label":"Matrícula"},
+              {"key":"precio_pedido","type":"currency","label":"Precio pedido"},
+              {"key":"plataforma","type":"select","label":"Plataforma del anuncio"},
+              {"key":"notas_internas","type":"multiline","label":"Notas internas"}],
+    "options":{"plataforma":[{"value":"wallapop","label":"Wallapop"},{"value":"coches_net","label":"Coches.net"}],
+               "estado":[{"value":"nueva","label":"Nueva"},{"value":"contactada","label":"Contactada"}],
+               "tipo_adquisicion":[{"value":"compra_directa","label":"Compra directa"},{"value":"permuta","label":"Permuta"}],
+               "prioridad":[{"value":"baja","label":"Baja"},{"value":"media","label":"Media"},{"value":"alta","label":"Alta"}]},
+    "defaults":{"estado":"nueva","tipo_adquisicion":"compra_directa","prioridad":"media"}}})";
+
+const char detailAnswer[] = R"({"data":{"item":{
+    "id":5,"vehiculo":"BMW Serie 3 320d","estado":"oferta","estado_label":"Oferta enviada","matricula":"1357VWX",
+    "comercial":"Marta Gil","propietario":"María López","telefono":"666 777 888","prop_email":"maria@correo.es",
+    "poblacion":"Pozuelo","vin":"WBA8E11010K123456","plataforma_label":"Coches.net","precio_pedido":"24500.00",
+    "notas_internas":"Segundo dueño; libro de revisiones completo.",
+    "puede_cambiar_estado":true,"puede_reclamar":true,"puede_traspaso":true,"puede_editar":true,
+    "contacts":[{"fecha":"2026-03-05 12:10","tipo_label":"Llamada","resultado_label":"Interesado","usuario":"Marta Gil",
+                 "notas":"Acepta que pasemos a verlo esta semana.","interes_label":"Alto","objecion_label":"Precio"},
+                {"fecha":"2026-03-03 09:30"}],
+    "followups":[{"id":11,"estado":"pendiente","motivo":"Confirmar visita de tasación","fecha_prevista":"2026-03-08 10:00",
+                  "prioridad_label":"Alta"},
+                 {"id":10,"estado":"completado","motivo":"Primera llamada","fecha_prevista":"2026-03-03 09:00",
+                  "prioridad_label":"Media","resultado":"Contactado"}],
+    "history":[{"fecha":"2026-03-05 12:12","usuario":"Marta Gil","accion":"Estado: Oferta enviada"},
+               {"fecha":"2026-03-01 08:00","usuario":"Luis Ortega","accion":"Captación registrada"}]},
+  "allowed_states":[{"value":"nueva","label":"Nueva"},{"value":"contactada","label":"Contactada"},
+                    {"value":"oferta","label":"Oferta enviada"},{"value":"negociando","label":"Negociando"},
+                    {"value":"rechazada","label":"Rechazada"}]}})";
+
+const char activityAnswer[] =
+    R"({"data":{"defaults":{"tipo":"llamada","resultado":"interesado","prioridad":"media"},
+    "options":{"contacto_tipo":[{"value":"llamada","label":"Llamada"},{"value":"visita","label":"Visita"}],
+               "contacto_resultado":[{"value":"interesado","label":"Interesado"}],
+               "interes":[{"value":"alto","label":"Alto"}],"objecion":[{"value":"precio","label":"Precio"}],
+               "prioridad":[{"value":"media","label":"Media"},{"value":"alta","label":"Alta"}]}}})";
+
+} // namespace
+
+/// Renders the vehicle capture under a display server, in both themes: the kanban, the table
+/// and an empty table, the form and both duplicate dialogs, the record with its state sheet
+/// and its three activity dialogs.
+class VehicleCaptureScreenshotTest : public test_support::ScreenScreenshotTest
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { startCase(); }
+    void init();
+    void cleanup()
+    {
+        endTest();
+        m_link.reset();
+    }
+    void cleanupTestCase() { endCase(); }
+    void screens_data();
+    void screens();
+
+private:
+    void show(const QUrl &page, QObject *model);
+    QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
+    bool shoot(const QString &name, bool dark)
+    {
+        return saveScreenshot(grabAfter(m_window.get(), 500ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
+                              QStringLiteral("vehicle_capture_") + name +
+                                  (dark ? QStringLiteral("_dark") : QStringLiteral("_light")));
+    }
+    bool visible(const QString &name) const { return item(name) && item(name)->isVisible(); }
+
+    std::unique_ptr<SectionLink> m_link;
+};
+
+void VehicleCaptureScreenshotTest::init()
+{
+    startTest(QDateTime(QDate(2026, 3, 7), QTime(12, 0)));
+    m_link = std::make_unique<SectionLink>(
+        SectionLink::Arguments{{QStringLiteral("moduleKey"), QStringLiteral("captacion")}},
+        vehicle_capture_test::moduleWith(), nullptr);
+}
+
+void VehicleCaptureScreenshotTest::show(const QUrl &page, QObject *model)
+{
+    m_window.reset();
+    m_app->navigator->replaceAll({page, model});
+    m_window = createPageWindow(m_engine, hosts, page, model,
+                                {{QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())},
+                                 {QStringLiteral("dialogs"), QVariant::fromValue(m_app->dialogs.get())},
+                                 {QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())}});
+}
+
+void VehicleCaptureScreenshotTest::screens_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void VehicleCaptureScreenshotTest::screens()
+{
+    QFETCH(bool, dark);
+    m_system.setDark(dark);
+    const SessionData session = vehicle_capture_test::sessionAt(m_base);
+    const QString key = QStringLiteral("captacion");
+    m_fake.on("GET", "/staff/modules/captacion/board",
+              FakeResponse::raw(200, "application/json", boardAnswer));
+    m_fake.on("GET", "/staff/modules/captacion/new_schema",
+              FakeResponse::raw(200, "application/json", schemaAnswer));
+    m_fake.on("GET", "/staff/modules/captacion/detail",
+              FakeResponse::raw(200, "application/json", detailAnswer));
+    m_fake.on("GET", "/staff/modules/captacion/activity_schema",
+              FakeResponse::raw(200, "application/json", activityAnswer));
+
+    SectionContext section;
+    section.session = session;
+    section.key = QStringLiteral("module:captacion");
+    section.screen = QStringLiteral("VehicleCaptureScreen");
+    section.link = m_link.get();
+    auto *board = new VehicleCaptureScreen(m_app->context, section);
+    show(VehicleCaptureScreen::pageSource(), board);
+    QVERIFY(m_window);
+    QTRY_VERIFY(visible(QStringLiteral("kanbanColumn_nueva")));
+    QVERIFY(visible(QStringLiteral("captureAdd")));
+    QVERIFY(shoot(QStringLiteral("kanban"), dark));
+
+    board->setViewMode(QStringLiteral("tabla"));
+    QTRY_VERIFY(visible(QStringLiteral("captureTable")));
+    QVERIFY(shoot(QStringLiteral("table"), dark));
+
+    m_fake.on("GET", "/staff/modules/captacion/board",
+              FakeResponse::raw(200, "application/json",
+                                R"({"data":{"total":0,"counts":{},"columns":[],"items":[]}})"));
+    board->submitSearch(QStringLiteral("zzz"));
+    QTRY_VERIFY(visible(QStringLiteral("captureEmpty")));
+    QVERIFY(shoot(QStringLiteral("table_empty"), dark));
+
+    auto *form = new VehicleCaptureFormScreen(m_app->context, session, key);
+    show(VehicleCaptureFormScreen::pageSource(), form);
+    QTRY_VERIFY(visible(QStringLiteral("captureSubmit")));
+    form->textInput(QStringLiteral("propietario"))->setText(QStringLiteral("Ana Ruiz"));
+    form->textInput(QStringLiteral("matricula"))->setText(QStringLiteral("1234KLM"));
+    form->submit(); // no duplicate check is scripted yet: the phone's check fails first
+    QTRY_VERIFY(!form->textInput(QStringLiteral("telefono"))->errorText().isEmpty());
+    QVERIFY(shoot(QStringLiteral("form"), dark));
+
+    form->textInput(QStringLiteral("telefono"))->setText(QStringLiteral("600 111 222"));
+    m_fake.on("POST", "/staff/modules/captacion/duplicate_check",
+              FakeResponse::raw(200, "application/json", R"({"data":{"blocking":1,"warnings":0,"candidates":[
+                  {"vehiculo":"Seat León 1.5 TSI FR","propietario":"Ana Ruiz","motivo":"Mismo VIN"}]}})"));
+    form->submit();
+    QTRY_VERIFY(visible(QStringLiteral("duplicateClose")));
+    QVERIFY(!visible(QStringLiteral("duplicateDifferent")));
+    QVERIFY(shoot(QStringLiteral("duplicate_blocking"), dark));
+    m_app->dialogs->dismiss();
+    QTRY_COMPARE(m_app->dialogs->depth(), 0);
+    QTRY_VERIFY(!form->busy());
+
+    m_fake.on("POST", "/staff/modules/captacion/duplicate_check",
+              FakeResponse::raw(200, "application/json", R"({"data":{"blocking":0,"warnings":2,"candidates":[
+                  {"vehiculo":"Seat León 1.5 TSI FR","motivo":"Misma matrícula"},
+                  {"propietario":"Ana Ruiz","estado_label":"Contactada"}]}})"));
+    form->submit();
+    QTRY_VERIFY(visible(QStringLiteral("duplicateDifferent")));
+    QVERIFY(shoot(QStringLiteral("duplicate_warning"), dark));
+    m_app->dialogs->dismiss();
+    QTRY_COMPARE(m_app->dialogs->depth(), 0);
+
+    auto *record =
+        new VehicleCaptureDetailScreen(m_app->context, session, key, vehicle_capture_test::moduleWith(), 5);
+    show(VehicleCaptureDetailScreen::pageSource(), record);
+    QTRY_VERIFY(visible(QStringLiteral("heroTitle")));
+    QVERIFY(visible(QStringLiteral("claimButton")));
+    QVERIFY(shoot(QStringLiteral("record"), dark));
+
+    record->tapChangeState();
+    QTRY_VERIFY(visible(QStringLiteral("state_rechazada")));
+    QVERIFY(shoot(QStringLiteral("state_sheet"), dark));
+    m_app->sheets->dismiss();
+    QTRY_COMPARE(m_app->sheets->depth(), 0);
+
+    record->tapContact();
+    QTRY_VERIFY(qobject_cast<VehicleContactDialog *>(m_app->dialogs->topModel()));
+    QTRY_VERIFY(visible(QStringLiteral("dialogSave")));
+    QVERIFY(shoot(QStringLiteral("contact_dialog"), dark));
+    m_app->dialogs->dismiss();
+    QTRY_COMPARE(m_app->dialogs->depth(), 0);
+
+    record->tapFollowup();
+    QTRY_VERIFY(qobject_cast<VehicleFollowupDialog *>(m_app->dialogs->topModel()));
+    QTRY_VERIFY(visible(QStringLiteral("dialogSave")));
+    QVERIFY(shoot(QStringLiteral("followup_dialog"), dark));
+    m_app->dialogs->dismiss();
+    QTRY_COMPARE(m_app->dialogs->depth(), 0);
+
+    record->tapComplete(0);
+    QTRY_VERIFY(qobject_cast<VehicleCompleteFollowupDialog *>(m_app->dialogs->topModel()));
+    QTRY_VERIFY(visible(QStringLiteral("dialogSave")));
+    QVERIFY(shoot(QStringLiteral("complete_dialog"), dark));
+    m_app->dialogs->dismiss();
+}
+
+QTEST_MAIN(VehicleCaptureScreenshotTest)
+#include "vehicle_capture_screenshot_test.moc"
