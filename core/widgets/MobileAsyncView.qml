@@ -17,6 +17,8 @@ Item {
     property bool spinnerOnReload: false
     /// A failed load shows "Reintentar" alone, without a sentence.
     property bool retryOnly: false
+    /// The refresh icon on "Reintentar"; off by default when it stands alone.
+    property bool retryIcon: !retryOnly
     /// The icon over the sentence of a failed load; none when empty.
     property string errorIcon
     readonly property bool spinning: spinnerOnReload ? snapshot.waiting : snapshot.showsSpinner
@@ -70,7 +72,7 @@ Item {
         AppButton {
             objectName: "retryButton"
             anchors.horizontalCenter: parent.horizontalCenter
-            iconName: root.retryOnly ? "" : "refresh"
+            iconName: root.retryIcon ? "refresh" : ""
             text: "Reintentar"
             onClicked: root.retry()
         }

@@ -11,6 +11,8 @@ Item {
 
     /// The card's width; unbounded (the default) fills the cell or layout slot it stands in.
     property real cardWidth: Infinity
+    /// The least height of the card: a grid cell's height, so that a row of cards fills its cells.
+    property real cellHeight: 0
     property string label
     /// The figure, already formatted.
     property string value
@@ -40,7 +42,7 @@ Item {
             id: card
             objectName: "kpiCard"
             width: entry.width
-            height: content.implicitHeight + 14 + 12 + 5 + 12
+            height: Math.max(root.cellHeight, content.implicitHeight + 14 + 12 + 5 + 12)
             radius: 22
             color: OperationVisuals.tint(root.color, root.theme.dark ? 0.13 : 0.07, root.theme.surface)
             elevation: root.theme.dark ? 1 : 2
