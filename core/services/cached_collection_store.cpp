@@ -148,6 +148,9 @@ std::optional<std::optional<QDateTime>> parseWhole(const QByteArray &text, const
 // valid list.
 bool parsePart(std::string_view text, size_t from, size_t to, size_t part, const CachedCollectionStore::PartTaken &take)
 {
+    // A part holds one element at least: an empty one stands for a stray comma ("[1,]", "[1,,2]").
+    if (text.substr(from, to - from).find_first_not_of(" \n\r\t") == std::string_view::npos)
+        return false;
     std::string list;
     list.reserve(to - from + 2);
     list += '[';

@@ -204,6 +204,11 @@ void CachedCollectionStoreTest::storedValues_data()
     QTest::newRow("many, one missing") << R"({"items":[)" + many(QString()) + "]}" << false << "" << none;
     QTest::newRow("many, trailing comma") << R"({"items":[)" + many(QStringLiteral("{}")) + ",]}" << false << ""
                                           << none;
+    // Most of the text in the last element: the cuts fall on the comma after it.
+    QTest::newRow("many, a long last one, trailing comma")
+        << R"({"items":[)" + many(QStringLiteral("{}")) + R"(,{"long":")" + QString(400000, QLatin1Char('x')) +
+               R"("},]})"
+        << false << "" << none;
     QTest::newRow("many, too deep") << R"({"items":[)" + many(QString(70, QLatin1Char('[')) + QString(70, QLatin1Char(']'))) + "]}"
                                     << false << "" << none;
     QTest::newRow("many, then items again") << R"({"items":[)" + many(QStringLiteral("{}")) + R"(],"items":[{"z":1}]})"
