@@ -89,16 +89,22 @@ QCoro::Task<TaskWorkspace> TasksRepository::workspace(SessionData session) const
 
 QCoro::Task<TaskWorkspace> TasksRepository::fromDeviceCopy(SessionData session) const
 {
-    auto read = m_cache->readSnapshot(session, collectionName());
-    const std::optional<CachedCollectionSnapshot> snapshot = co_await std::move(read);
+    // The pending creations are read while the copy is decoded.
+    auto pending = pendingTasks(session);
+    auto read = m_cache->readDecoded<Task>(session, collectionName(), [](const Json &row) -> std::optional<Task> {
+        Task task = Task::fromJson(row);
+        if (task.id > 0)
+            return task;
+        return std::nullopt;
+    });
+    std::optional<CachedCollectionDecoded<Task>> copy = co_await std::move(read);
     TaskWorkspace workspace;
     workspace.fromCache = true;
-    std::vector<Task> tasks = snapshot ? decodeTasks(snapshot->items) : std::vector<Task>{};
-    auto pending = pendingTasks(session);
+    std::vector<Task> tasks = copy ? std::move(copy->items) : std::vector<Task>{};
     workspace.tasks = merged(co_await std::move(pending), std::move(tasks));
     workspace.steps = fallbackSteps(workspace.tasks);
-    if (snapshot)
-        workspace.cachedAt = snapshot->savedAt;
+    if (copy)
+        workspace.cachedAt = copy->savedAt;
     co_return workspace;
 }
 

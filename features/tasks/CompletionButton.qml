@@ -1,11 +1,11 @@
 import QtQuick
-import QtQuick.Templates as T
 import Vantelia.Core.Presentation
 import Vantelia.Core.Widgets
 
 // The round completion button of a task card: a spinner while completing, a green check once
-// done, an empty blue circle otherwise. Inert unless `active`.
-T.AbstractButton {
+// done, an empty blue circle otherwise. Inert unless `active`. A circle with a tap area rather
+// than a control, and the spinner made only while it turns: every card of a list has one.
+Rectangle {
     id: control
 
     property bool done
@@ -14,32 +14,38 @@ T.AbstractButton {
     property color green
     property color blue
 
+    signal clicked()
+
     implicitWidth: 48
     implicitHeight: 48
+    width: implicitWidth
+    height: implicitHeight
+    radius: width / 2
     enabled: active
+    color: done ? Qt.rgba(green.r, green.g, green.b, 0.2) : Qt.rgba(blue.r, blue.g, blue.b, 0.12)
     Accessible.role: Accessible.Button
     Accessible.name: completing ? "Completando tarea" : done ? "Tarea completada" : "Completar tarea"
+    Accessible.onPressAction: if (enabled) control.clicked()
 
-    background: Rectangle {
-        radius: width / 2
-        color: control.done ? Qt.rgba(control.green.r, control.green.g, control.green.b, 0.2)
-                            : Qt.rgba(control.blue.r, control.blue.g, control.blue.b, 0.12)
+    MouseArea {
+        anchors.fill: parent
+        onClicked: control.clicked()
     }
-    contentItem: Item {
-        ProgressSpinner {
-            anchors.centerIn: parent
-            visible: control.completing
+    Loader {
+        anchors.centerIn: parent
+        active: control.completing
+        sourceComponent: ProgressSpinner {
             width: 20
             height: 20
             strokeWidth: 2
             color: control.blue
         }
-        AppIcon {
-            anchors.centerIn: parent
-            visible: !control.completing
-            name: control.done ? "check" : "radio_button_unchecked"
-            size: 24
-            color: control.done ? control.green : control.blue
-        }
+    }
+    AppIcon {
+        anchors.centerIn: parent
+        visible: !control.completing
+        name: control.done ? "check" : "radio_button_unchecked"
+        size: 24
+        color: control.done ? control.green : control.blue
     }
 }

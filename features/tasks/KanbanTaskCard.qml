@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Material
 import Vantelia.Core.Presentation
 import Vantelia.Core.Widgets
 
@@ -31,89 +30,104 @@ Item {
     implicitHeight: card.height
     opacity: dimmed ? 0.35 : 1
 
-    ElevatedSurface {
-        id: card
-        width: root.width
-        height: column.implicitHeight + 2 * 12
-        radius: 16
-        color: root.theme.cardColor
-        elevation: root.theme.cardElevation
-        shadowColor: root.theme.cardShadowColor
+    // Drawn once into a texture and moved as one picture while the column scrolls; the picture
+    // reaches past the card by its shadow. Not while faded or for the board's image of the
+    // card, so the fade falls on each part as before.
+    Item {
+        x: -8
+        y: -8
+        width: root.width + 16
+        height: card.height + 16
+        layer.enabled: root.interactive && !root.dimmed
 
-        Column {
-            id: column
-            x: 12
-            y: 12
-            width: parent.width - 24
-            spacing: 8
+        ElevatedSurface {
+            id: card
+            x: 8
+            y: 8
+            width: root.width
+            height: column.implicitHeight + 2 * 12
+            radius: 16
+            color: root.theme.cardColor
+            elevation: root.theme.cardElevation
+            shadowColor: root.theme.cardShadowColor
 
-            Label {
-                objectName: "kanbanTitle"
-                width: parent.width
-                text: root.title
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                maximumLineCount: 2
-                elide: Text.ElideRight
-                font.pixelSize: TypeScale.titleMedium
-                font.weight: Font.Bold
-                color: root.theme.onSurface
-            }
-            Flow {
-                width: parent.width
-                spacing: 6
-                visible: root.pending || root.firstLabels.length > 0
+            Column {
+                id: column
+                x: 12
+                y: 12
+                width: parent.width - 24
+                spacing: 8
 
-                TaskPill {
-                    objectName: "pendingPill"
-                    visible: root.pending
-                    label: root.statusLabel
-                    tone: root.statusColor
+                Text {
+                    objectName: "kanbanTitle"
+                    width: parent.width
+                    text: root.title
+                    textFormat: Text.PlainText
+                    font.family: root.theme.fontFamily
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    font.pixelSize: TypeScale.titleMedium
+                    font.weight: Font.Bold
+                    color: root.theme.onSurface
                 }
-                Repeater {
-                    model: root.firstLabels
+                Flow {
+                    width: parent.width
+                    spacing: 6
+                    visible: root.pending || root.firstLabels.length > 0
+
                     TaskPill {
-                        required property var modelData
-                        label: modelData.name
-                        tone: modelData.color
+                        objectName: "pendingPill"
+                        visible: root.pending
+                        label: root.statusLabel
+                        tone: root.statusColor
+                    }
+                    Repeater {
+                        model: root.firstLabels
+                        TaskPill {
+                            required property var modelData
+                            label: modelData.name
+                            tone: modelData.color
+                        }
                     }
                 }
-            }
-            Label {
-                visible: root.assigneesText.length > 0
-                width: parent.width
-                text: root.assigneesText
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                font.pixelSize: TypeScale.bodyMedium
-                color: root.theme.onSurfaceVariant
-            }
-        }
-        MouseArea {
-            id: handle
-            objectName: "kanbanCardHandle"
-            property bool moved: false
-            anchors.fill: parent
-            enabled: root.interactive
-            cursorShape: root.draggable ? Qt.OpenHandCursor : Qt.PointingHandCursor
-            preventStealing: root.draggable
-            drag.target: root.draggable ? root.dragTarget : null
-            drag.threshold: 6
-            onPressed: (mouse) => {
-                moved = false
-                if (root.draggable)
-                    root.dragStarted(root, mouse.x, mouse.y)
-            }
-            drag.onActiveChanged: {
-                if (drag.active) {
-                    moved = true
-                    root.dragActive()
+                Text {
+                    visible: root.assigneesText.length > 0
+                    width: parent.width
+                    text: root.assigneesText
+                    textFormat: Text.PlainText
+                    font.family: root.theme.fontFamily
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.pixelSize: TypeScale.bodyMedium
+                    color: root.theme.onSurfaceVariant
                 }
             }
-            onReleased: if (root.draggable) root.dragEnded()
-            onCanceled: if (root.draggable) root.dragEnded()
-            onClicked: if (!moved) root.tapped()
+            MouseArea {
+                id: handle
+                objectName: "kanbanCardHandle"
+                property bool moved: false
+                anchors.fill: parent
+                enabled: root.interactive
+                cursorShape: root.draggable ? Qt.OpenHandCursor : Qt.PointingHandCursor
+                preventStealing: root.draggable
+                drag.target: root.draggable ? root.dragTarget : null
+                drag.threshold: 6
+                onPressed: (mouse) => {
+                    moved = false
+                    if (root.draggable)
+                        root.dragStarted(root, mouse.x, mouse.y)
+                }
+                drag.onActiveChanged: {
+                    if (drag.active) {
+                        moved = true
+                        root.dragActive()
+                    }
+                }
+                onReleased: if (root.draggable) root.dragEnded()
+                onCanceled: if (root.draggable) root.dragEnded()
+                onClicked: if (!moved) root.tapped()
+            }
         }
     }
 }

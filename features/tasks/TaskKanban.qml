@@ -96,6 +96,10 @@ Item {
                     objectName: "kanbanColumn"
                     width: 290
                     height: columns.height
+                    // A column out of sight is not drawn, but every column stays while a card
+                    // is held, so the one it came from keeps its press.
+                    visible: board.dragIndex >= 0
+                             || (x + width > columns.contentX && x < columns.contentX + columns.width)
 
                     Item {
                         id: header
@@ -148,6 +152,7 @@ Item {
                             bottomMargin: 96
                             boundsBehavior: Flickable.StopAtBounds
                             model: column.cards
+                            reuseItems: true
                             delegate: KanbanTaskCard {
                                 objectName: "kanbanCard"
                                 width: ListView.view.width

@@ -124,6 +124,8 @@ Item {
                         clip: true
                         refresher: page.model.refresher
                         model: page.model.tasks
+                        // Cards leaving the view are handed to the ones coming in, not made anew.
+                        reuseItems: true
                         bottomMargin: 96
                         spacing: 10
                         header: Item {

@@ -144,6 +144,20 @@ QColor labelColor(const QString &color)
     return QColor::fromRgb(0xFF000000u | rgb);
 }
 
+namespace {
+
+// "dd/MM" written by hand: every dated task of a list needs it, and the locale's formatter is slow.
+QString dayAndMonth(QDate date)
+{
+    const int day = date.day();
+    const int month = date.month();
+    const QChar text[] = {QChar(u'0' + day / 10), QChar(u'0' + day % 10), QChar(u'/'), QChar(u'0' + month / 10),
+                          QChar(u'0' + month % 10)};
+    return QString(text, 5);
+}
+
+} // namespace
+
 Tone dueTone(QDate due, QDate today)
 {
     const qint64 days = today.daysTo(due);
@@ -155,7 +169,7 @@ Tone dueTone(QDate due, QDate today)
         return {QStringLiteral("Mañana"), status_colors::blue()};
     if (days <= 3)
         return {QStringLiteral("En %1 días").arg(days), status_colors::blue()};
-    return {due.toString(QStringLiteral("dd/MM")), status_colors::green()};
+    return {dayAndMonth(due), status_colors::green()};
 }
 
 Tone statusTone(const Task &task)
@@ -207,7 +221,7 @@ PlanFigures planFigures(const Task &task, const QDateTime &now)
         const qint64 percent = qint64(std::round(figures.progress * 100)); // halves away from zero
         figures.text = QStringLiteral("%1% del tiempo transcurrido · vence %2")
                            .arg(percent)
-                           .arg(task.dueAt->date().toString(QStringLiteral("dd/MM")));
+                           .arg(dayAndMonth(task.dueAt->date()));
     }
     return figures;
 }

@@ -305,11 +305,14 @@ TaskRow TasksTab::rowFor(const Task &task, int index, QDate day, const QDateTime
     row.completing = task.id > 0 && m_completing.contains(task.id);
     row.completable = canComplete() && !task.isDone() && !task.isPending() && !row.completing;
     row.draggable = canComplete() && !task.isPending();
-    const PlanFigures plan = planFigures(task, now);
-    row.planProgress = plan.progress;
-    row.planColor = plan.color;
-    row.planPill = plan.pill;
-    row.planText = plan.text;
+    // Only the plan shows these, and switching views works every row out again.
+    if (m_view == QLatin1String("plan")) {
+        const PlanFigures plan = planFigures(task, now);
+        row.planProgress = plan.progress;
+        row.planColor = plan.color;
+        row.planPill = plan.pill;
+        row.planText = plan.text;
+    }
     return row;
 }
 

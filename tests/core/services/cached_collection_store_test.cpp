@@ -184,6 +184,40 @@ void CachedCollectionStoreTest::storedValues_data()
     QTest::newRow("a list") << R"([{"a":1}])" << false << "" << none;
     QTest::newRow("not JSON") << R"({"items":[)" << false << "" << none;
     QTest::newRow("empty text") << "" << false << "" << none;
+
+    // Long lists are read in parts at once: the answer must be the one the whole text gives.
+    const auto many = [](const QString &middle) {
+        QStringList elements;
+        for (int i = 0; i < 3000; ++i)
+            elements << (i == 1500 ? middle : QStringLiteral(R"({"i":%1,"t":"a,b]}"})").arg(i));
+        return elements.join(QLatin1Char(','));
+    };
+    const QString manyObjects = QLatin1Char('[') + many(QStringLiteral(R"({"i":1500,"t":"a,b]}"})")) + QLatin1Char(']');
+    QTest::newRow("many objects") << R"({"saved_at":"2024-03-01T12:00:00Z", "items" : )" + manyObjects + "}" << true
+                                  << manyObjects << saved;
+    QTest::newRow("many with others")
+        << R"({"items":[)" + many(QStringLiteral(R"(7, "x" ,[{"a":1}])")) + "]}" << true
+        << QLatin1Char('[') + many(QString()).replace(QStringLiteral(",,"), QStringLiteral(",")) + QLatin1Char(']')
+        << none;
+    QTest::newRow("many, one broken") << R"({"items":[)" + many(QStringLiteral(R"({"i":})")) + "]}" << false << ""
+                                      << none;
+    QTest::newRow("many, one missing") << R"({"items":[)" + many(QString()) + "]}" << false << "" << none;
+    QTest::newRow("many, trailing comma") << R"({"items":[)" + many(QStringLiteral("{}")) + ",]}" << false << ""
+                                          << none;
+    // Most of the text in the last element: the cuts fall on the comma after it.
+    QTest::newRow("many, a long last one, trailing comma")
+        << R"({"items":[)" + many(QStringLiteral("{}")) + R"(,{"long":")" + QString(400000, QLatin1Char('x')) +
+               R"("},]})"
+        << false << "" << none;
+    QTest::newRow("many, too deep") << R"({"items":[)" + many(QString(70, QLatin1Char('[')) + QString(70, QLatin1Char(']'))) + "]}"
+                                    << false << "" << none;
+    QTest::newRow("many, then items again") << R"({"items":[)" + many(QStringLiteral("{}")) + R"(],"items":[{"z":1}]})"
+                                            << true << R"([{"z":1}])" << none;
+    QTest::newRow("many under an escaped name")
+        << R"({"saved_at":"2024-03-01T12:00:00Z","\u0069tems":)" + manyObjects + "}" << true << manyObjects << saved;
+    QTest::newRow("many inside another member")
+        << R"({"meta":{"items":[1,2]},"items":)" + manyObjects + "}" << true << manyObjects << none;
+    QTest::newRow("many after the object") << R"({"items":)" + manyObjects + "} x" << false << "" << none;
 }
 
 void CachedCollectionStoreTest::storedValues()
@@ -198,7 +232,12 @@ void CachedCollectionStoreTest::storedValues()
 
     const std::optional<CachedCollectionSnapshot> snapshot =
         syncWait(restarted().readSnapshot(session(), tasks));
+    // Read straight into values, the same objects in the same order; the turned-down left out.
+    const auto decoded = syncWait(restarted().readDecoded<Json>(session(), tasks, [](const Json &object) {
+        return object.contains("a") ? std::nullopt : std::optional<Json>(object);
+    }));
     QCOMPARE(snapshot.has_value(), found);
+    QCOMPARE(decoded.has_value(), found);
     if (!found) {
         QVERIFY(syncWait(restarted().read(session(), tasks)).empty());
         return;
@@ -209,6 +248,14 @@ void CachedCollectionStoreTest::storedValues()
         QCOMPARE(*snapshot->savedAt, savedAt);
         QCOMPARE(snapshot->savedAt->timeSpec(), Qt::LocalTime);
     }
+
+    std::vector<Json> kept;
+    for (const Json &object : snapshot->items) {
+        if (!object.contains("a"))
+            kept.push_back(object);
+    }
+    QCOMPARE(dumpItems(decoded->items), dumpItems(kept));
+    QCOMPARE(decoded->savedAt, snapshot->savedAt);
 }
 
 void CachedCollectionStoreTest::readOfUnwrittenNameIsEmpty()
