@@ -177,7 +177,7 @@ void ExpensesRepositoryTest::listShapes()
     for (const Expense &expense : expenses)
         read << expense.title;
     QCOMPARE(read, titles);
-    QCOMPARE(m_fake.requests().last().target.endsWith("/staff/expenses?limit=50"), true);
+    QCOMPARE(m_fake.requests().back().target.endsWith("/staff/expenses?limit=50"), true);
 }
 
 void ExpensesRepositoryTest::detailAndSaveNeedAnObject()
@@ -225,7 +225,7 @@ void ExpensesRepositoryTest::saveBodies()
     input.lines = Json::array({Json{{"title", "Taxi"}, {"category", "Viajes"}, {"amount", 12.5}, {"currency", "EUR"}}});
     const Expense created = syncWait(ExpensesRepository().save(session(), std::nullopt, input));
     QCOMPARE(created.amount, 12.5);
-    const Json sent = *m_fake.requests().last().json;
+    const Json sent = *m_fake.requests().back().json;
     QStringList keys;
     for (auto it = sent.begin(); it != sent.end(); ++it)
         keys << QString::fromStdString(it.key());
@@ -242,7 +242,7 @@ void ExpensesRepositoryTest::saveBodies()
     input.prospectId = 3;
     input.expenseDate = QDateTime(QDate(2024, 3, 5), QTime(23, 30), QTimeZone::utc());
     (void)syncWait(ExpensesRepository().save(session(), existing, input));
-    const RecordedRequest put = m_fake.requests().last();
+    const RecordedRequest put = m_fake.requests().back();
     QCOMPARE(put.method, QByteArray("PUT"));
     QCOMPARE(json::integerOf(*put.json, "client_id"), 7);
     QCOMPARE(json::integerOf(*put.json, "prospect_id"), 3);
@@ -254,7 +254,7 @@ void ExpensesRepositoryTest::deleteSendsNoBodyButItsKey()
     m_fake.on("DELETE", QStringLiteral("/staff/expenses/4"), FakeResponse::json(parsed(R"({"message": "Borrado."})")));
     const Json answer = syncWait(ExpensesRepository().remove(session(), 4));
     QCOMPARE(json::textOf(answer, "message"), QStringLiteral("Borrado."));
-    const RecordedRequest request = m_fake.requests().last();
+    const RecordedRequest request = m_fake.requests().back();
     QCOMPARE(request.method, QByteArray("DELETE"));
     QVERIFY(request.body.isEmpty());
     QVERIFY(!request.header("Idempotency-Key").isEmpty());
