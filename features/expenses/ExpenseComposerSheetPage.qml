@@ -85,7 +85,7 @@ Item {
                 height: 64
                 radius: root.theme.fieldRadius
                 color: dateTap.pressed ? Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b, 0.08)
-                                       : "transparent"
+                                       : root.theme.fieldColor
                 border.width: 1
                 border.color: root.theme.fieldBorderColor
 
