@@ -11,25 +11,6 @@
 
 namespace {
 
-QList<ChoiceOption> referenceOptions(const QString &none, const std::vector<FinanceReference> &references)
-{
-    QList<ChoiceOption> options{{QString(), none, {}}};
-    for (const FinanceReference &reference : references)
-        options.append({QString::number(reference.id), reference.label, {}});
-    return options;
-}
-
-/// The option's value when the selection is among the references, else "" (the "none" option).
-QString shownChoice(const std::optional<qint64> &selected, const std::vector<FinanceReference> &references)
-{
-    if (!selected)
-        return QString();
-    const bool offered =
-        std::any_of(references.begin(), references.end(),
-                    [&](const FinanceReference &reference) { return reference.id == *selected; });
-    return offered ? QString::number(*selected) : QString();
-}
-
 /// A line object as the server takes it.
 Json lineJson(const QString &title, const QString &category, double amount)
 {
@@ -262,10 +243,10 @@ void ExpenseComposerSheet::takeSchema()
     for (ExpenseExtraLine *line : m_lines->lines())
         line->setCategoryOptions(categories);
 
-    m_client->setOptions(
-        referenceOptions(QStringLiteral("Sin cliente"), form.reference(QStringLiteral("clients"))));
-    m_prospect->setOptions(
-        referenceOptions(QStringLiteral("Sin prospecto"), form.reference(QStringLiteral("prospects"))));
+    m_client->setOptions(finance_choice::referenceOptions(QStringLiteral("Sin cliente"),
+                                                          form.reference(QStringLiteral("clients"))));
+    m_prospect->setOptions(finance_choice::referenceOptions(QStringLiteral("Sin prospecto"),
+                                                            form.reference(QStringLiteral("prospects"))));
     showChoices();
 
     if (!m_expense) {
@@ -281,9 +262,9 @@ void ExpenseComposerSheet::showChoices()
 {
     const std::vector<FinanceReference> none;
     m_client->setValue(
-        shownChoice(m_clientId, schema() ? schema()->reference(QStringLiteral("clients")) : none));
-    m_prospect->setValue(
-        shownChoice(m_prospectId, schema() ? schema()->reference(QStringLiteral("prospects")) : none));
+        finance_choice::shown(m_clientId, schema() ? schema()->reference(QStringLiteral("clients")) : none));
+    m_prospect->setValue(finance_choice::shown(
+        m_prospectId, schema() ? schema()->reference(QStringLiteral("prospects")) : none));
 }
 
 void ExpenseComposerSheet::chooseClient(const QString &value)
