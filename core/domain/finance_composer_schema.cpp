@@ -79,3 +79,26 @@ std::vector<FinanceReference> FinanceComposerSchema::reference(const QString &ke
     const auto found = references.find(key);
     return found == references.end() ? std::vector<FinanceReference>{} : found->second;
 }
+
+namespace finance_choice {
+
+QList<ChoiceOption> referenceOptions(const QString &none, const std::vector<FinanceReference> &references)
+{
+    QList<ChoiceOption> options{{QString(), none, {}}};
+    for (const FinanceReference &reference : references)
+        options.append({QString::number(reference.id), reference.label, {}});
+    return options;
+}
+
+QString shown(const std::optional<qint64> &selected, const std::vector<FinanceReference> &references)
+{
+    if (!selected)
+        return QString();
+    for (const FinanceReference &reference : references) {
+        if (reference.id == *selected)
+            return QString::number(*selected);
+    }
+    return QString();
+}
+
+} // namespace finance_choice

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/json.h"
+#include "core/presentation/choice_option.h"
 
 #include <QString>
 
@@ -70,3 +71,14 @@ struct FinanceComposerSchema
 
     friend bool operator==(const FinanceComposerSchema &, const FinanceComposerSchema &) = default;
 };
+
+/// The client and prospect choices of the finance editors.
+namespace finance_choice {
+/// `none` (the value "") first, then each reference with its id as the value.
+[[nodiscard]] QList<ChoiceOption> referenceOptions(const QString &none,
+                                                   const std::vector<FinanceReference> &references);
+/// The value a choice shows for `selected`: its id when a reference has it, else "" (the
+/// `none` option), though the editor keeps and sends the id either way.
+[[nodiscard]] QString shown(const std::optional<qint64> &selected,
+                            const std::vector<FinanceReference> &references);
+} // namespace finance_choice

@@ -21,26 +21,6 @@ double numberOf(const Json &object, std::string_view key, double fallback)
     return finance_number::parse(json::text(*member)).value_or(fallback);
 }
 
-QList<ChoiceOption> referenceOptions(const QString &none, const std::vector<FinanceReference> &references)
-{
-    QList<ChoiceOption> options{{QString(), none, {}}};
-    for (const FinanceReference &reference : references)
-        options.append({QString::number(reference.id), reference.label, {}});
-    return options;
-}
-
-/// The option's value when the selection is among the references, else "" (the "none" option).
-QString shownChoice(const std::optional<qint64> &selected, const std::vector<FinanceReference> &references)
-{
-    if (!selected)
-        return QString();
-    for (const FinanceReference &reference : references) {
-        if (reference.id == *selected)
-            return QString::number(*selected);
-    }
-    return QString();
-}
-
 } // namespace
 
 // --- BudgetLineDraft
@@ -286,9 +266,10 @@ void BudgetCreateSheet::takeSchema()
 {
     takeLabels();
     const FinanceComposerSchema &form = *schema();
-    m_client->setOptions(referenceOptions(QStringLiteral("Sin cliente"), form.reference(QStringLiteral("clients"))));
-    m_prospect->setOptions(
-        referenceOptions(QStringLiteral("Sin prospecto"), form.reference(QStringLiteral("prospects"))));
+    m_client->setOptions(
+        finance_choice::referenceOptions(QStringLiteral("Sin cliente"), form.reference(QStringLiteral("clients"))));
+    m_prospect->setOptions(finance_choice::referenceOptions(QStringLiteral("Sin prospecto"),
+                                                            form.reference(QStringLiteral("prospects"))));
     showChoices();
     if (!m_budget) {
         m_footer->setText(json::textOf(form.defaults, "footer_terms"));
@@ -316,9 +297,10 @@ void BudgetCreateSheet::takeSchema()
 void BudgetCreateSheet::showChoices()
 {
     const std::vector<FinanceReference> none;
-    m_client->setValue(shownChoice(m_clientId, schema() ? schema()->reference(QStringLiteral("clients")) : none));
+    m_client->setValue(
+        finance_choice::shown(m_clientId, schema() ? schema()->reference(QStringLiteral("clients")) : none));
     m_prospect->setValue(
-        shownChoice(m_prospectId, schema() ? schema()->reference(QStringLiteral("prospects")) : none));
+        finance_choice::shown(m_prospectId, schema() ? schema()->reference(QStringLiteral("prospects")) : none));
 }
 
 void BudgetCreateSheet::chooseClient(const QString &value)

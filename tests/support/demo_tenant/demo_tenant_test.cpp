@@ -229,6 +229,14 @@ void DemoTenantTest::staffRoad()
     QCOMPARE(syncWait(CrmApi::requestJson(session, QStringLiteral("GET"), expenses)).at("data").size(), size_t(6));
     syncWait(CrmApi::requestJson(session, QStringLiteral("DELETE"), QStringLiteral("/staff/expenses/5")));
     QCOMPARE(syncWait(CrmApi::requestJson(session, QStringLiteral("GET"), expenses)).at("data").size(), size_t(5));
+    // The expense form, and a saved expense kept with the others.
+    const Json form = syncWait(
+        CrmApi::requestJson(session, QStringLiteral("GET"), QStringLiteral("/staff/finance/composer/expense")));
+    QCOMPARE(json::textOf(form.at("schema"), "title"), QStringLiteral("Nuevo gasto"));
+    QVERIFY(form.at("schema").at("fields").back().contains("default_item"));
+    syncWait(CrmApi::requestJson(session, QStringLiteral("POST"), QStringLiteral("/staff/expenses"),
+                                 Json{{"title", "Peaje"}, {"category", "Viajes"}, {"amount", 4.5}}));
+    QCOMPARE(syncWait(CrmApi::requestJson(session, QStringLiteral("GET"), expenses)).at("data").size(), size_t(6));
 
     // The second user needs the printed code.
     const QString luis = QStringLiteral("luis@demo.vantelia.test");
