@@ -148,6 +148,13 @@ std::vector<Json> objectsOf(const Json &object, std::string_view key)
     return v ? objects(*v) : std::vector<Json>();
 }
 
+const Json &objectAt(const Json &object, std::string_view key)
+{
+    static const Json empty = Json::object();
+    const Json *v = member(object, key);
+    return v && v->is_object() ? *v : empty;
+}
+
 bool isTrue(const Json &object, std::string_view key)
 {
     const Json *v = member(object, key);

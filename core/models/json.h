@@ -48,6 +48,9 @@ inline constexpr int maxDepth = 64;
 [[nodiscard]] std::vector<Json> objects(const Json &list);
 [[nodiscard]] std::vector<Json> objectsOf(const Json &object, std::string_view key);
 
+/// The member when it is an object, else an empty object (one shared, never changed).
+[[nodiscard]] const Json &objectAt(const Json &object, std::string_view key);
+
 /// True when the member is the JSON boolean true.
 [[nodiscard]] bool isTrue(const Json &object, std::string_view key);
 

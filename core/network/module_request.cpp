@@ -25,3 +25,29 @@ QCoro::Task<Json> requestModuleAction(SessionData session, QString method, QStri
     auto request = CrmApi::requestJson(std::move(session), std::move(method), path, std::move(body));
     co_return co_await std::move(request);
 }
+
+QCoro::Task<Json> requestModuleData(SessionData session, QString method, QString moduleKey, QString action,
+                                    ModuleQuery query, std::optional<Json> body)
+{
+    auto request = requestModuleAction(std::move(session), std::move(method), std::move(moduleKey),
+                                       std::move(action), std::move(query), std::move(body));
+    Json answer = co_await std::move(request);
+    const Json *data = json::member(answer, "data");
+    if (data && data->is_object())
+        co_return Json(*data);
+    co_return answer;
+}
+
+std::vector<ModuleOption> moduleOptions(const Json &list)
+{
+    std::vector<ModuleOption> options;
+    for (const Json &element : json::objects(list)) {
+        ModuleOption option;
+        option.value = json::textOf(element, "value");
+        if (option.value.isEmpty())
+            continue;
+        option.label = json::optionalTextOf(element, "label").value_or(option.value);
+        options.push_back(std::move(option));
+    }
+    return options;
+}

@@ -22,8 +22,27 @@ namespace path_encoding {
 
 } // namespace path_encoding
 
+/// One choice a module's answer offers: the value sent back and the label shown.
+struct ModuleOption
+{
+    QString value;
+    QString label;
+
+    friend bool operator==(const ModuleOption &, const ModuleOption &) = default;
+};
+
+/// The object elements of a list as options: "value" as text, "label" as text or else the
+/// value; an element without a value is dropped, and so is anything that is no list.
+[[nodiscard]] std::vector<ModuleOption> moduleOptions(const Json &list);
+
 /// One call of a server-defined module's action through `CrmApi::requestJson`: the decoded
 /// answer whole (each module reads "data" its own way). Failures pass through unchanged.
 [[nodiscard]] QCoro::Task<Json> requestModuleAction(SessionData session, QString method, QString moduleKey,
                                                     QString action, ModuleQuery query = {},
                                                     std::optional<Json> body = std::nullopt);
+
+/// `requestModuleAction`, then the answer's "data" when it is an object, else the answer whole
+/// (how the workshop and the vehicle capture read their actions).
+[[nodiscard]] QCoro::Task<Json> requestModuleData(SessionData session, QString method, QString moduleKey,
+                                                  QString action, ModuleQuery query = {},
+                                                  std::optional<Json> body = std::nullopt);

@@ -18,13 +18,6 @@ namespace {
 const Json emptyObject = Json::object();
 const Json emptyList = Json::array();
 
-/// A member that is an object, else an empty object.
-const Json &objectAt(const Json &data, std::string_view key)
-{
-    const Json *value = json::member(data, key);
-    return value && value->is_object() ? *value : emptyObject;
-}
-
 /// A member as it is; null when missing.
 const Json &valueAt(const Json &object, std::string_view key)
 {
@@ -108,13 +101,14 @@ QString FichadorTab::clockHeadline() const
 
 QString FichadorTab::todayLine() const
 {
-    return QStringLiteral("Hoy llevas ") + fichador::minutes(valueAt(objectAt(m_data, "today"), "worked_minutes")) +
+    const Json &today = json::objectAt(m_data, "today");
+    return QStringLiteral("Hoy llevas ") + fichador::minutes(valueAt(today, "worked_minutes")) +
            QStringLiteral(" trabajadas.");
 }
 
 bool FichadorTab::showsLocationNote() const
 {
-    return json::isTrue(objectAt(m_data, "location_policy"), "geolocation_required");
+    return json::isTrue(json::objectAt(m_data, "location_policy"), "geolocation_required");
 }
 
 QVariantList FichadorTab::actions() const
@@ -132,7 +126,7 @@ QString FichadorTab::alertsSubtitle() const
 
 QString FichadorTab::profileSubtitle() const
 {
-    const Json &profile = objectAt(m_data, "employment_profile");
+    const Json &profile = json::objectAt(m_data, "employment_profile");
     const Json *schedule = json::member(profile, "schedule_name");
     if (!schedule || !schedule->is_string() || schedule->get<std::string>().empty())
         return QStringLiteral("Sin horario asignado");
@@ -142,7 +136,7 @@ QString FichadorTab::profileSubtitle() const
 
 QString FichadorTab::complianceSubtitle() const
 {
-    const Json &compliance = objectAt(m_data, "compliance");
+    const Json &compliance = json::objectAt(m_data, "compliance");
     return QStringLiteral("Tus registros personales están disponibles durante ") +
            textOrDefault(compliance, "record_retention_years", QStringLiteral("4")) +
            QStringLiteral(" años. Solo puedes consultarlos.");
@@ -161,7 +155,7 @@ QString FichadorTab::reportToggleIcon() const
 QString FichadorTab::reportTodayLine() const
 {
     const Json &answer = m_report.value() ? *m_report.value() : emptyObject;
-    return QStringLiteral("Hoy: ") + fichador::minutes(valueAt(objectAt(answer, "today"), "worked_minutes")) +
+    return QStringLiteral("Hoy: ") + fichador::minutes(valueAt(json::objectAt(answer, "today"), "worked_minutes")) +
            QStringLiteral(" trabajadas.");
 }
 
@@ -180,7 +174,7 @@ void FichadorTab::show(Json data)
         alertRows.push_back({0, alert.text, QString(), alert.icon});
     m_alerts->show(std::move(alertRows));
 
-    const Json &profile = objectAt(m_data, "employment_profile");
+    const Json &profile = json::objectAt(m_data, "employment_profile");
     const auto orDash = [&profile](std::string_view key) {
         return textOrDefault(profile, key, QStringLiteral("—"));
     };
@@ -199,7 +193,7 @@ void FichadorTab::show(Json data)
          {}},
     });
 
-    const Json &month = objectAt(m_data, "month_summary");
+    const Json &month = json::objectAt(m_data, "month_summary");
     m_month->show({
         {0, QStringLiteral("Plan"), fichador::minutes(valueAt(month, "planned_minutes")), {}},
         {0, QStringLiteral("Trabajado"), fichador::minutes(valueAt(month, "worked_minutes")), {}},
@@ -306,7 +300,7 @@ QCoro::Task<> FichadorTab::clockWith(QString clockType)
         co_return;
     setBusy(true);
     const QPointer<FichadorTab> self(this);
-    const Json policy = objectAt(m_data, "location_policy");
+    const Json policy = json::objectAt(m_data, "location_policy");
     std::optional<QString> message;
     try {
         // The app has no location facility: a tenant that needs one is refused before anything is sent.

@@ -102,7 +102,7 @@ QCoro::Task<> VehicleCaptureDetailScreen::reload()
 
 void VehicleCaptureDetailScreen::show(const Json &data)
 {
-    m_item = vehicle_capture::objectAt(data, "item");
+    m_item = json::objectAt(data, "item");
     const Json *own = json::member(m_item, "allowed_states");
     m_states =
         own && !own->is_null() ? vehicle_capture::maps(own) : vehicle_capture::maps(data, "allowed_states");

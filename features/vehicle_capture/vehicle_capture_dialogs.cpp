@@ -145,7 +145,7 @@ VehicleContactDialog::VehicleContactDialog(const Json &description, const QDateT
     : VehicleActivityDialog(parent)
 {
     using vehicle_capture::schemaOptions;
-    const Json defaults = vehicle_capture::objectAt(description, "defaults");
+    const Json defaults = json::objectAt(description, "defaults");
     m_date = textInput(QStringLiteral("Fecha y hora"), QStringLiteral("YYYY-MM-DD HH:MM"), 1, true);
     m_date->setText(vehicle_capture::activityDate(now));
     m_type = selectInput(QStringLiteral("Tipo"), schemaOptions(description, "contacto_tipo"),
@@ -206,7 +206,7 @@ Json VehicleContactDialog::values() const
 VehicleFollowupDialog::VehicleFollowupDialog(const Json &description, const QDateTime &now, QObject *parent)
     : VehicleActivityDialog(parent)
 {
-    const Json defaults = vehicle_capture::objectAt(description, "defaults");
+    const Json defaults = json::objectAt(description, "defaults");
     m_date = textInput(QStringLiteral("Fecha y hora"), QStringLiteral("YYYY-MM-DD HH:MM"), 1, true);
     m_date->setText(vehicle_capture::activityDate(now.addSecs(86400)));
     m_reason = textInput(QStringLiteral("Motivo"), QString(), 3, true);

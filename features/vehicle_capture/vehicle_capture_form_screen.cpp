@@ -142,7 +142,7 @@ QCoro::Task<> VehicleCaptureFormScreen::reload()
 
 void VehicleCaptureFormScreen::show(const Json &schema)
 {
-    const Json options = vehicle_capture::objectAt(schema, "options");
+    const Json options = json::objectAt(schema, "options");
     const auto optionsOf = [&options](const QString &key) {
         return choicesOf(vehicle_capture::options(json::member(options, json::ss(key))));
     };
@@ -209,7 +209,7 @@ void VehicleCaptureFormScreen::show(const Json &schema)
     m_priority->setOptions(optionsOf(QStringLiteral("prioridad")));
     // The schema's defaults apply once per load, over values the user has not changed; a
     // later choice stands even when it is the value at start.
-    const Json defaults = vehicle_capture::objectAt(schema, "defaults");
+    const Json defaults = json::objectAt(schema, "defaults");
     const auto applyDefault = [&defaults](const char *key, const char *start, QString &value,
                                           FormDropDownModel *field) {
         const std::optional<QString> preset = json::optionalTextOf(defaults, key);

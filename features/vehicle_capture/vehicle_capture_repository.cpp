@@ -30,22 +30,7 @@ std::vector<Json> maps(const Json &object, std::string_view key)
 
 std::vector<VehicleCaptureOption> options(const Json *value)
 {
-    std::vector<VehicleCaptureOption> list;
-    for (const Json &element : maps(value)) {
-        VehicleCaptureOption option;
-        option.value = json::textOf(element, "value");
-        if (option.value.isEmpty())
-            continue;
-        option.label = json::optionalTextOf(element, "label").value_or(option.value);
-        list.push_back(std::move(option));
-    }
-    return list;
-}
-
-Json objectAt(const Json &object, std::string_view key)
-{
-    const Json *value = json::member(object, key);
-    return value && value->is_object() ? *value : Json::object();
+    return value ? moduleOptions(*value) : std::vector<VehicleCaptureOption>{};
 }
 
 std::optional<QColor> stateColor(const QString &state)
@@ -83,13 +68,9 @@ std::optional<QColor> lightColor(const QString &light)
 QCoro::Task<Json> VehicleCaptureRepository::call(SessionData session, QString method, QString moduleKey,
                                                  QString action, ModuleQuery query, std::optional<Json> body)
 {
-    auto request = requestModuleAction(std::move(session), std::move(method), std::move(moduleKey),
-                                       std::move(action), std::move(query), std::move(body));
-    Json answer = co_await std::move(request);
-    const Json *data = json::member(answer, "data");
-    if (data && data->is_object())
-        co_return Json(*data);
-    co_return answer;
+    auto request = requestModuleData(std::move(session), std::move(method), std::move(moduleKey),
+                                     std::move(action), std::move(query), std::move(body));
+    co_return co_await std::move(request);
 }
 
 QCoro::Task<Json> VehicleCaptureRepository::board(SessionData session, QString moduleKey,

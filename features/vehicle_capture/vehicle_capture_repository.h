@@ -18,13 +18,7 @@ class QQmlEngine;
 class QJSEngine;
 
 /// One option of a server-given choice: a value that is never empty and its label.
-struct VehicleCaptureOption
-{
-    QString value;
-    QString label;
-
-    friend bool operator==(const VehicleCaptureOption &, const VehicleCaptureOption &) = default;
-};
+using VehicleCaptureOption = ModuleOption;
 
 /// How every screen of the vehicle capture reads answers.
 namespace vehicle_capture {
@@ -39,8 +33,6 @@ namespace vehicle_capture {
 /// A list's object elements as options: "value" as text, "label" else "value" as text; an
 /// option whose value is empty is dropped. Anything else gives an empty list.
 [[nodiscard]] std::vector<VehicleCaptureOption> options(const Json *value);
-/// A member that is an object; an empty object otherwise.
-[[nodiscard]] Json objectAt(const Json &object, std::string_view key);
 
 /// The colour that marks a state code; none for a code the module does not know (the screens
 /// then use the theme's primary colour).

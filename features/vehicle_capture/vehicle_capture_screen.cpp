@@ -147,7 +147,7 @@ QCoro::Task<> VehicleCaptureScreen::reload()
 void VehicleCaptureScreen::show(const Json &data)
 {
     m_visible = receivedOr(data, "total", QStringLiteral("0"));
-    const Json counts = vehicle_capture::objectAt(data, "counts");
+    const Json counts = json::objectAt(data, "counts");
     qint64 active = 0;
     for (const auto &[state, count] : counts.items()) {
         // Rejected and bought captures still count as active.

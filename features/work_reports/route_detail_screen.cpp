@@ -42,17 +42,6 @@ void MapProviderSheet::choose(int provider)
 
 // --- RouteDetailScreen
 
-namespace {
-
-const Json &objectAt(const Json &data, std::string_view key)
-{
-    static const Json empty = Json::object();
-    const Json *value = json::member(data, key);
-    return value && value->is_object() ? *value : empty;
-}
-
-} // namespace
-
 RouteDetailScreen::RouteDetailScreen(AppContext context, SessionData session, QString moduleKey, qint64 planId,
                                      std::optional<StaffMobileModule> module, WorkReportsOptions options,
                                      QObject *parent)
@@ -116,7 +105,7 @@ std::vector<Json> RouteDetailScreen::closingForms() const
 
 void RouteDetailScreen::show(const Json &data)
 {
-    m_task = objectAt(data, "task");
+    m_task = json::objectAt(data, "task");
     m_stops = json::objectsOf(data, "points");
     m_forms = json::objectsOf(data, "forms");
     m_mapStops.clear();

@@ -117,8 +117,8 @@ void WorkshopOrderScreen::show(const Json &data)
         const Json *value = json::member(data, key);
         return value ? *value : none;
     };
-    m_order = workshop::objectAt(data, "order");
-    m_estimate = workshop::objectAt(data, "estimate");
+    m_order = json::objectAt(data, "order");
+    m_estimate = json::objectAt(data, "estimate");
     m_parts = workshop::maps(at("parts"));
     m_labor = workshop::maps(at("labor"));
     m_events = workshop::maps(at("events"));

@@ -9,28 +9,13 @@ std::vector<Json> maps(const Json &value)
 
 std::vector<WorkshopOption> optionMaps(const Json &value)
 {
-    std::vector<WorkshopOption> options;
-    for (const Json &element : json::objects(value)) {
-        WorkshopOption option;
-        option.value = json::textOf(element, "value");
-        if (option.value.isEmpty())
-            continue;
-        option.label = json::optionalTextOf(element, "label").value_or(option.value);
-        options.push_back(std::move(option));
-    }
-    return options;
+    return moduleOptions(value);
 }
 
 qint64 wholeNumber(const Json &object, std::string_view key)
 {
     const Json *value = json::member(object, key);
     return value ? json::integer(*value) : 0;
-}
-
-Json objectAt(const Json &object, std::string_view key)
-{
-    const Json *value = json::member(object, key);
-    return value && value->is_object() ? *value : Json::object();
 }
 
 QString textOr(const Json &object, std::string_view key, const QString &fallback)
@@ -43,13 +28,9 @@ QString textOr(const Json &object, std::string_view key, const QString &fallback
 QCoro::Task<Json> WorkshopRepository::call(SessionData session, QString method, QString moduleKey, QString action,
                                            ModuleQuery query, std::optional<Json> body)
 {
-    auto request = requestModuleAction(std::move(session), std::move(method), std::move(moduleKey),
-                                       std::move(action), std::move(query), std::move(body));
-    Json answer = co_await std::move(request);
-    const Json *data = json::member(answer, "data");
-    if (data && data->is_object())
-        co_return Json(*data);
-    co_return answer;
+    auto request = requestModuleData(std::move(session), std::move(method), std::move(moduleKey),
+                                     std::move(action), std::move(query), std::move(body));
+    co_return co_await std::move(request);
 }
 
 QCoro::Task<Json> WorkshopRepository::dashboard(SessionData session, QString moduleKey, QString search,

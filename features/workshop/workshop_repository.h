@@ -12,13 +12,7 @@
 #include <vector>
 
 /// One option of a server-given choice: a value that is never empty and its label.
-struct WorkshopOption
-{
-    QString value;
-    QString label;
-
-    friend bool operator==(const WorkshopOption &, const WorkshopOption &) = default;
-};
+using WorkshopOption = ModuleOption;
 
 /// How the workshop's screens read answers.
 namespace workshop {
@@ -31,8 +25,6 @@ namespace workshop {
 /// A member as the workshop reads whole numbers: its text form as a decimal integer, 0 when it
 /// is missing or does not parse ("3.0" gives 0).
 [[nodiscard]] qint64 wholeNumber(const Json &object, std::string_view key);
-/// A member that is an object; an empty object otherwise.
-[[nodiscard]] Json objectAt(const Json &object, std::string_view key);
 /// A member's text form, or `fallback` when it is missing or null (an empty text stays empty).
 [[nodiscard]] QString textOr(const Json &object, std::string_view key, const QString &fallback);
 

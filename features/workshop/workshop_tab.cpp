@@ -146,7 +146,7 @@ QCoro::Task<> WorkshopTab::reload()
 
 void WorkshopTab::show(const Json &data)
 {
-    m_counters = workshop::objectAt(data, "counters");
+    m_counters = json::objectAt(data, "counters");
     const Json *items = json::member(data, "items");
     std::vector<WorkshopOrderRow> rows;
     if (items && items->is_array()) {

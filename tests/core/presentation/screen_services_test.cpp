@@ -97,15 +97,29 @@ void ScreenServicesTest::snackBarsQueueAndTime()
     done.backgroundColor = QColor(0x4C, 0xA8, 0x78);
     done.foregroundColor = Qt::white;
     done.duration = 40ms;
+    // What each change shows, noted as it happens: a loaded machine may show and hide the
+    // second bar between two polls.
+    struct Shown
+    {
+        QString text;
+        QString icon;
+        QColor background;
+    };
+    std::vector<Shown> shown;
+    connect(&messenger, &AppMessenger::currentChanged, this, [&] {
+        if (messenger.visible())
+            shown.push_back({messenger.text(), messenger.icon(), messenger.backgroundColor()});
+    });
     messenger.showSnackBar(done);
     QCOMPARE(messenger.text(), QStringLiteral("Guardado en el CRM."));
     QVERIFY(messenger.icon().isEmpty());
     QVERIFY(!messenger.backgroundColor().isValid());
     QCOMPARE(messenger.waitingCount(), 1);
-    QTRY_COMPARE(messenger.text(), QStringLiteral("Tarea completada: Llamar"));
-    QCOMPARE(messenger.icon(), QStringLiteral("check_circle"));
-    QCOMPARE(messenger.backgroundColor(), QColor(0x4C, 0xA8, 0x78));
     QTRY_VERIFY(!messenger.visible());
+    QCOMPARE(shown.size(), std::size_t(1));
+    QCOMPARE(shown.back().text, QStringLiteral("Tarea completada: Llamar"));
+    QCOMPARE(shown.back().icon, QStringLiteral("check_circle"));
+    QCOMPARE(shown.back().background, QColor(0x4C, 0xA8, 0x78));
     QCOMPARE(SnackBar().duration, std::optional<std::chrono::milliseconds>(4s));
 }
 

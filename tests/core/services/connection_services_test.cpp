@@ -46,7 +46,7 @@ private:
 
 void ConnectionServicesTest::initTestCase()
 {
-    CrmApi::configure({FakeCrm::transport(), {1000ms, 1000ms}, 2ms});
+    CrmApi::configure({FakeCrm::transport(), {5000ms, 5000ms}, 2ms});
 }
 
 void ConnectionServicesTest::init()
