@@ -52,19 +52,20 @@ Item {
                 onClicked: root.activated(modelData.value)
 
                 background: Item {
-                    // The tint of a selected end segment follows the outline's rounded end.
-                    Rectangle {
+                    // One tint, rounded only at the outline's ends: the clip cuts off the rounding
+                    // of an inner side, so no part of the tint is drawn twice.
+                    Item {
                         visible: segment.selected
                         anchors.fill: parent
-                        radius: segment.first || segment.last ? height / 2 : 0
-                        color: root.theme.chipSelectedColor
-                    }
-                    Rectangle {
-                        visible: segment.selected && segment.first !== segment.last
-                        x: segment.first ? parent.width / 2 : 0
-                        width: parent.width / 2
-                        height: parent.height
-                        color: root.theme.chipSelectedColor
+                        clip: segment.first !== segment.last
+
+                        Rectangle {
+                            x: segment.last && !segment.first ? -height : 0
+                            width: parent.width + (segment.first === segment.last ? 0 : height)
+                            height: parent.height
+                            radius: segment.first || segment.last ? height / 2 : 0
+                            color: root.theme.chipSelectedColor
+                        }
                     }
                     Rectangle { // the divider at the segment's right
                         visible: !segment.last
