@@ -7,7 +7,7 @@
 // the columns and flings down one column of 500 cards, with the interval of every frame drawn and
 // the cards made on the way, against a plain ListView of rectangles flung in the same run.
 //
-// --scroll-column adds the flings down one column; today the second of them stalls the list.
+// --scroll-column adds twelve flings down and up one column of 500 cards.
 //
 //   vehicle_capture_board_bench [rounds] [--scroll | --scroll-column]
 //   xvfb-run -a -s "-screen 0 1280x800x24" build/bench/vehicle_capture_board_bench 15 --scroll
