@@ -101,4 +101,14 @@ QString shown(const std::optional<qint64> &selected, const std::vector<FinanceRe
     return QString();
 }
 
+void choose(std::optional<qint64> &chosen, std::optional<qint64> &other, const QString &value)
+{
+    if (value.isEmpty()) {
+        chosen.reset();
+        return;
+    }
+    chosen = value.toLongLong();
+    other.reset();
+}
+
 } // namespace finance_choice

@@ -81,4 +81,7 @@ namespace finance_choice {
 /// `none` option), though the editor keeps and sends the id either way.
 [[nodiscard]] QString shown(const std::optional<qint64> &selected,
                             const std::vector<FinanceReference> &references);
+/// A choice of client or prospect: the two exclude each other, so choosing one id forgets the
+/// other kind's; "" chooses none of that kind and leaves the other as it was.
+void choose(std::optional<qint64> &chosen, std::optional<qint64> &other, const QString &value);
 } // namespace finance_choice

@@ -269,23 +269,13 @@ void ExpenseComposerSheet::showChoices()
 
 void ExpenseComposerSheet::chooseClient(const QString &value)
 {
-    if (value.isEmpty()) {
-        m_clientId.reset();
-    } else {
-        m_clientId = value.toLongLong();
-        m_prospectId.reset();
-    }
+    finance_choice::choose(m_clientId, m_prospectId, value);
     showChoices();
 }
 
 void ExpenseComposerSheet::chooseProspect(const QString &value)
 {
-    if (value.isEmpty()) {
-        m_prospectId.reset();
-    } else {
-        m_prospectId = value.toLongLong();
-        m_clientId.reset();
-    }
+    finance_choice::choose(m_prospectId, m_clientId, value);
     showChoices();
 }
 
