@@ -235,9 +235,6 @@ Item {
                 }
                 PullToRefreshList {
                     objectName: "columnCards"
-                    // The gaps are the list's own place in the column, not content margins:
-                    // Qt 6.4's list refills without end when flung back over content margins
-                    // with cards of unequal heights.
                     anchors.top: head.bottom
                     anchors.topMargin: 10
                     anchors.bottom: parent.bottom

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Vantelia.Core.Presentation
 import Vantelia.Core.Widgets
 import Vantelia.VehicleCapture
@@ -22,83 +21,85 @@ Item {
 
     implicitHeight: card.height
 
+    // Placed by hand, not by layouts: a layout sizes its items only at its next polish, and a
+    // card that grows after the list placed it (its title wrapping onto a second line) makes
+    // Qt 6.4's list take it away and make it again without end.
     ElevatedSurface {
         id: card
         width: root.width
-        height: texts.implicitHeight + 2 * 14
+        height: foot.y + foot.height + 14
         radius: 16
         color: root.theme.cardColor
         elevation: root.theme.cardElevation
         shadowColor: root.theme.cardShadowColor
 
-        ColumnLayout {
-            id: texts
+        Label {
+            id: title
+            objectName: "cardTitle"
             x: 14
             y: 14
+            width: light.x - 8 - x
+            text: root.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            font.pixelSize: TypeScale.titleMedium
+            font.weight: Font.Bold
+            color: root.theme.onSurface
+        }
+        Rectangle {
+            id: light
+            objectName: "cardLight"
+            x: card.width - 14 - width
+            y: 18
+            width: 11
+            height: 11
+            radius: 5.5
+            color: VehicleCapturePalette.lightColor(root.light, root.theme.outline)
+        }
+        Label {
+            id: subtitle
+            objectName: "cardSubtitle"
+            x: 14
+            y: Math.max(title.y + title.height, light.y + light.height) + 6
             width: card.width - 28
-            spacing: 6
+            text: root.subtitle
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.pixelSize: TypeScale.bodySmall
+            color: root.theme.onSurfaceVariant
+        }
+        Item {
+            id: foot
+            x: 14
+            y: subtitle.y + subtitle.height + 6
+            width: card.width - 28
+            height: Math.max(tag.visible ? tag.height : 0, salesperson.visible ? salesperson.height : 0)
 
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 8
-
-                Label {
-                    objectName: "cardTitle"
-                    Layout.fillWidth: true
-                    text: root.title
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
-                    font.pixelSize: TypeScale.titleMedium
-                    font.weight: Font.Bold
-                    color: root.theme.onSurface
-                }
-                Rectangle {
-                    objectName: "cardLight"
-                    Layout.alignment: Qt.AlignTop
-                    Layout.topMargin: 4
-                    width: 11
-                    height: 11
-                    radius: 5.5
-                    color: VehicleCapturePalette.lightColor(root.light, root.theme.outline)
-                }
+            VehicleTag {
+                id: tag
+                objectName: "cardTag"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, foot.width * 0.6)
+                visible: root.tag.length > 0
+                text: root.tag
+                tint: VehicleCapturePalette.stateColor(root.state, root.theme.primary)
             }
             Label {
-                objectName: "cardSubtitle"
-                Layout.fillWidth: true
-                text: root.subtitle
+                id: salesperson
+                objectName: "cardSalesperson"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, foot.width * 0.4)
+                visible: root.salesperson.length > 0
+                text: root.salesperson
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.pixelSize: TypeScale.bodySmall
+                font.pixelSize: TypeScale.labelSmall
                 color: root.theme.onSurfaceVariant
-            }
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 8
-
-                VehicleTag {
-                    objectName: "cardTag"
-                    Layout.maximumWidth: texts.width * 0.6
-                    visible: root.tag.length > 0
-                    text: root.tag
-                    tint: VehicleCapturePalette.stateColor(root.state, root.theme.primary)
-                }
-                Item {
-                    Layout.fillWidth: true
-                }
-                Label {
-                    objectName: "cardSalesperson"
-                    Layout.maximumWidth: texts.width * 0.4
-                    visible: root.salesperson.length > 0
-                    text: root.salesperson
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    font.pixelSize: TypeScale.labelSmall
-                    color: root.theme.onSurfaceVariant
-                }
             }
         }
         MouseArea {

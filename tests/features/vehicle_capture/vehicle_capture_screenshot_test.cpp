@@ -3,6 +3,7 @@
 #include "features/vehicle_capture/vehicle_capture_form_screen.h"
 #include "features/vehicle_capture/vehicle_capture_screen.h"
 #include "tests/support/screen_screenshot_test.h"
+#include "tests/support/stall_watch.h"
 #include "vehicle_capture_fixture.h"
 
 #include <QQuickItem>
@@ -110,6 +111,7 @@ private Q_SLOTS:
     void cleanupTestCase() { endCase(); }
     void screens_data();
     void screens();
+    void longColumnFlungBothWays();
 
 private:
     void show(const QUrl &page, QObject *model);
@@ -251,6 +253,55 @@ void VehicleCaptureScreenshotTest::screens()
     QTRY_VERIFY(visible(QStringLiteral("dialogSave")));
     QVERIFY(shoot(QStringLiteral("complete_dialog"), dark));
     m_app->dialogs->dismiss();
+}
+
+/// A column of 500 cards of one and two title lines flung to its end and back: the list must keep
+/// turning the event loop (Qt 6.4's list refills without end over a card that grows once placed).
+void VehicleCaptureScreenshotTest::longColumnFlungBothWays()
+{
+    Json items = Json::array();
+    for (int i = 0; i < 500; ++i)
+        items.push_back(Json{{"id", i + 1},
+                             {"estado", "nueva"},
+                             {"estado_label", "Nueva"},
+                             {"vehiculo", json::ss(i % 3 ? QStringLiteral("Seat León %1").arg(i)
+                                                         : QStringLiteral("Volkswagen Golf 2.0 TDI Advance con "
+                                                                          "equipamiento completo %1")
+                                                               .arg(i))},
+                             {"propietario", "Ana Ruiz"},
+                             {"matricula", json::ss(QStringLiteral("%1KLM").arg(1000 + i))},
+                             {"comercial", i % 2 ? "Luis Ortega" : ""},
+                             {"semaforo", "verde"}});
+    const Json answer{{"data",
+                       {{"total", 500},
+                        {"counts", {{"nueva", 500}}},
+                        {"columns", Json::array({Json{{"value", "nueva"}, {"label", "Nueva"}}})},
+                        {"items", items}}}};
+    m_fake.on("GET", "/staff/modules/captacion/board",
+              FakeResponse::raw(200, "application/json", QByteArray::fromStdString(answer.dump())));
+    SectionContext section;
+    section.session = vehicle_capture_test::sessionAt(m_base);
+    section.key = QStringLiteral("module:captacion");
+    section.screen = QStringLiteral("VehicleCaptureScreen");
+    section.link = m_link.get();
+    show(VehicleCaptureScreen::pageSource(), new VehicleCaptureScreen(m_app->context, section));
+    QVERIFY(m_window);
+    QTRY_VERIFY(visible(QStringLiteral("kanbanColumn_nueva")));
+    QQuickItem *column = findItem(item(QStringLiteral("kanbanColumn_nueva")), QStringLiteral("columnCards"));
+    QVERIFY(column);
+    // A hard thumb: the desktop's default top speed would need hundreds of flicks a way.
+    column->setProperty("maximumFlickVelocity", 20000);
+    column->setProperty("flickDeceleration", 20000);
+
+    const StallWatch watch(20s);
+    for (const bool down : {true, false}) {
+        const char *end = down ? "atYEnd" : "atYBeginning";
+        for (int flick = 0; flick < 100 && !column->property(end).toBool(); ++flick) {
+            QMetaObject::invokeMethod(column, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, down ? -20000.0 : 20000.0));
+            QTRY_VERIFY_WITH_TIMEOUT(!column->property("moving").toBool(), 5000);
+        }
+        QVERIFY2(column->property(end).toBool(), down ? "the end was not reached" : "the start was not reached");
+    }
 }
 
 QTEST_MAIN(VehicleCaptureScreenshotTest)

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace test_support {
+
+/// Aborts the test program, with a FAIL line, when the event loop stops turning for `limit`
+/// while the watch lives: a hang fails at once, where it happened, instead of the whole test
+/// program timing out later.
+class StallWatch
+{
+public:
+    explicit StallWatch(std::chrono::milliseconds limit);
+    ~StallWatch();
+    StallWatch(const StallWatch &) = delete;
+    StallWatch &operator=(const StallWatch &) = delete;
+
+private:
+    void watch();
+
+    std::chrono::milliseconds m_limit;
+    QTimer m_beat;
+    std::atomic<int> m_beats{0};
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+} // namespace test_support
