@@ -24,6 +24,9 @@ Item {
 
     implicitHeight: card.height
 
+    // Its final height before the list places it (Positioning.settle).
+    Component.onCompleted: Positioning.settle(root)
+
     ElevatedSurface {
         id: card
         width: root.width
@@ -72,6 +75,7 @@ Item {
                 color: root.theme.onSurface
             }
             Flow {
+                id: pills
                 width: parent.width
                 spacing: 6
 

@@ -17,6 +17,8 @@ Item {
     signal tapped()
 
     implicitHeight: card.height
+    // Its final height before the list places it (Positioning.settle).
+    Component.onCompleted: Positioning.settle(root)
     Accessible.role: Accessible.Button
     Accessible.name: root.title + ". " + root.subtitle
 

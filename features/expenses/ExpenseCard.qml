@@ -20,6 +20,8 @@ Item {
     signal deleteRequested()
 
     implicitHeight: card.height
+    // Its final height before the list places it (Positioning.settle).
+    Component.onCompleted: Positioning.settle(root)
 
     ElevatedSurface {
         id: card

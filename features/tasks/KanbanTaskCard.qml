@@ -28,6 +28,8 @@ Item {
     signal dragEnded()
 
     implicitHeight: card.height
+    // Its final height before the list places it (Positioning.settle).
+    Component.onCompleted: Positioning.settle(root)
     opacity: dimmed ? 0.35 : 1
 
     // Drawn once into a texture and moved as one picture while the column scrolls; the picture

@@ -16,6 +16,8 @@ Item {
     signal completeRequested()
 
     implicitHeight: card.height
+    // Its final height before the list places it (Positioning.settle).
+    Component.onCompleted: Positioning.settle(root)
 
     // Drawn once into a texture and moved as one picture while the list scrolls: a card is
     // some twenty items, each a draw of its own every frame otherwise. The picture reaches past

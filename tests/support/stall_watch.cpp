@@ -1,5 +1,7 @@
 #include "tests/support/stall_watch.h"
 
+#include <QTest>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -39,6 +41,25 @@ void StallWatch::watch()
             std::abort();
         }
     }
+}
+
+QString flingToEndAndBack(QObject *list)
+{
+    // The desktop's default top speed would need hundreds of flicks a way.
+    list->setProperty("maximumFlickVelocity", 20000);
+    list->setProperty("flickDeceleration", 20000);
+    const StallWatch watch(20s);
+    for (const bool down : {true, false}) {
+        const char *end = down ? "atYEnd" : "atYBeginning";
+        for (int flick = 0; flick < 100 && !list->property(end).toBool(); ++flick) {
+            QMetaObject::invokeMethod(list, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, down ? -20000.0 : 20000.0));
+            if (!QTest::qWaitFor([list] { return !list->property("moving").toBool(); }, 5000))
+                return QStringLiteral("a flick did not end");
+        }
+        if (!list->property(end).toBool())
+            return down ? QStringLiteral("the end was not reached") : QStringLiteral("the start was not reached");
+    }
+    return {};
 }
 
 } // namespace test_support

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QTimer>
 
 #include <atomic>
@@ -32,5 +33,9 @@ private:
     bool m_stop = false;
     std::thread m_thread;
 };
+
+/// Flings the vertical `list` at a hard thumb's speed to its end and back, under a StallWatch of
+/// 20 s; what went wrong, or nothing.
+[[nodiscard]] QString flingToEndAndBack(QObject *list);
 
 } // namespace test_support

@@ -289,19 +289,8 @@ void VehicleCaptureScreenshotTest::longColumnFlungBothWays()
     QTRY_VERIFY(visible(QStringLiteral("kanbanColumn_nueva")));
     QQuickItem *column = findItem(item(QStringLiteral("kanbanColumn_nueva")), QStringLiteral("columnCards"));
     QVERIFY(column);
-    // A hard thumb: the desktop's default top speed would need hundreds of flicks a way.
-    column->setProperty("maximumFlickVelocity", 20000);
-    column->setProperty("flickDeceleration", 20000);
-
-    const StallWatch watch(20s);
-    for (const bool down : {true, false}) {
-        const char *end = down ? "atYEnd" : "atYBeginning";
-        for (int flick = 0; flick < 100 && !column->property(end).toBool(); ++flick) {
-            QMetaObject::invokeMethod(column, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, down ? -20000.0 : 20000.0));
-            QTRY_VERIFY_WITH_TIMEOUT(!column->property("moving").toBool(), 5000);
-        }
-        QVERIFY2(column->property(end).toBool(), down ? "the end was not reached" : "the start was not reached");
-    }
+    const QString failure = flingToEndAndBack(column);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 QTEST_MAIN(VehicleCaptureScreenshotTest)
