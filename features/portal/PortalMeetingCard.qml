@@ -17,6 +17,8 @@ Item {
     signal tapped()
 
     implicitHeight: surface.height
+    // Its final height before the list places it (Positioning.settle).
+    Component.onCompleted: Positioning.settle(root)
 
     ElevatedSurface {
         id: surface

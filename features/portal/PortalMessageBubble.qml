@@ -18,6 +18,8 @@ Item {
     readonly property real bubbleWidth: Math.min(width, 560)
 
     implicitHeight: bubble.height
+    // Its final height before the list places it (Positioning.settle).
+    Component.onCompleted: Positioning.settle(root)
 
     // The text's own width, unwrapped, for a short message's narrow bubble.
     Text {

@@ -15,6 +15,8 @@ Item {
     signal tapped()
 
     implicitHeight: card.height
+    // Its final height before the list places it (Positioning.settle).
+    Component.onCompleted: Positioning.settle(root)
 
     ElevatedSurface {
         id: card

@@ -40,6 +40,10 @@ private Q_SLOTS:
         QTest::newRow("module") << ("GenericModuleCard { width: ListView.view.width; title: " + longT + "; subtitle: index % 2 ? 'sub' : ''; details: index % 4 ? ['a: 1', 'b: una línea más larga que el ancho de la tarjeta para que se parta en dos'] : [] }") << 412;
         QTest::newRow("portal") << ("PortalListCard { width: ListView.view.width; icon: 'description'; title: " + longT + "; subtitle: index % 2 ? 'Ana Ruiz · 12/01/2027 · una línea larga de texto que ocupa y ocupa y ocupa más y más' : 'x' }") << 412;
         QTest::newRow("calendar") << ("CalendarEventCard { width: ListView.view.width; title: " + longT + "; dateText: '12/01/2027 10:00'; kindLabel: 'Reunión'; kindIcon: 'event'; urgencyLabel: index % 2 ? 'Urgente' : '' }") << 412;
+        QTest::newRow("record") << ("RecordCard { width: ListView.view.width; icon: 'person'; title: " + longT + "; subtitle: index % 2 ? 'Ana Ruiz · 12/01/2027 · una línea larga de texto que ocupa y ocupa y ocupa más' : '' }") << 412;
+        QTest::newRow("portalTicket") << ("PortalTicketCard { width: ListView.view.width; title: " + longT + "; summary: \"index % 2 ? 'Ana Ruiz · 12/01/2027 · una línea larga de texto que ocupa y ocupa y ocupa más' : 'x'\" }") << 412;
+        QTest::newRow("portalMeeting") << ("PortalMeetingCard { width: ListView.view.width; title: " + longT + "; when: '12/01/2027 10:00'; location: index % 2 ? 'Oficina central, planta 2' : ''; description: \"index % 2 ? 'Ana Ruiz · 12/01/2027 · una línea larga de texto que ocupa y ocupa y ocupa más' : 'x'\" }") << 412;
+        QTest::newRow("portalMessage") << ("PortalMessageBubble { width: ListView.view.width; own: index % 2; author: 'Ana'; text: " + longT + " }") << 412;
         QTest::newRow("kanbanTask") << ("KanbanTaskCard { width: 280; title: " + longT + "; statusLabel: 'Pendiente'; firstLabels: index % 2 ? [{name: 'uno', color: 'red'}, {name: 'dos largo', color: 'blue'}] : []; assigneesText: index % 3 ? 'Ana, Luis' : '' }") << 280;
     }
     void flungBothWays()
@@ -63,7 +67,7 @@ private Q_SLOTS:
 )";
         const QByteArray imports = "import Vantelia.Budgets\nimport Vantelia.Invoices\nimport Vantelia.Expenses\n"
                                    "import Vantelia.Tickets\nimport Vantelia.Modules\nimport Vantelia.Portal\n"
-                                   "import Vantelia.Calendar\nimport Vantelia.Tasks\n";
+                                   "import Vantelia.Calendar\nimport Vantelia.Tasks\nimport Vantelia.Home\n";
         auto window = createWindow(m_engine, themedWindowQml({412, 860}, members, imports),
                                    QUrl(QStringLiteral("qrc:/list_cards_fling.qml")));
         QVERIFY(window);
