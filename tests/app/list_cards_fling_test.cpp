@@ -31,20 +31,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("delegate");
         QTest::addColumn<int>("width");
-        // Every third title long enough for two lines; pills, details and subtitles on some rows.
-        const QByteArray longT = "(index % 3 ? \"Seat León \" + index : \"Volkswagen Golf 2.0 TDI Advance con equipamiento completo \" + index)";
-        QTest::newRow("budget") << ("BudgetCard { width: ListView.view.width; title: " + longT + "; pillLabel: 'Pendiente'; contactName: index % 2 ? 'Ana Ruiz García de la Fuente' : ''; validUntil: index % 5 ? '12/01/2027' : ''; total: '1.234,56 €' }") << 412;
-        QTest::newRow("invoice") << ("InvoiceCard { width: ListView.view.width; title: " + longT + "; subtitle: index % 2 ? 'Ana Ruiz · 12/01/2027 · una línea larga de texto que ocupa' : 'x'; amount: '1.234,56 €' }") << 412;
-        QTest::newRow("expense") << ("ExpenseCard { width: ListView.view.width; titleText: " + longT + "; subtitleText: index % 2 ? 'Ana Ruiz · 12/01/2027 · una línea larga de texto que ocupa' : 'x'; amountText: '1.234,56 €'; deletable: index % 2 }") << 412;
-        QTest::newRow("ticket") << ("TicketCard { width: ListView.view.width; title: " + longT + "; number: '#' + index; statusLabel: 'Abierto'; showsStatus: true; priorityLabel: 'Alta'; showsPriority: index % 2; clientName: 'Ana Ruiz García'; showsClient: index % 3 == 0 }") << 412;
-        QTest::newRow("module") << ("GenericModuleCard { width: ListView.view.width; title: " + longT + "; subtitle: index % 2 ? 'sub' : ''; details: index % 4 ? ['a: 1', 'b: una línea más larga que el ancho de la tarjeta para que se parta en dos'] : [] }") << 412;
-        QTest::newRow("portal") << ("PortalListCard { width: ListView.view.width; icon: 'description'; title: " + longT + "; subtitle: index % 2 ? 'Ana Ruiz · 12/01/2027 · una línea larga de texto que ocupa y ocupa y ocupa más y más' : 'x' }") << 412;
-        QTest::newRow("calendar") << ("CalendarEventCard { width: ListView.view.width; title: " + longT + "; dateText: '12/01/2027 10:00'; kindLabel: 'Reunión'; kindIcon: 'event'; urgencyLabel: index % 2 ? 'Urgente' : '' }") << 412;
-        QTest::newRow("record") << ("RecordCard { width: ListView.view.width; icon: 'person'; title: " + longT + "; subtitle: index % 2 ? 'Ana Ruiz · 12/01/2027 · una línea larga de texto que ocupa y ocupa y ocupa más' : '' }") << 412;
-        QTest::newRow("portalTicket") << ("PortalTicketCard { width: ListView.view.width; title: " + longT + "; summary: \"index % 2 ? 'Ana Ruiz · 12/01/2027 · una línea larga de texto que ocupa y ocupa y ocupa más' : 'x'\" }") << 412;
-        QTest::newRow("portalMeeting") << ("PortalMeetingCard { width: ListView.view.width; title: " + longT + "; when: '12/01/2027 10:00'; location: index % 2 ? 'Oficina central, planta 2' : ''; description: \"index % 2 ? 'Ana Ruiz · 12/01/2027 · una línea larga de texto que ocupa y ocupa y ocupa más' : 'x'\" }") << 412;
-        QTest::newRow("portalMessage") << ("PortalMessageBubble { width: ListView.view.width; own: index % 2; author: 'Ana'; text: " + longT + " }") << 412;
-        QTest::newRow("kanbanTask") << ("KanbanTaskCard { width: 280; title: " + longT + "; statusLabel: 'Pendiente'; firstLabels: index % 2 ? [{name: 'uno', color: 'red'}, {name: 'dos largo', color: 'blue'}] : []; assigneesText: index % 3 ? 'Ana, Luis' : '' }") << 280;
+        // Every third title long enough for two lines, every other text line too; pills and
+        // details on some rows.
+        const QByteArray someLongTitles = "(index % 3 ? \"Seat León \" + index : \"Volkswagen Golf 2.0 TDI Advance con equipamiento completo \" + index)";
+        const QByteArray someLongLines = "(index % 2 ? \"Ana Ruiz · 12/01/2027 · una línea larga de texto que ocupa y ocupa y ocupa más\" : \"x\")";
+        QTest::newRow("budget") << ("BudgetCard { width: ListView.view.width; title: " + someLongTitles + "; pillLabel: 'Pendiente'; contactName: index % 2 ? 'Ana Ruiz García de la Fuente' : ''; validUntil: index % 5 ? '12/01/2027' : ''; total: '1.234,56 €' }") << 412;
+        QTest::newRow("invoice") << ("InvoiceCard { width: ListView.view.width; title: " + someLongTitles + "; subtitle: " + someLongLines + "; amount: '1.234,56 €' }") << 412;
+        QTest::newRow("expense") << ("ExpenseCard { width: ListView.view.width; titleText: " + someLongTitles + "; subtitleText: " + someLongLines + "; amountText: '1.234,56 €'; deletable: index % 2 }") << 412;
+        QTest::newRow("ticket") << ("TicketCard { width: ListView.view.width; title: " + someLongTitles + "; number: '#' + index; statusLabel: 'Abierto'; showsStatus: true; priorityLabel: 'Alta'; showsPriority: index % 2; clientName: 'Ana Ruiz García'; showsClient: index % 3 == 0 }") << 412;
+        QTest::newRow("module") << ("GenericModuleCard { width: ListView.view.width; title: " + someLongTitles + "; subtitle: index % 2 ? 'sub' : ''; details: index % 4 ? ['a: 1', 'b: una línea más larga que el ancho de la tarjeta para que se parta en dos'] : [] }") << 412;
+        QTest::newRow("portal") << ("PortalListCard { width: ListView.view.width; icon: 'description'; title: " + someLongTitles + "; subtitle: " + someLongLines + " }") << 412;
+        QTest::newRow("calendar") << ("CalendarEventCard { width: ListView.view.width; title: " + someLongTitles + "; dateText: '12/01/2027 10:00'; kindLabel: 'Reunión'; kindIcon: 'event'; urgencyLabel: index % 2 ? 'Urgente' : '' }") << 412;
+        QTest::newRow("record") << ("RecordCard { width: ListView.view.width; icon: 'person'; title: " + someLongTitles + "; subtitle: " + someLongLines + " }") << 412;
+        QTest::newRow("portalTicket") << ("PortalTicketCard { width: ListView.view.width; title: " + someLongTitles + "; summary: " + someLongLines + " }") << 412;
+        QTest::newRow("portalMeeting") << ("PortalMeetingCard { width: ListView.view.width; title: " + someLongTitles + "; when: '12/01/2027 10:00'; location: index % 2 ? 'Oficina central, planta 2' : ''; description: " + someLongLines + " }") << 412;
+        QTest::newRow("portalMessage") << ("PortalMessageBubble { width: ListView.view.width; own: index % 2; author: 'Ana'; text: " + someLongTitles + " }") << 412;
+        QTest::newRow("kanbanTask") << ("KanbanTaskCard { width: 280; title: " + someLongTitles + "; statusLabel: 'Pendiente'; firstLabels: index % 2 ? [{name: 'uno', color: 'red'}, {name: 'dos largo', color: 'blue'}] : []; assigneesText: index % 3 ? 'Ana, Luis' : '' }") << 280;
     }
     void flungBothWays()
     {
