@@ -164,6 +164,8 @@ std::chrono::milliseconds themeChangeDuration()
 QImage grabAfter(QQuickWindow *window, std::chrono::milliseconds settle)
 {
     QTest::qWait(int(settle.count()));
+    // A shot shows a theme, not a moment of its change.
+    QTRY_VERIFY_WITH_TIMEOUT(!AppAppearance::instance().changing(), 2000);
     return window->grabWindow();
 }
 
