@@ -12,7 +12,7 @@ Rectangle {
     property string text
     property string label
     /// The clear icon's tooltip and spoken name.
-    property string clearLabel: "Borrar búsqueda"
+    property string clearLabel: "Limpiar búsqueda"
     readonly property Item input: field
     readonly property var theme: AppAppearance.theme
 

@@ -12,6 +12,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <functional>
+
 namespace test_support {
 
 namespace {
@@ -148,6 +150,23 @@ int countVisibleItems(QQuickItem *item, const QString &name)
     for (QQuickItem *child : item->childItems())
         count += countVisibleItems(child, name);
     return count;
+}
+
+QString shownToolTip(QQuickWindow *window)
+{
+    // The tooltip's text lies in the window's popup overlay, under the content item.
+    const std::function<QString(QQuickItem *)> find = [&find](QQuickItem *item) -> QString {
+        if (!item->isVisible())
+            return {};
+        if (item->objectName() == QLatin1String("toolTipText"))
+            return item->property("text").toString();
+        for (QQuickItem *child : item->childItems()) {
+            if (QString text = find(child); !text.isEmpty())
+                return text;
+        }
+        return {};
+    };
+    return find(window->contentItem());
 }
 
 void showDark(bool dark)

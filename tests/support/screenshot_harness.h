@@ -54,6 +54,9 @@ void clearQmlWarnings();
 /// The items named `name` shown, counting none below a hidden item.
 [[nodiscard]] int countVisibleItems(QQuickItem *item, const QString &name);
 
+/// The text of the icon-button tooltip `window` shows; empty when none shows.
+[[nodiscard]] QString shownToolTip(QQuickWindow *window);
+
 /// Light or dark through the app's own theme switch.
 void showDark(bool dark);
 /// How long the app animates a change of theme over.
