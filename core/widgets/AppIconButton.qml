@@ -28,7 +28,12 @@ T.AbstractButton {
     }
     onReleased: if (tip.held) linger.restart()
     onCanceled: if (tip.held) linger.restart()
-    onHoveredChanged: if (!hovered) tip.pressedHere = false
+    onHoveredChanged: {
+        if (!hovered) {
+            tip.pressedHere = false
+            tip.covered = tip.held && tip.covered
+        }
+    }
 
     contentItem: AppIcon {
         name: control.iconName
@@ -51,16 +56,19 @@ T.AbstractButton {
     Timer {
         id: linger
         interval: 1500
-        onTriggered: tip.held = false
+        onTriggered: {
+            tip.held = false
+            tip.covered = control.hovered && tip.covered
+        }
     }
     // The toolkit keeps a button hovered under a drawer or a sheet that takes presses only.
+    // Once covered, the tooltip stays away until the pointer leaves the button.
     Timer {
         interval: 200
         repeat: true
         triggeredOnStart: true
-        running: control.text.length > 0 && (control.hovered || tip.held)
+        running: control.text.length > 0 && (control.hovered || tip.held) && !tip.covered
         onTriggered: tip.covered = PointerCover.covered(control)
-        onRunningChanged: if (!running) tip.covered = false
     }
     // Made only while shown: a list of rows holds many of these buttons.
     Loader {

@@ -27,9 +27,6 @@ Page {
 
     component BarAction: AppIconButton {
         color: page.theme.onSurface
-        ToolTip.visible: hovered
-        ToolTip.delay: 500
-        ToolTip.text: text
     }
 
     background: null

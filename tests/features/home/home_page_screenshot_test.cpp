@@ -63,6 +63,8 @@ private Q_SLOTS:
     void minimalOnlineLight();
     void fullOfflineDark();
     void minimalOfflineDark();
+    void drawerButtonToolTip_data();
+    void drawerButtonToolTip();
 
 private:
     HomeScreen *open(Json capabilities, bool offline);
@@ -250,6 +252,52 @@ void HomePageScreenshotTest::minimalOfflineDark()
     QVERIFY(!item("moreToolsHeading")->isVisible());
     QCOMPARE(visible("homeTile"), 1);
     QVERIFY(shoot(QStringLiteral("home_minimal_dark_offline_drawer")));
+    showDark(false);
+}
+
+void HomePageScreenshotTest::drawerButtonToolTip_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void HomePageScreenshotTest::drawerButtonToolTip()
+{
+    // The tooltip shows while the pointer rests on the drawer button, goes with the press that
+    // opens the drawer, stays away over the open drawer and after going back, and comes again
+    // when the pointer comes back.
+    QFETCH(bool, dark);
+    showDark(dark);
+    HomeScreen *shell = open(fullCapabilities(), false);
+    QVERIFY(shell);
+    QVERIFY(show(shell));
+    QQuickItem *button = item("drawerButton");
+    const QPoint middle = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    const QPoint away(300, 500);
+    QTest::mouseMove(m_window.get(), away);
+    QTest::mouseMove(m_window.get(), middle);
+    QTRY_COMPARE(shownToolTip(m_window.get()), QStringLiteral("Open navigation menu"));
+    QVERIFY(shoot(QStringLiteral("home_drawer_button_tooltip_") + (dark ? "dark" : "light")));
+
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, middle);
+    QTRY_VERIFY(shell->drawerOpen());
+    QVERIFY(shownToolTip(m_window.get()).isEmpty());
+    // Over the open drawer, where the button lies under it.
+    QTest::mouseMove(m_window.get(), away);
+    QTest::mouseMove(m_window.get(), middle + QPoint(2, 1));
+    QTest::qWait(800);
+    QVERIFY(shownToolTip(m_window.get()).isEmpty());
+    QVERIFY(shell->handleBack());
+    QTRY_VERIFY(!shell->drawerOpen());
+    QTest::qWait(800);
+    QVERIFY(shownToolTip(m_window.get()).isEmpty());
+    QVERIFY(shoot(QStringLiteral("home_drawer_button_after_back_") + (dark ? "dark" : "light")));
+    QVERIFY(shownToolTip(m_window.get()).isEmpty());
+
+    QTest::mouseMove(m_window.get(), away);
+    QTest::mouseMove(m_window.get(), middle);
+    QTRY_COMPARE(shownToolTip(m_window.get()), QStringLiteral("Open navigation menu"));
     showDark(false);
 }
 
