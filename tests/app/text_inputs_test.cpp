@@ -36,17 +36,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char hosts[] = R"(
-    required property SheetHost sheets
-    required property DialogHost dialogs
-    required property AppMessenger messenger
-    Material.foreground: AppAppearance.theme.onSurface
-    Material.background: AppAppearance.theme.surface
-    AppSnackBarHost { messenger: window.messenger }
-    AppSheetHost { host: window.sheets; riseDuration: 0; z: 5 }
-    AppDialogHost { host: window.dialogs; z: 6 }
-)";
-
 const char clientsAnswer[] = R"({"data":[
     {"id": 1, "name": "Talleres Soria", "client_type": "Sociedad limitada", "city": "Soria"},
     {"id": 2, "name": "José Núñez", "client_type": "autónomo", "email": "jose.nunez@correo.es", "city": "Ávila"},
@@ -155,6 +144,11 @@ private:
     };
 
     Family family(const QString &name);
+    /// A search box typed into: the model's "searchText" takes the keys, `list` then holds `after` rows.
+    static Input search(const QString &name, const QString &typed, QObject *model, QAbstractItemModel *list, int after,
+                        bool submit = false);
+    /// A staff module's section whose module allows GET on `operation`.
+    SectionContext moduleSection(const QString &slug, const char *screenType, const char *operation);
     SessionData session(const Json &capabilities = Json::object()) const;
     Family sectionList(const QString &key, const QString &path, const char *answer, const QString &typed, int before,
                        int after);
@@ -194,14 +188,34 @@ TextInputsTest::Family TextInputsTest::sectionList(const QString &key, const QSt
     auto *list = new SectionList(m_app->context, section);
     Family result{SectionList::pageSource(), list, rowsOf(list->cards()), before, {}};
     if (!typed.isEmpty())
-        result.inputs.push_back({{}, QStringLiteral("sectionSearch"), typed, false,
-                                 [list] { return list->searchText(); }, typed, rowsOf(list->cards()), after});
+        result.inputs.push_back(search(QStringLiteral("sectionSearch"), typed, list, list->cards(), after));
     return result;
+}
+
+TextInputsTest::Input TextInputsTest::search(const QString &name, const QString &typed, QObject *model,
+                                             QAbstractItemModel *list, int after, bool submit)
+{
+    return {{}, name, typed, submit, [model] { return model->property("searchText").toString(); }, typed,
+            rowsOf(list), after};
+}
+
+SectionContext TextInputsTest::moduleSection(const QString &slug, const char *screenType, const char *operation)
+{
+    const Json operations = Json::array({Json{{"id", operation}, {"methods", Json::array({"GET"})}}});
+    m_links.push_back(std::make_unique<SectionLink>(
+        SectionLink::Arguments{{QStringLiteral("moduleKey"), slug}},
+        StaffMobileModule::fromJson(
+            Json{{"slug", slug.toStdString()}, {"screen_type", screenType}, {"operations", operations}}),
+        nullptr));
+    SectionContext section;
+    section.session = session();
+    section.key = QStringLiteral("module:") + slug;
+    section.link = m_links.back().get();
+    return section;
 }
 
 TextInputsTest::Family TextInputsTest::family(const QString &name)
 {
-    const auto searchText = [](QObject *model) { return [model] { return model->property("searchText").toString(); }; };
     if (name == QLatin1String("clients"))
         return sectionList(QStringLiteral("clients"), QStringLiteral("/staff/clients"), clientsAnswer,
                            QStringLiteral("caceres"), 3, 1);
@@ -225,57 +239,38 @@ TextInputsTest::Family TextInputsTest::family(const QString &name)
         section.key = QStringLiteral("proposals");
         auto *tab = new BudgetsTab(m_app->context, section);
         return {BudgetsTab::pageSource(), tab, rowsOf(tab->budgets()), 3,
-                {{{}, QStringLiteral("budgetsSearch"), QStringLiteral("acme"), false, searchText(tab),
-                  QStringLiteral("acme"), rowsOf(tab->budgets()), 1}}};
+                {search(QStringLiteral("budgetsSearch"), QStringLiteral("acme"), tab, tab->budgets(), 1)}};
     }
     if (name == QLatin1String("invoices")) {
         m_fake.on("GET", "/staff/fiscal-invoices", FakeResponse::raw(200, "application/json", invoicesAnswer));
         section.key = QStringLiteral("invoices");
         auto *tab = new InvoicesTab(m_app->context, section);
         return {InvoicesTab::pageSource(), tab, rowsOf(tab->invoices()), 2,
-                {{{}, QStringLiteral("invoicesSearch"), QStringLiteral("farmacia"), false, searchText(tab),
-                  QStringLiteral("farmacia"), rowsOf(tab->invoices()), 1}}};
+                {search(QStringLiteral("invoicesSearch"), QStringLiteral("farmacia"), tab, tab->invoices(), 1)}};
     }
     if (name == QLatin1String("expenses")) {
         m_fake.on("GET", "/staff/expenses?limit=50", FakeResponse::raw(200, "application/json", expensesAnswer));
         section.key = QStringLiteral("expenses");
         auto *tab = new ExpensesTab(m_app->context, section);
         return {ExpensesTab::pageSource(), tab, rowsOf(tab->expenses()), 3,
-                {{{}, QStringLiteral("expensesSearch"), QStringLiteral("viajes"), false, searchText(tab),
-                  QStringLiteral("viajes"), rowsOf(tab->expenses()), 1}}};
+                {search(QStringLiteral("expensesSearch"), QStringLiteral("viajes"), tab, tab->expenses(), 1)}};
     }
     if (name == QLatin1String("workshop")) {
         m_fake.on("GET", "/staff/modules/taller/dashboard", FakeResponse::raw(200, "application/json", workshopBoard));
         m_fake.on("GET", "/staff/modules/taller/dashboard?scope=active&q=1234",
                   FakeResponse::raw(200, "application/json", workshopFound));
-        Json operations = Json::array({Json{{"id", "dashboard"}, {"methods", Json::array({"GET"})}}});
-        m_links.back() = std::make_unique<SectionLink>(
-            SectionLink::Arguments{{QStringLiteral("moduleKey"), QStringLiteral("taller")}},
-            StaffMobileModule::fromJson(
-                Json{{"slug", "taller"}, {"screen_type", "workshop_v1"}, {"operations", operations}}),
-            nullptr);
-        section.key = QStringLiteral("module:taller");
-        section.link = m_links.back().get();
-        auto *tab = new WorkshopTab(m_app->context, section);
+        const SectionContext module = moduleSection(QStringLiteral("taller"), "workshop_v1", "dashboard");
+        auto *tab = new WorkshopTab(m_app->context, module);
         return {WorkshopTab::pageSource(), tab, rowsOf(tab->orders()), 3,
-                {{{}, QStringLiteral("workshopSearch"), QStringLiteral("1234"), true, searchText(tab),
-                  QStringLiteral("1234"), rowsOf(tab->orders()), 1}}};
+                {search(QStringLiteral("workshopSearch"), QStringLiteral("1234"), tab, tab->orders(), 1, true)}};
     }
     if (name == QLatin1String("vehicleCapture")) {
         m_fake.on("GET", "/staff/modules/captacion/board", FakeResponse::raw(200, "application/json", captureBoard));
         m_fake.on("GET", "/staff/modules/captacion/board?q=Ruiz", FakeResponse::raw(200, "application/json", captureFound));
-        Json operations = Json::array({Json{{"id", "board"}, {"methods", Json::array({"GET"})}}});
-        m_links.back() = std::make_unique<SectionLink>(
-            SectionLink::Arguments{{QStringLiteral("moduleKey"), QStringLiteral("captacion")}},
-            StaffMobileModule::fromJson(
-                Json{{"slug", "captacion"}, {"screen_type", "vehicle_capture_v1"}, {"operations", operations}}),
-            nullptr);
-        section.key = QStringLiteral("module:captacion");
-        section.link = m_links.back().get();
-        auto *board = new VehicleCaptureScreen(m_app->context, section);
+        const SectionContext module = moduleSection(QStringLiteral("captacion"), "vehicle_capture_v1", "board");
+        auto *board = new VehicleCaptureScreen(m_app->context, module);
         return {VehicleCaptureScreen::pageSource(), board, rowsOf(board->rows()), 3,
-                {{{}, QStringLiteral("captureSearch"), QStringLiteral("Ruiz"), true, searchText(board),
-                  QStringLiteral("Ruiz"), rowsOf(board->rows()), 1}}};
+                {search(QStringLiteral("captureSearch"), QStringLiteral("Ruiz"), board, board->rows(), 1, true)}};
     }
     if (name == QLatin1String("moduleList")) {
         m_fake.on("GET", "/staff/modules/visitas/list", FakeResponse::raw(200, "application/json", visitsAnswer));
@@ -286,8 +281,7 @@ TextInputsTest::Family TextInputsTest::family(const QString &name)
         auto *screen = new GenericModuleScreen(m_app->context, section);
         GenericModuleListScreen *list = screen->listScreen();
         return {GenericModuleScreen::pageSource(), screen, rowsOf(list->cards()), 2,
-                {{{}, QStringLiteral("moduleSearch"), QStringLiteral("present"), false, searchText(list),
-                  QStringLiteral("present"), rowsOf(list->cards()), 1}}};
+                {search(QStringLiteral("moduleSearch"), QStringLiteral("present"), list, list->cards(), 1)}};
     }
     if (name == QLatin1String("noteEditor")) {
         m_fake.on("GET", "/staff/notes?limit=100", FakeResponse::raw(200, "application/json", notesAnswer));
@@ -338,7 +332,7 @@ TextInputsTest::Family TextInputsTest::family(const QString &name)
 
 bool TextInputsTest::show(const Family &family)
 {
-    m_window = createPageWindow(m_engine, hosts, family.page, family.model,
+    m_window = createPageWindow(m_engine, screenHostsQml(), family.page, family.model,
                                 {{QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())},
                                  {QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())},
                                  {QStringLiteral("dialogs"), QVariant::fromValue(m_app->dialogs.get())}});

@@ -123,6 +123,20 @@ std::unique_ptr<QQuickWindow> createPageWindow(QQmlEngine &engine, const QByteAr
                         QUrl(QStringLiteral("qrc:/page_window.qml")), hostProperties);
 }
 
+QByteArray screenHostsQml()
+{
+    return R"(
+    required property SheetHost sheets
+    required property DialogHost dialogs
+    required property AppMessenger messenger
+    Material.foreground: AppAppearance.theme.onSurface
+    Material.background: AppAppearance.theme.surface
+    AppSnackBarHost { messenger: window.messenger }
+    AppSheetHost { host: window.sheets; riseDuration: 0; z: 5 }
+    AppDialogHost { host: window.dialogs; z: 6 }
+)";
+}
+
 QQuickItem *findItem(QQuickItem *item, const QString &name)
 {
     if (item->objectName() == name)

@@ -48,6 +48,11 @@ void clearQmlWarnings();
                                                              const QUrl &page, QObject *model,
                                                              QVariantMap hostProperties);
 
+/// `hosts` for createPageWindow: the snack bars, sheets (risen at once) and dialogs over the page,
+/// as the root view stacks them, in the surface colours; they read the window's `messenger`,
+/// `sheets` and `dialogs`.
+[[nodiscard]] QByteArray screenHostsQml();
+
 // Delegates, sheets and loaded dialogs are found through the visual tree, not the object tree.
 [[nodiscard]] QQuickItem *findItem(QQuickItem *item, const QString &name);
 [[nodiscard]] int countItems(QQuickItem *item, const QString &name);
