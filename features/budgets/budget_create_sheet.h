@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/mobile_mutation_runner.h"
 #include "core/presentation/screen_state.h"
@@ -234,6 +235,7 @@ private:
     AppContext m_context;
     SessionData m_session;
     BudgetsRepository m_repository;
+    SubmissionOperationId m_submission;
     FinanceComposerRepository m_composer;
     std::optional<Budget> m_budget;
     ScreenTasks *m_tasks;

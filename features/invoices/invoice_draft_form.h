@@ -7,6 +7,7 @@
 #include "core/widgets/form_drop_down.h"
 #include "core/widgets/form_text_field.h"
 #include "core/domain/invoices_repository.h"
+#include "core/network/submission_operation_id.h"
 
 #include <QObject>
 #include <QPointer>
@@ -221,6 +222,7 @@ private:
     std::optional<FiscalInvoice> m_invoice;
     bool m_rectification = false;
     InvoicesRepository m_repository;
+    SubmissionOperationId m_creation;
     ScreenTasks *m_tasks;
     MobileMutationRunner *m_runner;
     FormDropDownModel *m_clientPicker;
