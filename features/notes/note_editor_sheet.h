@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/screen_tasks.h"
 #include "core/widgets/member_picker_field.h"
@@ -115,6 +116,7 @@ private:
     SessionData m_session;
     NoteDraftStore m_drafts;
     NotesRepository m_repository;
+    SubmissionOperationId m_creation;
     std::optional<Note> m_note;
     bool m_editable;
     QString m_title;

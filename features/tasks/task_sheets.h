@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/screen_tasks.h"
 #include "core/widgets/form_drop_down.h"
@@ -100,6 +101,7 @@ private:
     std::optional<qint64> m_prospectId;
     std::optional<Task> m_task;
     TasksRepository m_repository;
+    SubmissionOperationId m_creation;
     ScreenTasks *m_tasks;
     FormTextFieldModel *m_title;
     FormTextFieldModel *m_description;
