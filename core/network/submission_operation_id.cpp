@@ -18,6 +18,13 @@ void SubmissionOperationId::settle(const QString &id, const std::exception_ptr &
     *m_kept = {};
 }
 
+QCoro::Task<Json> SubmissionOperationId::post(SessionData session, QString path, Json body) const
+{
+    return submit(path, body, [&](const QString &id) {
+        return CrmApi::requestJson(std::move(session), QStringLiteral("POST"), path, body, id);
+    });
+}
+
 bool SubmissionOperationId::outcomeUnknown(const std::exception_ptr &failure)
 {
     if (!failure)

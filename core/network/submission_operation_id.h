@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/json.h"
+#include "core/models/session_data.h"
 #include "crm_api_exception.h"
 
 #include <QString>
@@ -58,6 +59,9 @@ public:
         auto task = send(id);
         return settling(*this, id, std::move(task));
     }
+
+    /// `submit` of a plain `CrmApi::requestJson` POST: the decoded answer.
+    [[nodiscard]] QCoro::Task<Json> post(SessionData session, QString path, Json body) const;
 
 private:
     struct Kept {

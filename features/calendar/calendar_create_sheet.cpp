@@ -162,10 +162,7 @@ QCoro::Task<> CalendarCreateSheet::save()
     const Json body = eventBody(title, m_description->text().trimmed(), m_startAt, m_endAt, m_selectedIds);
     std::optional<QString> failure;
     try {
-        const QString path = QStringLiteral("/staff/calendar");
-        auto request = m_submission.submit(path, body, [&](const QString &id) {
-            return CrmApi::requestJson(m_session, QStringLiteral("POST"), path, body, id);
-        });
+        auto request = m_submission.post(m_session, QStringLiteral("/staff/calendar"), body);
         co_await std::move(request);
     } catch (const std::exception &error) {
         failure = failureText(error);

@@ -11,6 +11,7 @@
 #include "features/portal/portal_ticket_compose_screen.h"
 #include "features/portal/portal_ticket_detail_screen.h"
 #include "features/records/contact_create_sheet.h"
+#include "features/workshop/workshop_reception_screen.h"
 #include "tests/support/fake_crm.h"
 #include "tests/support/test_app_context.h"
 
@@ -282,6 +283,26 @@ std::map<QString, Screen> screens()
         [](Env &, QObject *screen) { qobject_cast<PortalChatTopicScreen *>(screen)->send(); },
         [](QObject *screen) { qobject_cast<PortalChatTopicScreen *>(screen)->setDraft(QStringLiteral("Hola, ¿qué tal?")); },
         flag<PortalChatTopicScreen>([](PortalChatTopicScreen *screen) { return screen->sending(); })};
+    all["workshop reception"] = {
+        QStringLiteral("/staff/modules/taller/create_reception"),
+        Json{{"data", {{"id", 99}}}},
+        [](Env &env) -> QObject * {
+            env.fake.on("GET", "/staff/modules/taller/reception_options",
+                        FakeResponse::json(Json::parse(R"({"data":{"clients":[{"id":1,"name":"Ana Ruiz"}],
+                            "vehicles":[],"priorities":[{"value":"media","label":"Media"}],
+                            "order_types":[{"value":"reparacion","label":"Reparación"}]}})")));
+            auto *screen = new WorkshopReceptionScreen(env.app.context, env.staff, QStringLiteral("taller"));
+            env.app.navigator->open({WorkshopReceptionScreen::pageSource(), screen});
+            QTest::qWaitFor([screen] { return !screen->snapshot().waiting; }, 5000);
+            screen->chooseClient(0);
+            screen->plate()->setText(QStringLiteral("7777XYZ"));
+            screen->reason()->setText(QStringLiteral("No arranca"));
+            screen->surname()->setText(QStringLiteral("Ruiz"));
+            return screen;
+        },
+        [](Env &, QObject *screen) { qobject_cast<WorkshopReceptionScreen *>(screen)->submit(); },
+        [](QObject *screen) { qobject_cast<WorkshopReceptionScreen *>(screen)->mileage()->setText(QStringLiteral("1200")); },
+        flag<WorkshopReceptionScreen>([](WorkshopReceptionScreen *screen) { return screen->saving(); })};
     return all;
 }
 
