@@ -10,17 +10,8 @@
 
 #include <exception>
 #include <memory>
-#include <optional>
 #include <type_traits>
 #include <utility>
-
-namespace submission_detail {
-template <typename> struct TaskValue;
-template <typename T> struct TaskValue<QCoro::Task<T>>
-{
-    using type = T;
-};
-} // namespace submission_detail
 
 /// A failure of what follows a change the server accepted (reading the created record back):
 /// the change is made, so a retry must carry the same operation id whatever the failure was.
@@ -72,23 +63,19 @@ private:
 
     template <typename T> static QCoro::Task<T> settling(SubmissionOperationId memory, QString id, QCoro::Task<T> task)
     {
-        std::exception_ptr failure;
-        std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
         try {
             if constexpr (std::is_void_v<T>) {
                 co_await std::move(task);
-                value = true;
+                memory.settle(id, {});
             } else {
-                value.emplace(co_await std::move(task));
+                T value = co_await std::move(task);
+                memory.settle(id, {});
+                co_return value;
             }
         } catch (...) {
-            failure = std::current_exception();
+            memory.settle(id, std::current_exception());
+            throw;
         }
-        memory.settle(id, failure);
-        if (failure)
-            std::rethrow_exception(failure);
-        if constexpr (!std::is_void_v<T>)
-            co_return std::move(*value);
     }
 
     std::shared_ptr<Kept> m_kept;
