@@ -83,8 +83,8 @@ QCoro::Task<FiscalInvoice> InvoicesRepository::detail(SessionData session, qint6
 QCoro::Task<FiscalInvoice> InvoicesRepository::createDraft(SessionData session, InvoiceDraftInput draft,
                                                            QString operationId) const
 {
-    const Json answer =
-        co_await CrmApi::requestJson(session, QStringLiteral("POST"), listPath(), draftBody(draft), operationId);
+    const Json answer = co_await CrmApi::requestJson(session, QStringLiteral("POST"), listPath(),
+                                                     draftBody(draft), operationId);
     co_return invoiceFrom(answer, "El CRM no devolvió el borrador.");
 }
 

@@ -36,8 +36,8 @@ public:
                                            QString operationId = {}) const;
     /// The creation's body.
     [[nodiscard]] static Json createBody(const QString &title, const QString &content,
-                                         const std::vector<qint64> &assigneeIds, std::optional<qint64> clientId,
-                                         std::optional<qint64> prospectId);
+                                         const std::vector<qint64> &assigneeIds,
+                                         std::optional<qint64> clientId, std::optional<qint64> prospectId);
     /// Sends the note's title, content, category and the ids of its assignees above 0; the answer
     /// as decoded. Nothing is queued.
     [[nodiscard]] QCoro::Task<Json> update(SessionData session, Note note) const;

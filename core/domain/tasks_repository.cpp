@@ -162,8 +162,9 @@ Json TasksRepository::body(const TaskDraft &draft, std::optional<qint64> clientI
     return body;
 }
 
-QCoro::Task<Task> TasksRepository::create(SessionData session, TaskDraft draft, std::optional<qint64> clientId,
-                                          std::optional<qint64> prospectId, QString operationId) const
+QCoro::Task<Task> TasksRepository::create(SessionData session, TaskDraft draft,
+                                          std::optional<qint64> clientId, std::optional<qint64> prospectId,
+                                          QString operationId) const
 {
     const Json sent = body(draft, clientId, prospectId);
     // Known before the attempt: a queued replay must carry the same id, in case the server did

@@ -44,7 +44,8 @@ public:
     /// Sends through `send(id)` (a callable giving a `QCoro::Task`) with the id for `path` and
     /// `body`, settles the id with the outcome and hands the outcome on unchanged. `send` is
     /// called before this returns.
-    template <typename Send> auto submit(QString path, Json body, Send send) const -> std::invoke_result_t<Send &, QString>
+    template <typename Send>
+    auto submit(QString path, Json body, Send send) const -> std::invoke_result_t<Send &, QString>
     {
         const QString id = idFor(path, body);
         auto task = send(id);
@@ -55,13 +56,15 @@ public:
     [[nodiscard]] QCoro::Task<Json> post(SessionData session, QString path, Json body) const;
 
 private:
-    struct Kept {
+    struct Kept
+    {
         QString path;
         Json body;
         QString id;
     };
 
-    template <typename T> static QCoro::Task<T> settling(SubmissionOperationId memory, QString id, QCoro::Task<T> task)
+    template <typename T>
+    static QCoro::Task<T> settling(SubmissionOperationId memory, QString id, QCoro::Task<T> task)
     {
         try {
             if constexpr (std::is_void_v<T>) {

@@ -196,7 +196,7 @@ Json BudgetsRepository::sendBody(const QString &email, const QString &message, c
 }
 
 QCoro::Task<Budget> BudgetsRepository::createDraft(SessionData session, BudgetDraftInput draft,
-                                                  QString operationId) const
+                                                   QString operationId) const
 {
     const std::shared_ptr<MutationOutbox> outbox = m_outbox;
     const Json body = createBody(draft);

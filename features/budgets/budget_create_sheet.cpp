@@ -373,8 +373,9 @@ QCoro::Task<> BudgetCreateSheet::save()
         auto running = m_runner->run([repository, session, editing, input, submission = m_submission]() {
             if (editing)
                 return repository.updateDraft(session, *editing, input);
-            return submission.submit(BudgetsRepository::createRoute(), BudgetsRepository::createBody(input),
-                                     [&](const QString &id) { return repository.createDraft(session, input, id); });
+            return submission.submit(
+                BudgetsRepository::createRoute(), BudgetsRepository::createBody(input),
+                [&](const QString &id) { return repository.createDraft(session, input, id); });
         });
         saved = co_await std::move(running);
     } catch (const std::exception &error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/domain/finance_composer_repository.h"
 #include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/mobile_mutation_runner.h"
@@ -8,7 +9,6 @@
 #include "core/services/budgets_repository.h"
 #include "core/widgets/form_drop_down.h"
 #include "core/widgets/form_text_field.h"
-#include "core/domain/finance_composer_repository.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>

@@ -243,9 +243,11 @@ QCoro::Task<> BudgetDetailSheet::runSend(std::optional<BudgetSendValues> start)
     QString failure;
     try {
         const Json body = BudgetsRepository::sendBody(email, values->message, values->subject);
-        auto task = m_submission.submit(BudgetsRepository::sendPath(shownBudget.id), body, [&](const QString &id) {
-            return m_repository.send(m_session, shownBudget.id, email, values->message, values->subject, id);
-        });
+        auto task =
+            m_submission.submit(BudgetsRepository::sendPath(shownBudget.id), body, [&](const QString &id) {
+                return m_repository.send(m_session, shownBudget.id, email, values->message, values->subject,
+                                         id);
+            });
         sent = co_await std::move(task);
     } catch (const std::exception &error) {
         failure = mobileMutationErrorMessage(error);

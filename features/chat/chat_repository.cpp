@@ -88,10 +88,10 @@ QCoro::Task<ChatConversation> ChatRepository::topic(SessionData session, qint64 
 }
 
 QCoro::Task<ChatMessage> ChatRepository::sendMessage(SessionData session, QString text, qint64 topicId,
-                                                    QString operationId) const
+                                                     QString operationId) const
 {
-    const Json answer = co_await CrmApi::requestJson(std::move(session), QStringLiteral("POST"), messagesPath(topicId),
-                                                     messageBody(text), operationId);
+    const Json answer = co_await CrmApi::requestJson(std::move(session), QStringLiteral("POST"),
+                                                     messagesPath(topicId), messageBody(text), operationId);
     co_return ChatMessage::fromJson(requiredObject(answer, "message", noMessage));
 }
 
@@ -109,7 +109,7 @@ QCoro::Task<Json> ChatRepository::reference(SessionData session, ChatReference r
 }
 
 QCoro::Task<ChatTopic> ChatRepository::createTopic(SessionData session, qint64 channelId, QString title,
-                                                  QString operationId) const
+                                                   QString operationId) const
 {
     const Json answer = co_await CrmApi::requestJson(std::move(session), QStringLiteral("POST"), topicsPath(),
                                                      topicBody(channelId, title), operationId);

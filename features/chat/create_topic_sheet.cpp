@@ -69,10 +69,9 @@ QCoro::Task<> CreateTopicSheet::create(qint64 channelId, QString subject)
     std::optional<ChatTopic> created;
     QString failure;
     try {
-        auto creating = m_submission.submit(ChatRepository::topicsPath(), ChatRepository::topicBody(channelId, subject),
-                                            [&](const QString &id) {
-                                                return m_repository.createTopic(m_session, channelId, subject, id);
-                                            });
+        auto creating = m_submission.submit(
+            ChatRepository::topicsPath(), ChatRepository::topicBody(channelId, subject),
+            [&](const QString &id) { return m_repository.createTopic(m_session, channelId, subject, id); });
         created = co_await std::move(creating);
     } catch (const std::exception &error) {
         failure = failureText(error);

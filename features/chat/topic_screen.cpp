@@ -108,10 +108,9 @@ QCoro::Task<> TopicScreen::deliver(QString typed, QString text)
     QString failure;
     try {
         const qint64 topicId = m_topic.id;
-        auto sending = m_submission.submit(ChatRepository::messagesPath(topicId), ChatRepository::messageBody(text),
-                                           [&](const QString &id) {
-                                               return m_repository.sendMessage(m_session, text, topicId, id);
-                                           });
+        auto sending = m_submission.submit(
+            ChatRepository::messagesPath(topicId), ChatRepository::messageBody(text),
+            [&](const QString &id) { return m_repository.sendMessage(m_session, text, topicId, id); });
         sent = co_await std::move(sending);
     } catch (const std::exception &error) {
         failure = failureText(error);

@@ -346,8 +346,9 @@ QCoro::Task<> ExpenseComposerSheet::save()
     std::optional<QString> failure;
     try {
         auto running = m_runner->run([repository, session, existing, input, submission = m_submission]() {
-            return submission.submit(ExpensesRepository::savePath(existing), ExpensesRepository::saveBody(input),
-                                     [&](const QString &id) { return repository.save(session, existing, input, id); });
+            return submission.submit(
+                ExpensesRepository::savePath(existing), ExpensesRepository::saveBody(input),
+                [&](const QString &id) { return repository.save(session, existing, input, id); });
         });
         saved = co_await std::move(running);
     } catch (const std::exception &error) {

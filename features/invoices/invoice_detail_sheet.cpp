@@ -266,10 +266,9 @@ QCoro::Task<> InvoiceDetailSheet::rectify()
     QString failure;
     try {
         const InvoicesRepository repository = m_repository;
-        auto task = m_rectification.submit(InvoicesRepository::rectificationPath(m_id), Json::object(),
-                                           [&](const QString &id) {
-                                               return repository.createRectificationDraft(m_session, m_id, id);
-                                           });
+        auto task = m_rectification.submit(
+            InvoicesRepository::rectificationPath(m_id), Json::object(),
+            [&](const QString &id) { return repository.createRectificationDraft(m_session, m_id, id); });
         co_await std::move(task);
         created = true;
     } catch (const std::exception &error) {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/domain/invoices_repository.h"
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/row_list_model.h"
 #include "core/presentation/screen_state.h"
 #include "core/presentation/screen_tasks.h"
-#include "core/domain/invoices_repository.h"
-#include "core/network/submission_operation_id.h"
 
 #include <QColor>
 #include <QObject>

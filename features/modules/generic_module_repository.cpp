@@ -47,8 +47,8 @@ QCoro::Task<Json> GenericModuleRepository::call(SessionData session, QString met
                                                 std::optional<QString> operationId)
 {
     const QString path = path_encoding::moduleRequestPath(slug, operation);
-    auto request =
-        CrmApi::requestJson(std::move(session), std::move(method), path, std::move(body), std::move(operationId));
+    auto request = CrmApi::requestJson(std::move(session), std::move(method), path, std::move(body),
+                                       std::move(operationId));
     Json answer = co_await std::move(request);
     if (const Json *data = json::member(answer, "data"); data && data->is_object())
         co_return Json(*data);
@@ -69,7 +69,8 @@ QCoro::Task<std::vector<Json>> GenericModuleRepository::list(SessionData session
 
 QString GenericModuleRepository::savePath(const StaffMobileModule &module)
 {
-    return module.form ? path_encoding::moduleRequestPath(module.slug, module.form->saveOperation) : QString();
+    return module.form ? path_encoding::moduleRequestPath(module.slug, module.form->saveOperation)
+                       : QString();
 }
 
 QCoro::Task<Json> GenericModuleRepository::save(SessionData session, StaffMobileModule module, Json values,
@@ -79,8 +80,8 @@ QCoro::Task<Json> GenericModuleRepository::save(SessionData session, StaffMobile
         module.form ? module.methodFor(module.form->saveOperation) : std::optional<QString>();
     if (!method)
         throw CrmApiException(invalidContractMessage(), CrmApiErrorKind::invalidResponse);
-    auto request = call(std::move(session), *method, module.slug, module.form->saveOperation, std::move(values),
-                        std::move(operationId));
+    auto request = call(std::move(session), *method, module.slug, module.form->saveOperation,
+                        std::move(values), std::move(operationId));
     const Json result = co_await std::move(request);
     const Json *saved = firstPresent(result, "item", "data");
     if (saved && saved->is_object())

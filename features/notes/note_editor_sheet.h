@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/domain/note.h"
+#include "core/domain/notes_repository.h"
 #include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/screen_tasks.h"
 #include "core/widgets/member_picker_field.h"
-#include "core/domain/note.h"
 #include "note_draft_store.h"
-#include "core/domain/notes_repository.h"
 
 #include <QColor>
 #include <QList>

@@ -118,8 +118,8 @@ QString PortalRepository::ticketMessagesPath(qint64 id)
 QCoro::Task<> PortalRepository::createTicket(SessionData session, QString subject, QString message,
                                              QString priority, QString operationId) const
 {
-    auto request = CrmApi::requestJson(std::move(session), post, ticketsPath(), ticketBody(subject, message, priority),
-                                       std::move(operationId));
+    auto request = CrmApi::requestJson(std::move(session), post, ticketsPath(),
+                                       ticketBody(subject, message, priority), std::move(operationId));
     co_await std::move(request);
 }
 

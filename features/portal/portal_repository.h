@@ -58,7 +58,8 @@ public:
                                             QString operationId) const;
     [[nodiscard]] static QString ticketsPath() { return QStringLiteral("/portal/tickets"); }
     [[nodiscard]] static QString ticketMessagesPath(qint64 id);
-    [[nodiscard]] static Json ticketBody(const QString &subject, const QString &message, const QString &priority);
+    [[nodiscard]] static Json ticketBody(const QString &subject, const QString &message,
+                                         const QString &priority);
     /// The body of a ticket reply or a chat message.
     [[nodiscard]] static Json messageBody(const QString &message);
     /// Every object row, with or without an id.

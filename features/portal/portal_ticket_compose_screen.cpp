@@ -53,12 +53,11 @@ QCoro::Task<> PortalTicketComposeScreen::submit()
     const QPointer<PortalTicketComposeScreen> self(this);
     const QString priority = m_priorityCode;
     auto run = runPortalChange(this, m_context, m_runner, [this, subject, message, priority] {
-        return refusalOf(m_submission.submit(PortalRepository::ticketsPath(),
-                                             PortalRepository::ticketBody(subject, message, priority),
-                                             [&](const QString &id) {
-                                                 return m_repository.createTicket(m_session, subject, message,
-                                                                                  priority, id);
-                                             }));
+        return refusalOf(m_submission.submit(
+            PortalRepository::ticketsPath(), PortalRepository::ticketBody(subject, message, priority),
+            [&](const QString &id) {
+                return m_repository.createTicket(m_session, subject, message, priority, id);
+            }));
     });
     const bool created = co_await std::move(run);
     if (self && created && m_context.navigator)

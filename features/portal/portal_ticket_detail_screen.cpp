@@ -131,10 +131,11 @@ QCoro::Task<std::optional<QString>> PortalTicketDetailScreen::replyAndReload(QSt
 {
     const QPointer<PortalTicketDetailScreen> self(this);
     const qint64 id = m_ticket.id;
-    auto reply = refusalOf(m_submission.submit(PortalRepository::ticketMessagesPath(id),
-                                               PortalRepository::messageBody(text), [&](const QString &operationId) {
-                                                   return m_repository.replyTicket(m_session, id, text, operationId);
-                                               }));
+    auto reply =
+        refusalOf(m_submission.submit(PortalRepository::ticketMessagesPath(id),
+                                      PortalRepository::messageBody(text), [&](const QString &operationId) {
+                                          return m_repository.replyTicket(m_session, id, text, operationId);
+                                      }));
     if (std::optional<QString> refusal = co_await std::move(reply))
         co_return refusal; // the typed text stays
     if (!self)

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/domain/notes_repository.h"
 #include "core/models/json.h"
 #include "core/models/session_data.h"
 #include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/screen_tasks.h"
-#include "core/domain/notes_repository.h"
 
 #include <QColor>
 #include <QList>

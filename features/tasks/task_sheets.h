@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/domain/tasks_repository.h"
 #include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/screen_tasks.h"
 #include "core/widgets/form_drop_down.h"
 #include "core/widgets/form_text_field.h"
 #include "core/widgets/member_picker_field.h"
-#include "core/domain/tasks_repository.h"
 
 #include <QObject>
 #include <QPointer>

@@ -7,8 +7,9 @@ QString FichadorRepository::actionPath(const QString &moduleKey, const QString &
     return path_encoding::moduleQueryPath(moduleKey, action, {});
 }
 
-QCoro::Task<Json> FichadorRepository::call(SessionData session, QString method, QString moduleKey, QString action,
-                                           std::optional<Json> body, std::optional<QString> operationId)
+QCoro::Task<Json> FichadorRepository::call(SessionData session, QString method, QString moduleKey,
+                                           QString action, std::optional<Json> body,
+                                           std::optional<QString> operationId)
 {
     auto request = requestModuleAction(std::move(session), std::move(method), std::move(moduleKey),
                                        std::move(action), {}, std::move(body), std::move(operationId));
@@ -34,15 +35,15 @@ QCoro::Task<Json> FichadorRepository::clock(SessionData session, Json body, QStr
 QCoro::Task<Json> FichadorRepository::createIncident(SessionData session, Json body, QString moduleKey,
                                                      QString operationId) const
 {
-    return call(std::move(session), QStringLiteral("POST"), std::move(moduleKey), QStringLiteral("incident_create"),
-                std::move(body), std::move(operationId));
+    return call(std::move(session), QStringLiteral("POST"), std::move(moduleKey),
+                QStringLiteral("incident_create"), std::move(body), std::move(operationId));
 }
 
 QCoro::Task<Json> FichadorRepository::createAbsence(SessionData session, Json body, QString moduleKey,
                                                     QString operationId) const
 {
-    return call(std::move(session), QStringLiteral("POST"), std::move(moduleKey), QStringLiteral("absence_create"),
-                std::move(body), std::move(operationId));
+    return call(std::move(session), QStringLiteral("POST"), std::move(moduleKey),
+                QStringLiteral("absence_create"), std::move(body), std::move(operationId));
 }
 
 QCoro::Task<Json> FichadorRepository::report(SessionData session, QString moduleKey) const

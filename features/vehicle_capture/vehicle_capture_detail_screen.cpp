@@ -396,7 +396,8 @@ QCoro::Task<> VehicleCaptureDetailScreen::registerContact()
     auto run = mutate([repository = m_repository, session = m_session, key = m_moduleKey, id = m_captureId,
                        body = *values, submission = m_contactSubmission] {
         return submission.submit(VehicleCaptureRepository::actionPath(key, QStringLiteral("contact_create")),
-                                 VehicleCaptureRepository::activityBody(id, body), [&](const QString &operationId) {
+                                 VehicleCaptureRepository::activityBody(id, body),
+                                 [&](const QString &operationId) {
                                      return repository.createContact(session, key, id, body, operationId);
                                  });
     });
@@ -422,7 +423,8 @@ QCoro::Task<> VehicleCaptureDetailScreen::scheduleFollowup()
     auto run = mutate([repository = m_repository, session = m_session, key = m_moduleKey, id = m_captureId,
                        body = *values, submission = m_followupSubmission] {
         return submission.submit(VehicleCaptureRepository::actionPath(key, QStringLiteral("followup_create")),
-                                 VehicleCaptureRepository::activityBody(id, body), [&](const QString &operationId) {
+                                 VehicleCaptureRepository::activityBody(id, body),
+                                 [&](const QString &operationId) {
                                      return repository.createFollowup(session, key, id, body, operationId);
                                  });
     });

@@ -337,10 +337,11 @@ QCoro::Task<> VehicleCaptureFormScreen::submitForm()
             const Json *token = json::member(*confirmation, "token");
             values["duplicate_token"] = token ? *token : Json();
         }
-        auto creating = m_runner->run([repository = m_repository, session = m_session, key = m_moduleKey, values,
-                                       typed, submission = m_creation] {
-            return submission.submit(VehicleCaptureRepository::actionPath(key, QStringLiteral("create")), typed,
-                                     [&](const QString &id) { return repository.create(session, key, values, id); });
+        auto creating = m_runner->run([repository = m_repository, session = m_session, key = m_moduleKey,
+                                       values, typed, submission = m_creation] {
+            return submission.submit(
+                VehicleCaptureRepository::actionPath(key, QStringLiteral("create")), typed,
+                [&](const QString &id) { return repository.create(session, key, values, id); });
         });
         created = co_await std::move(creating);
     } catch (const CrmApiException &error) {

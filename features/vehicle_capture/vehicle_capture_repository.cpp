@@ -74,8 +74,9 @@ QCoro::Task<Json> VehicleCaptureRepository::call(SessionData session, QString me
                                                  QString action, ModuleQuery query, std::optional<Json> body,
                                                  std::optional<QString> operationId)
 {
-    auto request = requestModuleData(std::move(session), std::move(method), std::move(moduleKey),
-                                     std::move(action), std::move(query), std::move(body), std::move(operationId));
+    auto request =
+        requestModuleData(std::move(session), std::move(method), std::move(moduleKey), std::move(action),
+                          std::move(query), std::move(body), std::move(operationId));
     co_return co_await std::move(request);
 }
 

@@ -366,7 +366,8 @@ QCoro::Task<> FreeReportScreen::submit()
             return m_submission.submit(
                 WorkReportsRepository::actionPath(m_moduleKey, QStringLiteral("submit_free_report")),
                 WorkReportsRepository::freeReportBody(m_templateId, fields, answers), [&](const QString &id) {
-                    return m_repository.submitFreeReport(m_session, m_moduleKey, m_templateId, fields, answers, id);
+                    return m_repository.submitFreeReport(m_session, m_moduleKey, m_templateId, fields,
+                                                         answers, id);
                 });
         });
         sent = co_await std::move(running);

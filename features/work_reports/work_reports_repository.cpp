@@ -38,8 +38,9 @@ QString WorkReportsRepository::actionPath(const QString &moduleKey, const QStrin
     return path_encoding::moduleQueryPath(moduleKey, action, {});
 }
 
-QCoro::Task<Json> WorkReportsRepository::call(SessionData session, QString method, QString moduleKey, QString action,
-                                              std::optional<Json> body, std::optional<QString> operationId)
+QCoro::Task<Json> WorkReportsRepository::call(SessionData session, QString method, QString moduleKey,
+                                              QString action, std::optional<Json> body,
+                                              std::optional<QString> operationId)
 {
     auto request = requestModuleAction(std::move(session), std::move(method), std::move(moduleKey),
                                        std::move(action), {}, std::move(body), std::move(operationId));
@@ -59,7 +60,7 @@ QCoro::Task<std::vector<Json>> WorkReportsRepository::listOf(SessionData session
 }
 
 QCoro::Task<> WorkReportsRepository::send(SessionData session, QString moduleKey, QString action, Json body,
-                                         std::optional<QString> operationId)
+                                          std::optional<QString> operationId)
 {
     auto request = call(std::move(session), QStringLiteral("POST"), std::move(moduleKey), std::move(action),
                         std::move(body), std::move(operationId));
@@ -97,7 +98,8 @@ QCoro::Task<> WorkReportsRepository::saveDraft(SessionData session, QString modu
 }
 
 QCoro::Task<> WorkReportsRepository::submitDelivery(SessionData session, QString moduleKey, qint64 planId,
-                                                    qint64 assignmentId, Json answers, QString operationId) const
+                                                    qint64 assignmentId, Json answers,
+                                                    QString operationId) const
 {
     return send(std::move(session), std::move(moduleKey), QStringLiteral("submit_delivery"),
                 answersBody(planId, assignmentId, std::move(answers)), std::move(operationId));
@@ -126,8 +128,9 @@ QCoro::Task<Json> WorkReportsRepository::uploadFreeAttachment(SessionData sessio
                 QStringLiteral("upload_free_attachment"), std::move(body));
 }
 
-QCoro::Task<> WorkReportsRepository::submitFreeReport(SessionData session, QString moduleKey, qint64 templateId,
-                                                      Json fields, Json answers, QString operationId) const
+QCoro::Task<> WorkReportsRepository::submitFreeReport(SessionData session, QString moduleKey,
+                                                      qint64 templateId, Json fields, Json answers,
+                                                      QString operationId) const
 {
     return send(std::move(session), std::move(moduleKey), QStringLiteral("submit_free_report"),
                 freeReportBody(templateId, fields, std::move(answers)), std::move(operationId));

@@ -323,12 +323,11 @@ QCoro::Task<> WorkshopOrderScreen::addNote()
         co_return;
     auto run = change([repository = m_repository, session = m_session, key = m_moduleKey, id = m_orderId,
                        values = *note, submission = m_noteSubmission] {
-        return submission.submit(WorkshopRepository::actionPath(key, QStringLiteral("add_note")),
-                                 WorkshopRepository::noteBody(id, values.title, values.detail),
-                                 [&](const QString &operationId) {
-                                     return repository.addNote(session, key, id, values.title, values.detail,
-                                                               operationId);
-                                 });
+        return submission.submit(
+            WorkshopRepository::actionPath(key, QStringLiteral("add_note")),
+            WorkshopRepository::noteBody(id, values.title, values.detail), [&](const QString &operationId) {
+                return repository.addNote(session, key, id, values.title, values.detail, operationId);
+            });
     });
     co_await std::move(run);
 }

@@ -172,10 +172,11 @@ QCoro::Task<> WorkshopReceptionScreen::save()
     bool created = false;
     try {
         const Json sent = body();
-        auto request = m_submission.submit(WorkshopRepository::actionPath(m_moduleKey, QStringLiteral("create_reception")),
-                                           sent, [&](const QString &id) {
-                                               return m_repository.createReception(m_session, m_moduleKey, sent, id);
-                                           });
+        auto request = m_submission.submit(
+            WorkshopRepository::actionPath(m_moduleKey, QStringLiteral("create_reception")), sent,
+            [&](const QString &id) {
+                return m_repository.createReception(m_session, m_moduleKey, sent, id);
+            });
         co_await std::move(request);
         created = true;
     } catch (const CrmApiException &error) {

@@ -30,12 +30,13 @@ QString WorkshopRepository::actionPath(const QString &moduleKey, const QString &
     return path_encoding::moduleQueryPath(moduleKey, action, {});
 }
 
-QCoro::Task<Json> WorkshopRepository::call(SessionData session, QString method, QString moduleKey, QString action,
-                                           ModuleQuery query, std::optional<Json> body,
+QCoro::Task<Json> WorkshopRepository::call(SessionData session, QString method, QString moduleKey,
+                                           QString action, ModuleQuery query, std::optional<Json> body,
                                            std::optional<QString> operationId)
 {
-    auto request = requestModuleData(std::move(session), std::move(method), std::move(moduleKey),
-                                     std::move(action), std::move(query), std::move(body), std::move(operationId));
+    auto request =
+        requestModuleData(std::move(session), std::move(method), std::move(moduleKey), std::move(action),
+                          std::move(query), std::move(body), std::move(operationId));
     co_return co_await std::move(request);
 }
 
@@ -117,11 +118,11 @@ QCoro::Task<Json> WorkshopRepository::updatePlanning(SessionData session, QStrin
                 {}, planningBody(orderId, priority, assignedUserId, promisedDelivery, expectedUpdatedAt));
 }
 
-QCoro::Task<Json> WorkshopRepository::addNote(SessionData session, QString moduleKey, qint64 orderId, QString title,
-                                              QString description, QString operationId) const
+QCoro::Task<Json> WorkshopRepository::addNote(SessionData session, QString moduleKey, qint64 orderId,
+                                              QString title, QString description, QString operationId) const
 {
-    return call(std::move(session), QStringLiteral("POST"), std::move(moduleKey), QStringLiteral("add_note"), {},
-                noteBody(orderId, title, description), std::move(operationId));
+    return call(std::move(session), QStringLiteral("POST"), std::move(moduleKey), QStringLiteral("add_note"),
+                {}, noteBody(orderId, title, description), std::move(operationId));
 }
 
 QCoro::Task<Json> WorkshopRepository::updatePartSupply(SessionData session, QString moduleKey, qint64 orderId,

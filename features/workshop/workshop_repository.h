@@ -50,8 +50,8 @@ public:
                                                    QString priority, qint64 assignedUserId, QString promisedDelivery,
                                                    std::optional<QString> expectedUpdatedAt) const;
     /// POST "add_note" {"id", "title", "description", "is_public": false}.
-    [[nodiscard]] QCoro::Task<Json> addNote(SessionData session, QString moduleKey, qint64 orderId, QString title,
-                                            QString description, QString operationId) const;
+    [[nodiscard]] QCoro::Task<Json> addNote(SessionData session, QString moduleKey, qint64 orderId,
+                                            QString title, QString description, QString operationId) const;
     /// POST "update_part_supply" {"id", "part_id", "supply_status", "expected_at", "supply_notes"}.
     [[nodiscard]] QCoro::Task<Json> updatePartSupply(SessionData session, QString moduleKey, qint64 orderId,
                                                      qint64 partId, QString supplyStatus,

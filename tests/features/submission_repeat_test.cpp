@@ -31,7 +31,8 @@ constexpr auto headersLimit = 600ms;
 enum class Repeat { sameInput, changedInput, afterRefusal };
 
 /// What a screen test has at hand.
-struct Env {
+struct Env
+{
     FakeCrm &fake;
     TestAppContext &app;
     SessionData staff;
@@ -49,7 +50,8 @@ struct Env {
 };
 
 /// One screen whose creation or send keeps its form filled after a failure.
-struct Screen {
+struct Screen
+{
     QString path;                                ///< where its action posts
     Json answer;                                 ///< the server's answer to a success
     std::function<QObject *(Env &)> open;        ///< the screen shown and filled in
@@ -100,14 +102,18 @@ std::map<QString, Screen> screens()
             return form;
         },
         [](Env &, QObject *screen) { qobject_cast<InvoiceDraftForm *>(screen)->submit(); },
-        [](QObject *screen) { qobject_cast<InvoiceDraftForm *>(screen)->conceptField()->edit(QStringLiteral("Horas extra")); },
+        [](QObject *screen) {
+            qobject_cast<InvoiceDraftForm *>(screen)->conceptField()->edit(QStringLiteral("Horas extra"));
+        },
         flag<InvoiceDraftForm>([](InvoiceDraftForm *form) { return form->saving(); })};
     all["invoice rectification"] = {
         QStringLiteral("/staff/fiscal-invoices/7/rectification-draft"),
         Json{{"data", {{"id", 40}}}},
         [](Env &env) -> QObject * {
-            env.fake.on("GET", "/staff/fiscal-invoices/7", FakeResponse::json({{"data", invoiceJson(7, "issued")}}));
-            env.fake.on("GET", "/staff/fiscal-invoices/40", FakeResponse::json({{"data", invoiceJson(40, "draft")}}));
+            env.fake.on("GET", "/staff/fiscal-invoices/7",
+                        FakeResponse::json({{"data", invoiceJson(7, "issued")}}));
+            env.fake.on("GET", "/staff/fiscal-invoices/40",
+                        FakeResponse::json({{"data", invoiceJson(40, "draft")}}));
             const ModalRequest request = InvoiceDetailSheet::request(
                 env.app.context, env.staff, FiscalInvoice::fromJson(invoiceJson(7, "issued")), true);
             env.showSheet(request);
@@ -120,7 +126,8 @@ std::map<QString, Screen> screens()
             if (auto *dialog = env.topDialog<InvoiceRectificationDialog>())
                 dialog->confirm();
         },
-        nullptr, flag<InvoiceDetailSheet>([](InvoiceDetailSheet *sheet) { return sheet->busy(); })};
+        nullptr,
+        flag<InvoiceDetailSheet>([](InvoiceDetailSheet *sheet) { return sheet->busy(); })};
     all["expense"] = {
         QStringLiteral("/staff/expenses"),
         Json{{"data", {{"id", 70}, {"title", "Viaje"}}}},
@@ -140,7 +147,9 @@ std::map<QString, Screen> screens()
             return sheet;
         },
         [](Env &, QObject *screen) { qobject_cast<ExpenseComposerSheet *>(screen)->submit(); },
-        [](QObject *screen) { qobject_cast<ExpenseComposerSheet *>(screen)->amountField()->setText(QStringLiteral("13")); },
+        [](QObject *screen) {
+            qobject_cast<ExpenseComposerSheet *>(screen)->amountField()->setText(QStringLiteral("13"));
+        },
         flag<ExpenseComposerSheet>([](ExpenseComposerSheet *sheet) { return sheet->saving(); })};
     all["budget send"] = {
         QStringLiteral("/staff/commercial-documents/42/send-email"),
@@ -172,7 +181,8 @@ std::map<QString, Screen> screens()
                 dialog->subject()->setText(QStringLiteral("Presupuesto A (revisado)"));
             dialog->confirm();
         },
-        nullptr, flag<BudgetDetailSheet>([](BudgetDetailSheet *sheet) { return sheet->sending()->busy(); })};
+        nullptr,
+        flag<BudgetDetailSheet>([](BudgetDetailSheet *sheet) { return sheet->sending()->busy(); })};
     all["agenda event"] = {
         QStringLiteral("/staff/calendar"),
         Json{{"data", {{"id", 3}}}},
@@ -186,7 +196,8 @@ std::map<QString, Screen> screens()
         },
         [](Env &, QObject *screen) { qobject_cast<CalendarCreateSheet *>(screen)->submit(); },
         [](QObject *screen) {
-            qobject_cast<CalendarCreateSheet *>(screen)->descriptionField()->setText(QStringLiteral("Con Ana"));
+            qobject_cast<CalendarCreateSheet *>(screen)->descriptionField()->setText(
+                QStringLiteral("Con Ana"));
         },
         flag<CalendarCreateSheet>([](CalendarCreateSheet *sheet) { return sheet->saving(); })};
     all["chat message"] = {
@@ -194,8 +205,9 @@ std::map<QString, Screen> screens()
         Json{{"message", {{"body_text", "Hola"}, {"actor", {{"id", 1}, {"name", "Ana"}}}}}},
         [](Env &env) -> QObject * {
             env.fake.on("GET", "/staff/talvora/topics/8",
-                        FakeResponse::json({{"topic", {{"id", 8}, {"title", "Obra"}, {"permissions", {{"can_post", true}}}}},
-                                            {"messages", Json::array()}}));
+                        FakeResponse::json(
+                            {{"topic", {{"id", 8}, {"title", "Obra"}, {"permissions", {{"can_post", true}}}}},
+                             {"messages", Json::array()}}));
             ChatTopic listed;
             listed.id = 8;
             auto *screen = new TopicScreen(env.app.context, env.staff, listed, true);
@@ -205,35 +217,42 @@ std::map<QString, Screen> screens()
             return screen;
         },
         [](Env &, QObject *screen) { qobject_cast<TopicScreen *>(screen)->send(); },
-        [](QObject *screen) { qobject_cast<TopicScreen *>(screen)->setDraft(QStringLiteral("Hola a todos")); },
+        [](QObject *screen) {
+            qobject_cast<TopicScreen *>(screen)->setDraft(QStringLiteral("Hola a todos"));
+        },
         flag<TopicScreen>([](TopicScreen *screen) { return screen->sending(); })};
-    all["chat topic"] = {
-        QStringLiteral("/staff/talvora/topics"),
-        Json{{"topic", {{"id", 31}, {"title", "Tema"}}}},
-        [](Env &env) -> QObject * {
-            ChatChannel channel;
-            channel.id = 4;
-            auto *sheet = new CreateTopicSheet(env.app.context, env.staff, {channel});
-            env.showSheet({CreateTopicSheet::pageSource(), sheet});
-            sheet->subjectField()->edit(QStringLiteral("Tema"));
-            return sheet;
-        },
-        [](Env &, QObject *screen) { qobject_cast<CreateTopicSheet *>(screen)->save(); },
-        [](QObject *screen) { qobject_cast<CreateTopicSheet *>(screen)->subjectField()->edit(QStringLiteral("Tema 2")); },
-        flag<CreateTopicSheet>([](CreateTopicSheet *sheet) { return sheet->saving(); })};
-    all["contact"] = {
-        QStringLiteral("/staff/clients"),
-        Json{{"data", {{"id", 5}, {"name", "Ana"}}}},
-        [](Env &env) -> QObject * {
-            const ModalRequest request = ContactCreateSheet::request(env.app.context, env.staff, ContactKind::client);
-            env.showSheet(request);
-            auto *sheet = qobject_cast<ContactCreateSheet *>(request.model);
-            sheet->nameField()->setText(QStringLiteral("Ana"));
-            return sheet;
-        },
-        [](Env &, QObject *screen) { qobject_cast<ContactCreateSheet *>(screen)->save(); },
-        [](QObject *screen) { qobject_cast<ContactCreateSheet *>(screen)->cityField()->setText(QStringLiteral("Soria")); },
-        flag<ContactCreateSheet>([](ContactCreateSheet *sheet) { return sheet->saving(); })};
+    all["chat topic"] = {QStringLiteral("/staff/talvora/topics"),
+                         Json{{"topic", {{"id", 31}, {"title", "Tema"}}}},
+                         [](Env &env) -> QObject * {
+                             ChatChannel channel;
+                             channel.id = 4;
+                             auto *sheet = new CreateTopicSheet(env.app.context, env.staff, {channel});
+                             env.showSheet({CreateTopicSheet::pageSource(), sheet});
+                             sheet->subjectField()->edit(QStringLiteral("Tema"));
+                             return sheet;
+                         },
+                         [](Env &, QObject *screen) { qobject_cast<CreateTopicSheet *>(screen)->save(); },
+                         [](QObject *screen) {
+                             qobject_cast<CreateTopicSheet *>(screen)->subjectField()->edit(
+                                 QStringLiteral("Tema 2"));
+                         },
+                         flag<CreateTopicSheet>([](CreateTopicSheet *sheet) { return sheet->saving(); })};
+    all["contact"] = {QStringLiteral("/staff/clients"),
+                      Json{{"data", {{"id", 5}, {"name", "Ana"}}}},
+                      [](Env &env) -> QObject * {
+                          const ModalRequest request =
+                              ContactCreateSheet::request(env.app.context, env.staff, ContactKind::client);
+                          env.showSheet(request);
+                          auto *sheet = qobject_cast<ContactCreateSheet *>(request.model);
+                          sheet->nameField()->setText(QStringLiteral("Ana"));
+                          return sheet;
+                      },
+                      [](Env &, QObject *screen) { qobject_cast<ContactCreateSheet *>(screen)->save(); },
+                      [](QObject *screen) {
+                          qobject_cast<ContactCreateSheet *>(screen)->cityField()->setText(
+                              QStringLiteral("Soria"));
+                      },
+                      flag<ContactCreateSheet>([](ContactCreateSheet *sheet) { return sheet->saving(); })};
     all["portal ticket"] = {
         QStringLiteral("/portal/tickets"),
         Json{{"data", {{"id", 1}}}},
@@ -246,7 +265,8 @@ std::map<QString, Screen> screens()
         },
         [](Env &, QObject *screen) { qobject_cast<PortalTicketComposeScreen *>(screen)->create(); },
         [](QObject *screen) {
-            qobject_cast<PortalTicketComposeScreen *>(screen)->message()->setText(QStringLiteral("No se descarga nada."));
+            qobject_cast<PortalTicketComposeScreen *>(screen)->message()->setText(
+                QStringLiteral("No se descarga nada."));
         },
         flag<PortalTicketComposeScreen>([](PortalTicketComposeScreen *screen) { return screen->sending(); })};
     all["portal ticket reply"] = {
@@ -266,22 +286,27 @@ std::map<QString, Screen> screens()
         },
         [](Env &, QObject *screen) { qobject_cast<PortalTicketDetailScreen *>(screen)->send(); },
         [](QObject *screen) {
-            qobject_cast<PortalTicketDetailScreen *>(screen)->reply()->setText(QStringLiteral("Gracias, ya va."));
+            qobject_cast<PortalTicketDetailScreen *>(screen)->reply()->setText(
+                QStringLiteral("Gracias, ya va."));
         },
         flag<PortalTicketDetailScreen>([](PortalTicketDetailScreen *screen) { return screen->replying(); })};
     all["portal chat message"] = {
         QStringLiteral("/portal/chat/topics/1/messages"),
         Json::object(),
         [](Env &env) -> QObject * {
-            env.fake.on("GET", "/portal/chat/topics/1", FakeResponse::json(Json::parse(R"({"data":{"messages":[]}})")));
-            auto *screen = new PortalChatTopicScreen(env.app.context, env.portal, Json{{"id", 1}, {"title", "Tienda"}});
+            env.fake.on("GET", "/portal/chat/topics/1",
+                        FakeResponse::json(Json::parse(R"({"data":{"messages":[]}})")));
+            auto *screen =
+                new PortalChatTopicScreen(env.app.context, env.portal, Json{{"id", 1}, {"title", "Tienda"}});
             env.app.navigator->open({PortalChatTopicScreen::pageSource(), screen});
             QTest::qWaitFor([screen] { return !screen->loading(); }, 5000);
             screen->setDraft(QStringLiteral("Hola"));
             return screen;
         },
         [](Env &, QObject *screen) { qobject_cast<PortalChatTopicScreen *>(screen)->send(); },
-        [](QObject *screen) { qobject_cast<PortalChatTopicScreen *>(screen)->setDraft(QStringLiteral("Hola, ¿qué tal?")); },
+        [](QObject *screen) {
+            qobject_cast<PortalChatTopicScreen *>(screen)->setDraft(QStringLiteral("Hola, ¿qué tal?"));
+        },
         flag<PortalChatTopicScreen>([](PortalChatTopicScreen *screen) { return screen->sending(); })};
     all["workshop reception"] = {
         QStringLiteral("/staff/modules/taller/create_reception"),
@@ -301,7 +326,9 @@ std::map<QString, Screen> screens()
             return screen;
         },
         [](Env &, QObject *screen) { qobject_cast<WorkshopReceptionScreen *>(screen)->submit(); },
-        [](QObject *screen) { qobject_cast<WorkshopReceptionScreen *>(screen)->mileage()->setText(QStringLiteral("1200")); },
+        [](QObject *screen) {
+            qobject_cast<WorkshopReceptionScreen *>(screen)->mileage()->setText(QStringLiteral("1200"));
+        },
         flag<WorkshopReceptionScreen>([](WorkshopReceptionScreen *screen) { return screen->saving(); })};
     return all;
 }
@@ -381,7 +408,8 @@ void SubmissionRepeatTest::pressedAgain_data()
         QTest::addRow("%s, same input after a time-out", qPrintable(name)) << name << Repeat::sameInput;
         // The rectification sends no input of its own.
         if (name != QLatin1String("invoice rectification"))
-            QTest::addRow("%s, one field changed after a time-out", qPrintable(name)) << name << Repeat::changedInput;
+            QTest::addRow("%s, one field changed after a time-out", qPrintable(name))
+                << name << Repeat::changedInput;
         QTest::addRow("%s, same input after a 422", qPrintable(name)) << name << Repeat::afterRefusal;
     }
 }

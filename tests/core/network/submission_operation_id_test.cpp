@@ -10,8 +10,19 @@ using namespace test_support;
 
 namespace {
 
-enum class Outcome { success, network, timeout, invalidAnswer, invalidFailureAnswer, server, refused, conflict,
-                     unauthorized, readBackRefused, otherFailure };
+enum class Outcome {
+    success,
+    network,
+    timeout,
+    invalidAnswer,
+    invalidFailureAnswer,
+    server,
+    refused,
+    conflict,
+    unauthorized,
+    readBackRefused,
+    otherFailure
+};
 
 std::exception_ptr failureOf(Outcome outcome)
 {
@@ -19,19 +30,29 @@ std::exception_ptr failureOf(Outcome outcome)
         return std::make_exception_ptr(CrmApiException(QStringLiteral("x"), kind, status));
     };
     switch (outcome) {
-    case Outcome::success: return {};
-    case Outcome::network: return crm(CrmApiErrorKind::network);
-    case Outcome::timeout: return crm(CrmApiErrorKind::timeout);
-    case Outcome::invalidAnswer: return crm(CrmApiErrorKind::invalidResponse, 200);
-    case Outcome::invalidFailureAnswer: return crm(CrmApiErrorKind::invalidResponse, 502);
-    case Outcome::server: return crm(CrmApiErrorKind::server, 500);
-    case Outcome::refused: return crm(CrmApiErrorKind::server, 422);
-    case Outcome::conflict: return crm(CrmApiErrorKind::server, 409);
-    case Outcome::unauthorized: return crm(CrmApiErrorKind::unauthorized, 401);
+    case Outcome::success:
+        return {};
+    case Outcome::network:
+        return crm(CrmApiErrorKind::network);
+    case Outcome::timeout:
+        return crm(CrmApiErrorKind::timeout);
+    case Outcome::invalidAnswer:
+        return crm(CrmApiErrorKind::invalidResponse, 200);
+    case Outcome::invalidFailureAnswer:
+        return crm(CrmApiErrorKind::invalidResponse, 502);
+    case Outcome::server:
+        return crm(CrmApiErrorKind::server, 500);
+    case Outcome::refused:
+        return crm(CrmApiErrorKind::server, 422);
+    case Outcome::conflict:
+        return crm(CrmApiErrorKind::server, 409);
+    case Outcome::unauthorized:
+        return crm(CrmApiErrorKind::unauthorized, 401);
     case Outcome::readBackRefused:
         return std::make_exception_ptr(
             ReadBackFailure(CrmApiException(QStringLiteral("x"), CrmApiErrorKind::forbidden, 403)));
-    case Outcome::otherFailure: return std::make_exception_ptr(std::runtime_error("roto"));
+    case Outcome::otherFailure:
+        return std::make_exception_ptr(std::runtime_error("roto"));
     }
     return {};
 }
@@ -111,7 +132,8 @@ void SubmissionOperationIdTest::aChangedSubmissionDrawsANewId()
     const QString changed = submission.idFor(path, Json{{"title", "Hola!"}, {"ids", {1, 2}}});
     QVERIFY(changed != first);
     submission.settle(changed, failureOf(Outcome::timeout));
-    QVERIFY(submission.idFor(QStringLiteral("/staff/tasks"), Json{{"title", "Hola!"}, {"ids", {1, 2}}}) != changed);
+    QVERIFY(submission.idFor(QStringLiteral("/staff/tasks"), Json{{"title", "Hola!"}, {"ids", {1, 2}}}) !=
+            changed);
     // Going back to the first body is a new submission too: only the last one is kept.
     QVERIFY(submission.idFor(path, body) != first);
 

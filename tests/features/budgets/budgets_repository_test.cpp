@@ -492,7 +492,8 @@ void BudgetsRepositoryTest::sendBody()
     QFETCH(QString, message);
     QFETCH(QString, expected);
     m_fake.on("POST", listBase + "/budget/3/send-email", FakeResponse::json({{"data", budgetJson(3, "A", "sent")}}));
-    const Budget sent = syncWait(repository().send(online(), 3, QStringLiteral(" a@b.es "), message, subject, QString()));
+    const Budget sent =
+        syncWait(repository().send(online(), 3, QStringLiteral(" a@b.es "), message, subject, QString()));
     QCOMPARE(sent.status, QStringLiteral("sent"));
     Json body = *m_fake.requests().at(0).json;
     body.erase("client_operation_id");
@@ -518,9 +519,13 @@ void BudgetsRepositoryTest::answersWithoutData()
     try {
         switch (operation) {
         case 0: syncWait(budgets.detail(online(), 3)); break;
-        case 1: syncWait(budgets.createDraft(online(), {}, QString())); break;
+        case 1:
+            syncWait(budgets.createDraft(online(), {}, QString()));
+            break;
         case 2: syncWait(budgets.updateDraft(online(), 3, {})); break;
-        default: syncWait(budgets.send(online(), 3, QStringLiteral("a@b.es"), {}, {}, QString())); break;
+        default:
+            syncWait(budgets.send(online(), 3, QStringLiteral("a@b.es"), {}, {}, QString()));
+            break;
         }
         QFAIL("an answer without a budget must fail");
     } catch (const CrmApiException &failure) {

@@ -244,7 +244,8 @@ void PortalRepositoryTest::changeBodies()
     m_fake.on("POST", "/portal/tickets", FakeResponse::json({{"data", {{"id", 1}}}}, 201));
     m_fake.on("POST", "/portal/tickets/42/messages", FakeResponse::raw(204, "application/json", {}));
     syncWait(m_repository.createTicket(session(), QStringLiteral(" Luz sin servicio "),
-                                       QStringLiteral("Desde ayer\nno hay luz."), QStringLiteral("urgent"), QString()));
+                                       QStringLiteral("Desde ayer\nno hay luz."), QStringLiteral("urgent"),
+                                       QString()));
     syncWait(m_repository.replyTicket(session(), 42, QString(), QString()));
 
     const std::vector<RecordedRequest> created = m_fake.requestsTo(QStringLiteral("/portal/tickets"));
