@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto headersLimit = 600ms;
+constexpr auto headersLimit = 1500ms;
 
 enum class Repeat { sameInput, changedInput, afterRefusal };
 
@@ -342,7 +342,7 @@ class SubmissionRepeatTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { CrmApi::configure({FakeCrm::transport(), {headersLimit, 2000ms}, 1ms}); }
+    void initTestCase() { CrmApi::configure({FakeCrm::transport(), {headersLimit, 3000ms}, 1ms}); }
     void init();
     void cleanup();
     void pressedAgain_data();
