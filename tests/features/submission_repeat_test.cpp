@@ -94,7 +94,7 @@ std::map<QString, Screen> screens()
             const ModalRequest request = InvoiceDraftForm::request(env.app.context, env.staff, std::nullopt);
             env.showSheet(request);
             auto *form = qobject_cast<InvoiceDraftForm *>(request.model);
-            QTest::qWaitFor([form] { return form->clientState() != QLatin1String("loading"); }, 5000);
+            (void)QTest::qWaitFor([form] { return form->clientState() != QLatin1String("loading"); }, 5000);
             form->customerName()->edit(QStringLiteral("Acme"));
             form->conceptField()->edit(QStringLiteral("Horas"));
             form->lineAt(0)->description()->edit(QStringLiteral("Hora"));
@@ -118,7 +118,7 @@ std::map<QString, Screen> screens()
                 env.app.context, env.staff, FiscalInvoice::fromJson(invoiceJson(7, "issued")), true);
             env.showSheet(request);
             auto *sheet = qobject_cast<InvoiceDetailSheet *>(request.model);
-            QTest::qWaitFor([sheet] { return sheet->snapshot().showsContent(); }, 5000);
+            (void)QTest::qWaitFor([sheet] { return sheet->snapshot().showsContent(); }, 5000);
             return sheet;
         },
         [](Env &env, QObject *screen) {
@@ -141,7 +141,7 @@ std::map<QString, Screen> screens()
                 ExpenseComposerSheet::request(env.app.context, env.staff, ExpensesRepository(), std::nullopt);
             env.showSheet(request);
             auto *sheet = qobject_cast<ExpenseComposerSheet *>(request.model);
-            QTest::qWaitFor([sheet] { return sheet->snapshot().showsContent(); }, 5000);
+            (void)QTest::qWaitFor([sheet] { return sheet->snapshot().showsContent(); }, 5000);
             sheet->titleField()->setText(QStringLiteral("Viaje"));
             sheet->amountField()->setText(QStringLiteral("12,5"));
             return sheet;
@@ -152,10 +152,10 @@ std::map<QString, Screen> screens()
         },
         flag<ExpenseComposerSheet>([](ExpenseComposerSheet *sheet) { return sheet->saving(); })};
     all["budget send"] = {
-        QStringLiteral("/staff/commercial-documents/42/send-email"),
+        QStringLiteral("/staff/commercial-documents/budget/42/send-email"),
         Json{{"data", {{"id", 42}, {"title", "A"}, {"status", "sent"}}}},
         [](Env &env) -> QObject * {
-            env.fake.on("GET", "/staff/commercial-documents/42",
+            env.fake.on("GET", "/staff/commercial-documents/budget/42",
                         FakeResponse::json({{"data",
                                              {{"id", 42},
                                               {"title", "A"},
@@ -164,7 +164,7 @@ std::map<QString, Screen> screens()
                                               {"items", Json::array()}}}}));
             auto *sheet = new BudgetDetailSheet(env.app.context, env.staff, 42, {true, true, false});
             env.showSheet({BudgetDetailSheet::source(), sheet});
-            QTest::qWaitFor([sheet] { return sheet->snapshot().showsContent(); }, 5000);
+            (void)QTest::qWaitFor([sheet] { return sheet->snapshot().showsContent(); }, 5000);
             return sheet;
         },
         [](Env &env, QObject *screen) {
@@ -212,7 +212,7 @@ std::map<QString, Screen> screens()
             listed.id = 8;
             auto *screen = new TopicScreen(env.app.context, env.staff, listed, true);
             env.app.navigator->replaceAll({TopicScreen::pageSource(), screen});
-            QTest::qWaitFor([screen] { return screen->snapshot().showsContent(); }, 5000);
+            (void)QTest::qWaitFor([screen] { return screen->snapshot().showsContent(); }, 5000);
             screen->setDraft(QStringLiteral("Hola"));
             return screen;
         },
@@ -280,7 +280,7 @@ std::map<QString, Screen> screens()
             listed.id = 3;
             auto *screen = new PortalTicketDetailScreen(env.app.context, env.portal, listed);
             env.app.navigator->open({PortalTicketDetailScreen::pageSource(), screen});
-            QTest::qWaitFor([screen] { return !screen->loading(); }, 5000);
+            (void)QTest::qWaitFor([screen] { return !screen->loading(); }, 5000);
             screen->reply()->setText(QStringLiteral("Gracias"));
             return screen;
         },
@@ -299,7 +299,7 @@ std::map<QString, Screen> screens()
             auto *screen =
                 new PortalChatTopicScreen(env.app.context, env.portal, Json{{"id", 1}, {"title", "Tienda"}});
             env.app.navigator->open({PortalChatTopicScreen::pageSource(), screen});
-            QTest::qWaitFor([screen] { return !screen->loading(); }, 5000);
+            (void)QTest::qWaitFor([screen] { return !screen->loading(); }, 5000);
             screen->setDraft(QStringLiteral("Hola"));
             return screen;
         },
@@ -318,7 +318,7 @@ std::map<QString, Screen> screens()
                             "order_types":[{"value":"reparacion","label":"Reparación"}]}})")));
             auto *screen = new WorkshopReceptionScreen(env.app.context, env.staff, QStringLiteral("taller"));
             env.app.navigator->open({WorkshopReceptionScreen::pageSource(), screen});
-            QTest::qWaitFor([screen] { return !screen->snapshot().waiting; }, 5000);
+            (void)QTest::qWaitFor([screen] { return !screen->snapshot().waiting; }, 5000);
             screen->chooseClient(0);
             screen->plate()->setText(QStringLiteral("7777XYZ"));
             screen->reason()->setText(QStringLiteral("No arranca"));
@@ -396,7 +396,7 @@ QByteArray SubmissionRepeatTest::press(Env &env, const Screen &screen, QPointer<
     screen.press(env, model);
     if (!QTest::qWaitFor([&] { return m_fake.requestsTo(screen.path).size() > before; }, 5000))
         return {};
-    QTest::qWaitFor([&] { return !model || !screen.busy(model); }, 10000);
+    (void)QTest::qWaitFor([&] { return !model || !screen.busy(model); }, 10000);
     return m_fake.requestsTo(screen.path).at(before).header("Idempotency-Key");
 }
 
