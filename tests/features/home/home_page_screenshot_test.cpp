@@ -6,11 +6,13 @@
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
 
+#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_ThemePlugin)
@@ -63,6 +65,7 @@ private Q_SLOTS:
     void minimalOnlineLight();
     void fullOfflineDark();
     void minimalOfflineDark();
+    void openDrawerKeepsTheWheelAndTheKeys();
 
 private:
     HomeScreen *open(Json capabilities, bool offline);
@@ -251,6 +254,45 @@ void HomePageScreenshotTest::minimalOfflineDark()
     QCOMPARE(visible("homeTile"), 1);
     QVERIFY(shoot(QStringLiteral("home_minimal_dark_offline_drawer")));
     showDark(false);
+}
+
+void HomePageScreenshotTest::openDrawerKeepsTheWheelAndTheKeys()
+{
+    HomeScreen *shell = open(fullCapabilities(), false);
+    QVERIFY(shell);
+    QVERIFY(show(shell));
+    shell->selectResource(QStringLiteral("notes"));
+    QTRY_VERIFY(item("standInSection") && item("standInSection")->isVisible());
+    QQuickItem *section = item("standInSection");
+    const auto wheelAt = [this](QPointF point) {
+        QWheelEvent wheel(point, m_window->mapToGlobal(point), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(m_window.get(), &wheel);
+    };
+    const QPointF right(m_window->width() - 20, m_window->height() / 2.0);
+    wheelAt(right);
+    QTRY_VERIFY(section->property("contentY").toReal() > 0); // the section scrolls under the wheel
+    section->setProperty("contentY", 0);
+    QTRY_COMPARE(section->property("moving").toBool(), false);
+
+    const auto press = [this](const char *name) {
+        QQuickItem *target = item(name);
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    };
+    press("drawerButton");
+    QTRY_VERIFY(shell->drawerOpen());
+    QQuickItem *panel = item("drawerPanel");
+    QTRY_COMPARE(panel->x(), 0.0);
+    // Neither over the drawer nor over its scrim does the wheel reach the section.
+    wheelAt(panel->mapToScene(QPointF(panel->width() / 2, panel->height() - 40)));
+    wheelAt(right);
+    QTest::qWait(300);
+    QCOMPARE(section->property("contentY").toReal(), 0.0);
+
+    // The keys are the drawer's: Escape closes it.
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!shell->drawerOpen());
 }
 
 QTEST_MAIN(HomePageScreenshotTest)
