@@ -69,7 +69,7 @@ public:
             if (script.open(QIODevice::WriteOnly)) {
                 script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + QFile::encodeName(log()) + "'\n");
                 if (seconds > 0)
-                    script.write("sleep " + QByteArray::number(seconds) + "\n");
+                    script.write("/bin/sleep " + QByteArray::number(seconds) + "\n");
                 script.write("exit " + QByteArray::number(*exitCode) + "\n");
                 script.close();
                 script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
