@@ -73,11 +73,8 @@ bool ModalFocus::eventFilter(QObject *watched, QEvent *event)
         const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
             const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
-            // Within the surface the toolkit moves on as ever; only a step out of it goes round.
-            QQuickItem *current = m_window->activeFocusItem();
-            QQuickItem *next = current != nullptr && holds(current) ? current->nextItemInFocusChain(forward) : nullptr;
-            if (next != nullptr && next != m_surface && holds(next))
-                return false;
+            // The toolkit would go on through the whole window (from a focus scope, from its
+            // first control): the surface's own chain is walked here instead.
             step(forward);
             return true;
         }

@@ -9,10 +9,8 @@
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
 
-#include <QGuiApplication>
 #include <QQuickItem>
 #include <QTest>
-#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -80,7 +78,6 @@ private:
     QQuickWindow *window() const { return m_view->window(); }
     QQuickItem *item(const QString &name) const { return findItem(window()->contentItem(), name); }
     void click(const QString &name);
-    void wheelAt(QPointF point);
 
     FakeCrm m_fake;
     FakeSystemTheme m_system{false};
@@ -142,14 +139,6 @@ void ModalInputTest::click(const QString &name)
                       target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
 }
 
-void ModalInputTest::wheelAt(QPointF point)
-{
-    // One notch down, as a mouse wheel sends it.
-    QWheelEvent wheel(point, window()->mapToGlobal(point), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QGuiApplication::sendEvent(window(), &wheel);
-}
-
 void ModalInputTest::sheetKeepsTheInputAndShowsItsMessages_data()
 {
     QTest::addColumn<bool>("dark");
@@ -187,9 +176,9 @@ void ModalInputTest::sheetKeepsTheInputAndShowsItsMessages()
     const QPointF middle(window()->width() / 2.0, window()->height() / 2.0);
 
     // Without a sheet the wheel scrolls the list.
-    QCOMPARE(list->property("contentY").toReal(), list->property("originY").toReal());
-    wheelAt(middle);
-    QTRY_VERIFY(list->property("contentY").toReal() > list->property("originY").toReal());
+    const qreal start = list->property("contentY").toReal();
+    wheelDown(window(), middle);
+    QTRY_VERIFY(list->property("contentY").toReal() > start);
     QMetaObject::invokeMethod(list, "positionViewAtBeginning");
     QTRY_COMPARE(list->property("moving").toBool(), false);
     const qreal top = list->property("contentY").toReal();
@@ -201,8 +190,8 @@ void ModalInputTest::sheetKeepsTheInputAndShowsItsMessages()
     QTRY_COMPARE(sheet->y() + sheet->height(), qreal(window()->height())); // risen
 
     // Over the sheet and over its scrim, the wheel leaves the list where it was.
-    wheelAt(sheet->mapToScene(QPointF(sheet->width() / 2, sheet->height() / 2)));
-    wheelAt(QPointF(8, 8));
+    wheelDown(window(), sheet->mapToScene(QPointF(sheet->width() / 2, sheet->height() / 2)));
+    wheelDown(window(), QPointF(8, 8));
     QTest::qWait(300);
     QCOMPARE(list->property("contentY").toReal(), top);
     QCOMPARE(list->property("moving").toBool(), false);
@@ -214,7 +203,11 @@ void ModalInputTest::sheetKeepsTheInputAndShowsItsMessages()
     // Tab goes round the dialog's own fields and buttons, never to the sheet or page under it.
     for (int i = 0; i < 7; ++i) {
         QTest::keyClick(window(), Qt::Key_Tab);
-        QVERIFY2(isInside(window()->activeFocusItem(), QStringLiteral("dialogContent")), "forward");
+        QQuickItem *focused = window()->activeFocusItem();
+        QVERIFY2(isInside(focused, QStringLiteral("dialogContent")),
+                 qPrintable(QStringLiteral("step %1: %2 %3").arg(i).arg(
+                     focused ? QString::fromUtf8(focused->metaObject()->className()) : QStringLiteral("none"),
+                     focused ? focused->objectName() : QString())));
     }
     QTest::keyClick(window(), Qt::Key_Backtab, Qt::ShiftModifier);
     QVERIFY2(isInside(window()->activeFocusItem(), QStringLiteral("dialogContent")), "backward");

@@ -6,13 +6,11 @@
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
 
-#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-#include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_ThemePlugin)
@@ -264,13 +262,8 @@ void HomePageScreenshotTest::openDrawerKeepsTheWheelAndTheKeys()
     shell->selectResource(QStringLiteral("notes"));
     QTRY_VERIFY(item("standInSection") && item("standInSection")->isVisible());
     QQuickItem *section = item("standInSection");
-    const auto wheelAt = [this](QPointF point) {
-        QWheelEvent wheel(point, m_window->mapToGlobal(point), QPoint(), QPoint(0, -120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QGuiApplication::sendEvent(m_window.get(), &wheel);
-    };
     const QPointF right(m_window->width() - 20, m_window->height() / 2.0);
-    wheelAt(right);
+    wheelDown(m_window.get(), right);
     QTRY_VERIFY(section->property("contentY").toReal() > 0); // the section scrolls under the wheel
     section->setProperty("contentY", 0);
     QTRY_COMPARE(section->property("moving").toBool(), false);
@@ -285,8 +278,8 @@ void HomePageScreenshotTest::openDrawerKeepsTheWheelAndTheKeys()
     QQuickItem *panel = item("drawerPanel");
     QTRY_COMPARE(panel->x(), 0.0);
     // Neither over the drawer nor over its scrim does the wheel reach the section.
-    wheelAt(panel->mapToScene(QPointF(panel->width() / 2, panel->height() - 40)));
-    wheelAt(right);
+    wheelDown(m_window.get(), panel->mapToScene(QPointF(panel->width() / 2, panel->height() - 40)));
+    wheelDown(m_window.get(), right);
     QTest::qWait(300);
     QCOMPARE(section->property("contentY").toReal(), 0.0);
 
