@@ -190,8 +190,11 @@ void ModalInputTest::sheetKeepsTheInputAndShowsItsMessages()
     QTRY_COMPARE(sheet->y() + sheet->height(), qreal(window()->height())); // risen
 
     // Over the sheet and over its scrim, the wheel leaves the list where it was.
-    wheelDown(window(), sheet->mapToScene(QPointF(sheet->width() / 2, sheet->height() / 2)));
-    wheelDown(window(), QPointF(8, 8));
+    for (int notch = 0; notch < 3; ++notch) {
+        wheelDown(window(), sheet->mapToScene(QPointF(sheet->width() / 2, sheet->height() / 2)));
+        wheelDown(window(), QPointF(window()->width() / 2.0, sheet->mapToScene(QPointF()).y() / 2));
+        QTest::qWait(100);
+    }
     QTest::qWait(300);
     QCOMPARE(list->property("contentY").toReal(), top);
     QCOMPARE(list->property("moving").toBool(), false);

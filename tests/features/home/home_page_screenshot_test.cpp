@@ -6,6 +6,8 @@
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
 
+#include <algorithm>
+
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -277,9 +279,15 @@ void HomePageScreenshotTest::openDrawerKeepsTheWheelAndTheKeys()
     QTRY_VERIFY(shell->drawerOpen());
     QQuickItem *panel = item("drawerPanel");
     QTRY_COMPARE(panel->x(), 0.0);
-    // Neither over the drawer nor over its scrim does the wheel reach the section.
-    wheelDown(m_window.get(), panel->mapToScene(QPointF(panel->width() / 2, panel->height() - 40)));
-    wheelDown(m_window.get(), right);
+    // Neither over the drawer (its list at its end) nor over its scrim does the wheel reach
+    // the section.
+    QQuickItem *tiles = item("drawerList");
+    tiles->setProperty("contentY", std::max(0.0, tiles->property("contentHeight").toReal() - tiles->height()));
+    for (int notch = 0; notch < 3; ++notch) {
+        wheelDown(m_window.get(), tiles->mapToScene(QPointF(tiles->width() / 2, tiles->height() / 2)));
+        wheelDown(m_window.get(), right);
+        QTest::qWait(100);
+    }
     QTest::qWait(300);
     QCOMPARE(section->property("contentY").toReal(), 0.0);
 
