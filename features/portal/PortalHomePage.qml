@@ -13,16 +13,8 @@ Page {
     readonly property var theme: AppAppearance.theme
 
     component OutlinedButton: AppButton {
-        filled: false
+        outlined: true
         Layout.fillWidth: true
-
-        Rectangle { // the outline of an outlined button
-            anchors.fill: parent
-            radius: height / 2
-            color: "transparent"
-            border.width: 1
-            border.color: parent.enabled ? page.theme.outline : page.theme.outlineVariant
-        }
     }
 
     component BarAction: AppIconButton {

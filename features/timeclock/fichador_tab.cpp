@@ -412,7 +412,7 @@ QCoro::Task<> FichadorTab::showLegalRecords()
         [repository = m_repository, session = m_session, key = m_moduleKey, from, until] {
             return repository.records(session, from, key, until);
         },
-        m_context.share);
+        m_context.share, m_context.messenger);
     dialog->setHost(m_context.dialogs);
     auto shown = m_context.dialogs->showForResult({LegalRecordsDialog::source(), dialog});
     co_await std::move(shown);

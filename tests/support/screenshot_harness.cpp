@@ -5,12 +5,14 @@
 
 #include <QColor>
 #include <QDir>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -214,6 +216,13 @@ bool saveScreenshot(const QImage &image, const QString &dir, const QString &name
 int lightness(const QImage &image, int x, int y)
 {
     return image.pixelColor(x, y).lightness();
+}
+
+void wheelDown(QQuickWindow *window, QPointF point)
+{
+    QWheelEvent wheel(point, window->mapToGlobal(point), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(window, &wheel);
 }
 
 } // namespace test_support

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPointF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -75,5 +76,8 @@ void showDark(bool dark);
 [[nodiscard]] bool saveScreenshot(const QImage &image, const QString &dir, const QString &name);
 
 [[nodiscard]] int lightness(const QImage &image, int x, int y);
+
+/// One notch of a mouse wheel turned down (towards the user) at `point` of `window`.
+void wheelDown(QQuickWindow *window, QPointF point);
 
 } // namespace test_support

@@ -6,6 +6,8 @@
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
 
+#include <algorithm>
+
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void minimalOfflineDark();
     void drawerButtonToolTip_data();
     void drawerButtonToolTip();
+    void openDrawerKeepsTheWheelAndTheKeys();
 
 private:
     HomeScreen *open(Json capabilities, bool offline);
@@ -299,6 +302,46 @@ void HomePageScreenshotTest::drawerButtonToolTip()
     QTest::mouseMove(m_window.get(), middle);
     QTRY_COMPARE(shownToolTip(m_window.get()), QStringLiteral("Open navigation menu"));
     showDark(false);
+}
+
+void HomePageScreenshotTest::openDrawerKeepsTheWheelAndTheKeys()
+{
+    HomeScreen *shell = open(fullCapabilities(), false);
+    QVERIFY(shell);
+    QVERIFY(show(shell));
+    shell->selectResource(QStringLiteral("notes"));
+    QTRY_VERIFY(item("standInSection") && item("standInSection")->isVisible());
+    QQuickItem *section = item("standInSection");
+    const QPointF right(m_window->width() - 20, m_window->height() / 2.0);
+    wheelDown(m_window.get(), right);
+    QTRY_VERIFY(section->property("contentY").toReal() > 0); // the section scrolls under the wheel
+    section->setProperty("contentY", 0);
+    QTRY_COMPARE(section->property("moving").toBool(), false);
+
+    const auto press = [this](const char *name) {
+        QQuickItem *target = item(name);
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    };
+    press("drawerButton");
+    QTRY_VERIFY(shell->drawerOpen());
+    QQuickItem *panel = item("drawerPanel");
+    QTRY_COMPARE(panel->x(), 0.0);
+    // Neither over the drawer (its list at its end) nor over its scrim does the wheel reach
+    // the section.
+    QQuickItem *tiles = item("drawerList");
+    tiles->setProperty("contentY", std::max(0.0, tiles->property("contentHeight").toReal() - tiles->height()));
+    for (int notch = 0; notch < 3; ++notch) {
+        wheelDown(m_window.get(), tiles->mapToScene(QPointF(tiles->width() / 2, tiles->height() / 2)));
+        wheelDown(m_window.get(), right);
+        QTest::qWait(100);
+    }
+    QTest::qWait(300);
+    QCOMPARE(section->property("contentY").toReal(), 0.0);
+
+    // The keys are the drawer's: Escape closes it.
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!shell->drawerOpen());
 }
 
 QTEST_MAIN(HomePageScreenshotTest)
