@@ -7,6 +7,7 @@
 #include "tests/support/screen_screenshot_test.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
 #include <QBuffer>
 #include <algorithm>
@@ -131,13 +132,6 @@ QString answerOf(const Json &data, const QString &key)
         if (json::textOf(answer, "key") == key)
             return json::textOf(answer, "value");
     return {};
-}
-
-/// Typed key by key into the window's focus item (plain ASCII text).
-void typeText(QWindow *window, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
 }
 
 void collectItems(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
@@ -351,8 +345,7 @@ void WorkReportsScreenshotTest::click(QQuickItem *target)
         if (top < 0 || top + target->height() > form->height())
             form->setProperty("contentY", form->property("contentY").toReal() + top - form->height() / 3);
     }
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
-                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    QVERIFY(clickItem(m_window.get(), target));
 }
 
 void WorkReportsScreenshotTest::showFreeReport(FreeReportScreen *report)
