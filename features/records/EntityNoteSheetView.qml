@@ -31,30 +31,20 @@ Flickable {
             font.weight: Font.Bold
             color: sheet.theme.onSurface
         }
-        TextField {
+        FormTextField {
             id: titleField
             objectName: "titleField"
             width: parent.width
-            placeholderText: "Título"
-            enabled: !sheet.model.saving
-            text: sheet.model.title
-            EnterKey.type: Qt.EnterKeyNext
-            onTextEdited: sheet.model.editTitle(text)
-            onAccepted: contentField.forceActiveFocus()
-            Component.onCompleted: forceActiveFocus()
+            model: sheet.model.titleField
+            enterKeyType: Qt.EnterKeyNext
+            onAccepted: if (contentField.input) contentField.input.forceActiveFocus()
+            Component.onCompleted: if (input) input.forceActiveFocus()
         }
-        TextArea {
+        FormTextField {
             id: contentField
             objectName: "contentField"
             width: parent.width
-            height: Math.min(Math.max(implicitHeight, 4 * 22 + topPadding + bottomPadding),
-                             8 * 22 + topPadding + bottomPadding)
-            placeholderText: "Contenido"
-            enabled: !sheet.model.saving
-            text: sheet.model.content
-            wrapMode: TextEdit.Wrap
-            textFormat: TextEdit.PlainText
-            onTextChanged: sheet.model.editContent(text)
+            model: sheet.model.contentField
         }
         Label {
             objectName: "saveError"

@@ -283,8 +283,12 @@ EntityNoteSheet::EntityNoteSheet(AppContext context, SessionData session, NotesR
                                  std::optional<qint64> clientId, std::optional<qint64> prospectId, QObject *parent)
     : QObject(parent), m_context(std::move(context)), m_session(std::move(session)),
       m_repository(std::move(repository)), m_clientId(clientId), m_prospectId(prospectId),
-      m_tasks(new ScreenTasks(this))
+      m_tasks(new ScreenTasks(this)), m_title(new FormTextFieldModel(this)), m_content(new FormTextFieldModel(this))
 {
+    m_title->setLabel(QStringLiteral("Título"));
+    m_content->setLabel(QStringLiteral("Contenido"));
+    m_content->setLines(4);
+    m_content->setMaxLines(8);
 }
 
 EntityNoteSheet::~EntityNoteSheet() = default;
@@ -314,14 +318,12 @@ bool EntityNoteSheet::shown() const
     return false;
 }
 
-void EntityNoteSheet::editTitle(const QString &text)
+void EntityNoteSheet::setSaving(bool saving)
 {
-    m_title = text;
-}
-
-void EntityNoteSheet::editContent(const QString &text)
-{
-    m_content = text;
+    m_saving = saving;
+    m_title->setEnabled(!saving);
+    m_content->setEnabled(!saving);
+    Q_EMIT formChanged();
 }
 
 void EntityNoteSheet::save()
@@ -335,17 +337,16 @@ QCoro::Task<> EntityNoteSheet::submit()
 {
     if (m_saving)
         co_return;
-    const QString title = m_title.trimmed();
-    const QString content = m_content.trimmed();
+    const QString title = m_title->text().trimmed();
+    const QString content = m_content->text().trimmed();
     if (title.isEmpty() || content.isEmpty()) {
         m_errorText = QStringLiteral("Indica un título y el contenido.");
         Q_EMIT formChanged();
         co_return;
     }
     const QPointer<EntityNoteSheet> self(this);
-    m_saving = true;
     m_errorText.clear();
-    Q_EMIT formChanged();
+    setSaving(true);
     std::optional<Note> saved;
     QString failure;
     try {
@@ -359,7 +360,7 @@ QCoro::Task<> EntityNoteSheet::submit()
     }
     if (!self || !shown())
         co_return;
-    m_saving = false;
+    setSaving(false);
     if (saved) {
         m_context.sheets->close(this, std::any(std::move(*saved)));
         co_return;

@@ -6,6 +6,7 @@
 #include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/screen_tasks.h"
+#include "core/widgets/form_text_field.h"
 
 #include <QColor>
 #include <QList>
@@ -150,8 +151,10 @@ class EntityNoteSheet : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("opened by a profile's activity card")
-    Q_PROPERTY(QString title READ title NOTIFY formChanged)
-    Q_PROPERTY(QString content READ content NOTIFY formChanged)
+    /// "Título", one line.
+    Q_PROPERTY(FormTextFieldModel *titleField READ titleField CONSTANT)
+    /// "Contenido", 4 to 8 lines.
+    Q_PROPERTY(FormTextFieldModel *contentField READ contentField CONSTANT)
     Q_PROPERTY(bool saving READ saving NOTIFY formChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY formChanged)
 
@@ -164,14 +167,12 @@ public:
     [[nodiscard]] static ModalRequest request(AppContext context, SessionData session, std::optional<qint64> clientId,
                                               std::optional<qint64> prospectId);
 
-    [[nodiscard]] QString title() const { return m_title; }
-    [[nodiscard]] QString content() const { return m_content; }
+    [[nodiscard]] FormTextFieldModel *titleField() const { return m_title; }
+    [[nodiscard]] FormTextFieldModel *contentField() const { return m_content; }
     [[nodiscard]] bool saving() const { return m_saving; }
     [[nodiscard]] QString errorText() const { return m_errorText; }
     [[nodiscard]] ScreenTasks *tasks() const { return m_tasks; }
 
-    Q_INVOKABLE void editTitle(const QString &text);
-    Q_INVOKABLE void editContent(const QString &text);
     /// "Guardar nota"; nothing while a save runs.
     Q_INVOKABLE void save();
     /// Checks, saves and closes with the note; ends when done.
@@ -182,6 +183,8 @@ Q_SIGNALS:
 
 private:
     [[nodiscard]] bool shown() const;
+    /// While a save runs the fields take no typing.
+    void setSaving(bool saving);
 
     AppContext m_context;
     SessionData m_session;
@@ -190,8 +193,8 @@ private:
     std::optional<qint64> m_clientId;
     std::optional<qint64> m_prospectId;
     ScreenTasks *m_tasks;
-    QString m_title;
-    QString m_content;
+    FormTextFieldModel *m_title;
+    FormTextFieldModel *m_content;
     bool m_saving = false;
     QString m_errorText;
 };

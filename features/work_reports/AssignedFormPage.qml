@@ -82,16 +82,12 @@ Page {
             }
         }
         delegate: FormFieldView {
-            required property var model
             x: (list.width - width) / 2
             width: page.cardWidth
-            field: model
             checkEnabled: !page.model.locked
-            textEnabled: !page.model.locked
             attachEnabled: !page.model.busy && !page.model.locked
-            onToggled: checked => page.model.setChecked(model.position, checked)
-            onEdited: text => page.model.setText(model.position, text)
-            onAttach: page.model.requestAttach(model.position)
+            onToggled: checked => page.model.setChecked(position, checked)
+            onAttach: page.model.requestAttach(position)
         }
     }
 }

@@ -4,27 +4,40 @@ import QtQuick.Layouts
 import Vantelia.Core.Presentation
 import Vantelia.Core.Widgets
 
-// The control of one form field: a check row, an attachment card or a text input.
+// The control of one form field, a row of a FormFieldListModel: a check row, an attachment
+// card or a text input. The text input is the row's own model, which holds the answer as it
+// stands, so a control built again shows what was typed.
 Item {
     id: root
+    objectName: "formField"
 
-    required property var field
+    required property int position
+    required property string kind
+    required property string label
+    required property string help
+    required property bool checked
+    required property FormTextFieldModel textField
+    required property var files
+    required property bool showsAttach
+    required property string attachLabel
+    required property string attachIcon
     property bool checkEnabled: true
-    property bool textEnabled: true
     property bool attachEnabled: true
     readonly property var theme: AppAppearance.theme
 
     signal toggled(bool checked)
-    signal edited(string text)
     signal attach()
 
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
 
+    Component.onCompleted: Positioning.settle(root)
+
     Loader {
         id: loader
         width: root.width
-        sourceComponent: root.field.kind === "check" ? checkRow
-                       : (root.field.kind === "photo" || root.field.kind === "doc") ? attachCard : textInput
+        sourceComponent: root.kind === "check" ? checkRow
+                       : (root.kind === "photo" || root.kind === "doc") ? attachCard
+                       : root.textField ? textInput : null
     }
 
     Component {
@@ -32,9 +45,9 @@ Item {
         FormCheckRow {
             objectName: "fieldCheck"
             width: root.width
-            text: root.field.label
-            subtitle: root.field.help
-            checked: root.field.checked
+            text: root.label
+            subtitle: root.help
+            checked: root.checked
             enabled: root.checkEnabled
             onActivated: checked => root.toggled(checked)
         }
@@ -59,16 +72,16 @@ Item {
                 spacing: 8
                 Label {
                     Layout.fillWidth: true
-                    text: root.field.label
+                    text: root.label
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.weight: Font.Bold
                     color: root.theme.onSurface
                 }
                 Label {
-                    visible: root.field.help.length > 0
+                    visible: root.help.length > 0
                     Layout.fillWidth: true
-                    text: root.field.help
+                    text: root.help
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: TypeScale.bodySmall
@@ -76,16 +89,16 @@ Item {
                 }
                 AppButton {
                     objectName: "fieldAttach"
-                    visible: root.field.showsAttach
+                    visible: root.showsAttach
                     filled: false
                     outlined: true
-                    iconName: root.field.attachIcon
-                    text: root.field.attachLabel
+                    iconName: root.attachIcon
+                    text: root.attachLabel
                     enabled: root.attachEnabled
                     onClicked: root.attach()
                 }
                 Repeater {
-                    model: root.field.files
+                    model: root.files
                     delegate: Label {
                         required property string modelData
                         Layout.fillWidth: true
@@ -101,38 +114,10 @@ Item {
 
     Component {
         id: textInput
-        ColumnLayout {
+        FormTextField {
+            objectName: "fieldText"
             width: root.width
-            spacing: 4
-            Label {
-                Layout.fillWidth: true
-                text: root.field.label
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font.pixelSize: TypeScale.bodySmall
-                color: root.theme.onSurfaceVariant
-            }
-            TextArea {
-                objectName: "fieldText"
-                Layout.fillWidth: true
-                Layout.maximumHeight: 4 * font.pixelSize * 1.5 + topPadding + bottomPadding
-                placeholderText: root.field.placeholder
-                wrapMode: TextEdit.Wrap
-                enabled: root.textEnabled
-                // Only the first value: edits are stored, not drawn back.
-                Component.onCompleted: text = root.field.text
-                onTextChanged: if (activeFocus) root.edited(text)
-            }
-            Label {
-                visible: root.field.help.length > 0
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                text: root.field.help
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font.pixelSize: TypeScale.bodySmall
-                color: root.theme.onSurfaceVariant
-            }
+            model: root.textField
         }
     }
 }

@@ -13,11 +13,6 @@ Page {
     readonly property var theme: AppAppearance.theme
     readonly property real cardWidth: Math.min(width - 2 * 16, 720)
 
-    component Input: TextField {
-        Layout.fillWidth: true
-        selectByMouse: true
-    }
-
     background: null
     header: ScreenAppBar {
         objectName: "freeReportAppBar"
@@ -147,65 +142,45 @@ Page {
                     }
                 }
             }
-            Label {
-                text: "Tipo de parte"
-                color: page.theme.onSurfaceVariant
-            }
-            ComboBox {
+            FormDropDown {
                 objectName: "templateChoice"
                 Layout.fillWidth: true
-                model: page.model.templateLabels
-                currentIndex: page.model.templateIndex
-                displayText: currentIndex < 0 ? "" : currentText
-                onActivated: index => page.model.chooseTemplate(index)
+                model: page.model.templateChoice
             }
-            Label {
-                text: "Origen"
-                color: page.theme.onSurfaceVariant
-            }
-            ComboBox {
+            FormDropDown {
                 objectName: "originChoice"
                 Layout.fillWidth: true
-                model: page.model.originLabels
-                currentIndex: page.model.originIndex
-                onActivated: index => page.model.chooseOrigin(index)
+                model: page.model.originChoice
             }
-            Input {
+            FormTextField {
                 objectName: "destination"
-                placeholderText: "Destino o empresa *"
-                text: page.model.destination
-                onTextEdited: page.model.destination = text
+                Layout.fillWidth: true
+                model: page.model.destinationField
             }
-            Input {
+            FormTextField {
                 objectName: "contact"
-                placeholderText: "Persona de contacto"
-                text: page.model.contact
-                onTextEdited: page.model.contact = text
+                Layout.fillWidth: true
+                model: page.model.contactField
             }
-            Input {
+            FormTextField {
                 objectName: "address"
-                placeholderText: "Dirección o ubicación"
-                text: page.model.address
-                onTextEdited: page.model.address = text
+                Layout.fillWidth: true
+                model: page.model.addressField
             }
-            Input {
+            FormTextField {
                 objectName: "travelKm"
-                placeholderText: "Kilómetros de desplazamiento"
+                Layout.fillWidth: true
+                model: page.model.travelKmField
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
-                text: page.model.travelKm
-                onTextEdited: page.model.travelKm = text
             }
             Repeater {
                 model: page.model.fields
                 delegate: FormFieldView {
-                    required property var model
                     Layout.fillWidth: true
-                    field: model
                     checkEnabled: !page.model.busy
                     attachEnabled: !page.model.busy
-                    onToggled: checked => page.model.setChecked(model.position, checked)
-                    onEdited: text => page.model.setText(model.position, text)
-                    onAttach: page.model.requestAttach(model.position)
+                    onToggled: checked => page.model.setChecked(position, checked)
+                    onAttach: page.model.requestAttach(position)
                 }
             }
         }

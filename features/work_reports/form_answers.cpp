@@ -22,7 +22,21 @@ QString documentMimeType(const QString &fileName)
     return QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document");
 }
 
-std::vector<FormFieldRow> rows(const std::vector<Json> &fields, FormAnswers &answers, bool canAttach)
+} // namespace form_fields
+
+FormTextFieldModel *FormFieldListModel::textFieldAt(int position)
+{
+    FormTextFieldModel *&field = m_textFields[position];
+    if (!field) {
+        field = new FormTextFieldModel(this);
+        field->setMaxLines(4);
+        connect(field, &FormTextFieldModel::edited, this,
+                [this, position, field] { Q_EMIT textEdited(position, field->text()); });
+    }
+    return field;
+}
+
+void FormFieldListModel::show(const std::vector<Json> &fields, FormAnswers &answers, bool canAttach, bool textEnabled)
 {
     std::vector<FormFieldRow> result;
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -30,7 +44,7 @@ std::vector<FormFieldRow> rows(const std::vector<Json> &fields, FormAnswers &ans
         if (!answers.visible(field))
             continue;
         const Json &answer = answers.valueFor(field);
-        const QString type = typeOf(field);
+        const QString type = form_fields::typeOf(field);
         const bool required = json::isTrue(field, "required");
         FormFieldRow row;
         row.position = int(i);
@@ -41,10 +55,16 @@ std::vector<FormFieldRow> rows(const std::vector<Json> &fields, FormAnswers &ans
         if (required && row.kind != QLatin1String("check"))
             row.label += QStringLiteral(" *");
         row.help = json::textOf(field, "help");
-        row.placeholder = json::textOf(field, "placeholder");
         const Json *value = json::member(answer, "value");
         row.checked = value && value->is_boolean() && value->get<bool>();
-        row.text = value ? json::text(*value) : QString();
+        if (row.kind == QLatin1String("text")) {
+            row.textField = textFieldAt(row.position);
+            row.textField->setLabel(row.label);
+            row.textField->setHint(json::textOf(field, "placeholder"));
+            row.textField->setHelpText(row.help);
+            row.textField->setEnabled(textEnabled);
+            row.textField->setText(value ? json::text(*value) : QString());
+        }
         for (const Json &file : json::objectsOf(answer, "files")) {
             const QString name = json::textOf(file, "name");
             row.files << QStringLiteral("• ") + (name.isEmpty() ? QStringLiteral("Archivo adjunto") : name);
@@ -56,10 +76,8 @@ std::vector<FormFieldRow> rows(const std::vector<Json> &fields, FormAnswers &ans
                                                             : QStringLiteral("attach_file");
         result.push_back(std::move(row));
     }
-    return result;
+    setRows(std::move(result));
 }
-
-} // namespace form_fields
 
 const RowRoles<FormFieldRow> &FormFieldRow::roles()
 {
@@ -68,9 +86,8 @@ const RowRoles<FormFieldRow> &FormFieldRow::roles()
         fieldRole("kind", &FormFieldRow::kind),
         fieldRole("label", &FormFieldRow::label),
         fieldRole("help", &FormFieldRow::help),
-        fieldRole("placeholder", &FormFieldRow::placeholder),
         fieldRole("checked", &FormFieldRow::checked),
-        fieldRole("text", &FormFieldRow::text),
+        fieldRole("textField", &FormFieldRow::textField),
         fieldRole("files", &FormFieldRow::files),
         fieldRole("showsAttach", &FormFieldRow::showsAttach),
         fieldRole("attachLabel", &FormFieldRow::attachLabel),

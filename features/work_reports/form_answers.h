@@ -3,7 +3,9 @@
 #include "core/models/json.h"
 #include "core/presentation/mobile_attachment_reader.h"
 #include "core/presentation/row_list_model.h"
+#include "core/widgets/form_text_field.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -50,10 +52,9 @@ struct FormFieldRow
     /// The label, with " *" for a required text, photo or document field.
     QString label;
     QString help;
-    QString placeholder;
     bool checked = false;
-    /// The text field's value when it was built.
-    QString text;
+    /// The text input of a text field, holding its current answer; null for other kinds.
+    FormTextFieldModel *textField = nullptr;
     /// "• " and each file's name.
     QStringList files;
     bool showsAttach = false;
@@ -65,7 +66,11 @@ struct FormFieldRow
 };
 
 /// The controls of a form's shown fields. Roles: `position`, `kind`, `label`, `help`,
-/// `placeholder`, `checked`, `text`, `files`, `showsAttach`, `attachLabel`, `attachIcon`.
+/// `checked`, `textField`, `files`, `showsAttach`, `attachLabel`, `attachIcon`.
+///
+/// The text inputs live here, one per field position, for as long as the form: a control the
+/// view builds again (scrolled back into a list, or kept by a repeater for the next template)
+/// shows the answer as it stands, never the text of an earlier build.
 class FormFieldListModel : public VANTELIA_ROW_LIST_MODEL(FormFieldRow)
 {
     Q_OBJECT
@@ -78,21 +83,30 @@ public:
         KindRole,
         LabelRole,
         HelpRole,
-        PlaceholderRole,
         CheckedRole,
-        TextRole,
+        TextFieldRole,
         FilesRole,
         ShowsAttachRole,
         AttachLabelRole,
         AttachIconRole
     };
     using RowListModel::RowListModel;
+
+    /// Lists the shown fields as the answers stand, creating the answer of each. `canAttach`
+    /// tells whether the attachment button shows, `textEnabled` whether text can be typed.
+    void show(const std::vector<Json> &fields, FormAnswers &answers, bool canAttach, bool textEnabled);
+
+Q_SIGNALS:
+    /// The user changed the text of the field at `position`.
+    void textEdited(int position, const QString &text);
+
+private:
+    [[nodiscard]] FormTextFieldModel *textFieldAt(int position);
+
+    QHash<int, FormTextFieldModel *> m_textFields;
 };
 
 namespace form_fields {
-/// The rows of the shown fields, creating the answer of each; `canAttach` tells whether the
-/// attachment button shows.
-[[nodiscard]] std::vector<FormFieldRow> rows(const std::vector<Json> &fields, FormAnswers &answers, bool canAttach);
 /// The MIME type of a document by its name's last extension.
 [[nodiscard]] QString documentMimeType(const QString &fileName);
 /// The key of a field (its text form).

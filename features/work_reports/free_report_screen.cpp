@@ -59,14 +59,35 @@ FreeReportScreen::FreeReportScreen(AppContext context, SessionData session, QStr
                                    std::optional<Json> report, FormPickers pickers, QObject *parent)
     : QObject(parent), m_context(std::move(context)), m_session(std::move(session)), m_moduleKey(std::move(moduleKey)),
       m_report(std::move(report)), m_pickers(std::move(pickers)), m_tasks(new ScreenTasks(this)),
-      m_runner(new MobileMutationRunner(this)), m_rows(new FormFieldListModel(this))
+      m_runner(new MobileMutationRunner(this)), m_rows(new FormFieldListModel(this)),
+      m_templateChoice(new FormDropDownModel(this)), m_originChoice(new FormDropDownModel(this)),
+      m_destination(new FormTextFieldModel(this)), m_contact(new FormTextFieldModel(this)),
+      m_address(new FormTextFieldModel(this)), m_travelKm(new FormTextFieldModel(this))
 {
+    m_templateChoice->setLabel(QStringLiteral("Tipo de parte"));
+    m_originChoice->setLabel(QStringLiteral("Origen"));
+    QList<ChoiceOption> originOptions;
+    for (const Origin &origin : origins)
+        originOptions.append({QString::fromUtf8(origin.value), QString::fromUtf8(origin.label), {}});
+    m_originChoice->setOptions(std::move(originOptions));
+    m_destination->setLabel(QStringLiteral("Destino o empresa *"));
+    m_contact->setLabel(QStringLiteral("Persona de contacto"));
+    m_address->setLabel(QStringLiteral("Dirección o ubicación"));
+    m_travelKm->setLabel(QStringLiteral("Kilómetros de desplazamiento"));
+    // A template entry's value is its row: ids are read as the screen reads them.
+    connect(m_templateChoice, &FormDropDownModel::chosen, this,
+            [this](const QString &row) { chooseTemplate(row.toInt()); });
+    connect(m_originChoice, &FormDropDownModel::chosen, this, [this](const QString &value) {
+        m_originType = value.isEmpty() ? QStringLiteral("other") : value;
+        Q_EMIT formChanged();
+    });
+    connect(this, &FreeReportScreen::formChanged, this, &FreeReportScreen::showChoices);
     if (m_report) {
         m_templateId = json::integerOf(*m_report, "template_id");
-        m_destination = json::textOf(*m_report, "manual_destination");
-        m_contact = json::textOf(*m_report, "manual_contact");
-        m_address = json::textOf(*m_report, "manual_address");
-        m_travelKm = json::textOf(*m_report, "travel_km");
+        m_destination->setText(json::textOf(*m_report, "manual_destination"));
+        m_contact->setText(json::textOf(*m_report, "manual_contact"));
+        m_address->setText(json::textOf(*m_report, "manual_address"));
+        m_travelKm->setText(json::textOf(*m_report, "travel_km"));
         m_originType = json::optionalTextOf(*m_report, "origin_type").value_or(QStringLiteral("other"));
         // A correction starts from what was sent, so a template that is no longer offered
         // does not wipe the report's answers.
@@ -76,6 +97,8 @@ FreeReportScreen::FreeReportScreen(AppContext context, SessionData session, QStr
         Q_EMIT busyChanged();
         Q_EMIT formChanged();
     });
+    connect(m_rows, &FormFieldListModel::textEdited, this, &FreeReportScreen::setText);
+    showChoices();
     m_tasks->launch([this] { return loadTemplates(); });
     m_tasks->launch([this] { return loadReports(); });
 }
@@ -149,15 +172,6 @@ QVariantList FreeReportScreen::returnedReports() const
     return rows;
 }
 
-QStringList FreeReportScreen::templateLabels() const
-{
-    QStringList labels;
-    if (m_templates.value())
-        for (const Json &entry : *m_templates.value())
-            labels << json::textOf(entry, "name");
-    return labels;
-}
-
 int FreeReportScreen::templateIndex() const
 {
     if (m_templateId < 1 || !m_templates.value())
@@ -169,20 +183,11 @@ int FreeReportScreen::templateIndex() const
     return -1;
 }
 
-QStringList FreeReportScreen::originLabels()
+void FreeReportScreen::showChoices()
 {
-    QStringList labels;
-    for (const Origin &origin : origins)
-        labels << QString::fromUtf8(origin.label);
-    return labels;
-}
-
-int FreeReportScreen::originIndex() const
-{
-    for (std::size_t i = 0; i < origins.size(); ++i)
-        if (m_originType == QLatin1String(origins[i].value))
-            return int(i);
-    return -1;
+    const int shown = templateIndex();
+    m_templateChoice->setValue(shown < 0 ? QString() : QString::number(shown));
+    m_originChoice->setValue(m_originType);
 }
 
 QString FreeReportScreen::submitLabel() const
@@ -207,6 +212,11 @@ QCoro::Task<> FreeReportScreen::loadTemplates()
         m_templates.finish(ticket, std::move(*templates));
     else
         m_templates.fail(ticket, QString());
+    QList<ChoiceOption> options;
+    if (m_templates.value())
+        for (const Json &entry : *m_templates.value())
+            options.append({QString::number(options.size()), json::textOf(entry, "name"), {}});
+    m_templateChoice->setOptions(std::move(options));
     Q_EMIT templatesChanged();
     if (m_templates.value() && !m_templates.value()->empty() && !m_autoChosen) {
         m_autoChosen = true;
@@ -259,7 +269,7 @@ void FreeReportScreen::selectTemplate(qint64 id)
 
 void FreeReportScreen::refresh()
 {
-    m_rows->setRows(form_fields::rows(m_fieldDefinitions, m_answers, true));
+    m_rows->show(m_fieldDefinitions, m_answers, true, true);
 }
 
 const Json *FreeReportScreen::fieldAt(int position) const
@@ -277,13 +287,9 @@ void FreeReportScreen::chooseTemplate(int index)
         json::parseInteger(json::textOf((*m_templates.value())[std::size_t(index)], "id"));
     if (id)
         selectTemplate(*id);
-}
+    else
+        showChoices(); // the entry stays unchosen
 
-void FreeReportScreen::chooseOrigin(int index)
-{
-    m_originType = index >= 0 && index < int(origins.size()) ? QString::fromUtf8(origins[std::size_t(index)].value)
-                                                             : QStringLiteral("other");
-    Q_EMIT formChanged();
 }
 
 void FreeReportScreen::setChecked(int position, bool checked)
@@ -308,11 +314,11 @@ Json FreeReportScreen::reportFields() const
         const Json *id = json::member(*m_report, "id");
         fields["report_id"] = id ? *id : Json();
     }
-    fields["manual_destination"] = json::ss(m_destination.trimmed());
-    fields["manual_contact"] = json::ss(m_contact.trimmed());
-    fields["manual_address"] = json::ss(m_address.trimmed());
+    fields["manual_destination"] = json::ss(m_destination->text().trimmed());
+    fields["manual_contact"] = json::ss(m_contact->text().trimmed());
+    fields["manual_address"] = json::ss(m_address->text().trimmed());
     fields["origin_type"] = json::ss(m_originType);
-    fields["travel_km"] = json::ss(m_travelKm.trimmed());
+    fields["travel_km"] = json::ss(m_travelKm->text().trimmed());
     const QDateTime now = m_context.clock ? m_context.clock->now().toLocalTime() : QDateTime::currentDateTime();
     fields["arrival_time"] = json::ss(now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
     return fields;
@@ -323,7 +329,7 @@ QCoro::Task<> FreeReportScreen::submit()
     const QPointer<FreeReportScreen> self(this);
     if (busy() || m_confirming || m_templateId < 1)
         co_return;
-    if (m_destination.trimmed().isEmpty()) {
+    if (m_destination->text().trimmed().isEmpty()) {
         if (m_context.messenger)
             m_context.messenger->showMessage(QStringLiteral("Indica el destino o lugar de la intervención."));
         co_return;

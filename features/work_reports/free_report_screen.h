@@ -6,6 +6,8 @@
 #include "core/presentation/mobile_mutation_runner.h"
 #include "core/presentation/screen_state.h"
 #include "core/presentation/screen_tasks.h"
+#include "core/widgets/form_drop_down.h"
+#include "core/widgets/form_text_field.h"
 #include "form_answers.h"
 #include "task_forms_screen.h"
 #include "work_reports_repository.h"
@@ -59,15 +61,14 @@ class FreeReportScreen : public QObject
     Q_PROPERTY(QString templatesMessage READ templatesMessage NOTIFY templatesChanged)
     /// Returned reports of a new report's card: { title, subtitle }.
     Q_PROPERTY(QVariantList returnedReports READ returnedReports NOTIFY reportsChanged)
-    /// Template entries' labels, in order, and the one shown (-1: none).
-    Q_PROPERTY(QStringList templateLabels READ templateLabels NOTIFY templatesChanged)
-    Q_PROPERTY(int templateIndex READ templateIndex NOTIFY formChanged)
-    Q_PROPERTY(QStringList originLabels READ originLabels CONSTANT)
-    Q_PROPERTY(int originIndex READ originIndex NOTIFY formChanged)
-    Q_PROPERTY(QString destination MEMBER m_destination NOTIFY formChanged)
-    Q_PROPERTY(QString contact MEMBER m_contact NOTIFY formChanged)
-    Q_PROPERTY(QString address MEMBER m_address NOTIFY formChanged)
-    Q_PROPERTY(QString travelKm MEMBER m_travelKm NOTIFY formChanged)
+    /// "Tipo de parte": one option per template, in order; shows the applied template.
+    Q_PROPERTY(FormDropDownModel *templateChoice READ templateChoice CONSTANT)
+    /// "Origen": the five origin types.
+    Q_PROPERTY(FormDropDownModel *originChoice READ originChoice CONSTANT)
+    Q_PROPERTY(FormTextFieldModel *destinationField READ destinationField CONSTANT)
+    Q_PROPERTY(FormTextFieldModel *contactField READ contactField CONSTANT)
+    Q_PROPERTY(FormTextFieldModel *addressField READ addressField CONSTANT)
+    Q_PROPERTY(FormTextFieldModel *travelKmField READ travelKmField CONSTANT)
     Q_PROPERTY(FormFieldListModel *fields READ fields CONSTANT)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY formChanged)
@@ -87,10 +88,14 @@ public:
     [[nodiscard]] AsyncSnapshot templatesSnapshot() const { return m_templates.snapshot(); }
     [[nodiscard]] QString templatesMessage() const;
     [[nodiscard]] QVariantList returnedReports() const;
-    [[nodiscard]] QStringList templateLabels() const;
+    /// The row of the applied template among the loaded ones; -1 when none.
     [[nodiscard]] int templateIndex() const;
-    [[nodiscard]] static QStringList originLabels();
-    [[nodiscard]] int originIndex() const;
+    [[nodiscard]] FormDropDownModel *templateChoice() const { return m_templateChoice; }
+    [[nodiscard]] FormDropDownModel *originChoice() const { return m_originChoice; }
+    [[nodiscard]] FormTextFieldModel *destinationField() const { return m_destination; }
+    [[nodiscard]] FormTextFieldModel *contactField() const { return m_contact; }
+    [[nodiscard]] FormTextFieldModel *addressField() const { return m_address; }
+    [[nodiscard]] FormTextFieldModel *travelKmField() const { return m_travelKm; }
     [[nodiscard]] FormFieldListModel *fields() const { return m_rows; }
     [[nodiscard]] bool busy() const { return m_runner->busy(); }
     [[nodiscard]] bool canSubmit() const { return !busy() && m_templateId >= 1; }
@@ -105,10 +110,9 @@ public:
     QCoro::Task<> submit();
     QCoro::Task<> attach(int position);
 
-    Q_INVOKABLE void chooseTemplate(int index);
-    Q_INVOKABLE void chooseOrigin(int index);
     Q_INVOKABLE void setChecked(int position, bool checked);
-    Q_INVOKABLE void setText(int position, const QString &text);
+    /// Stores the text of the field at `position` (what its input sends).
+    void setText(int position, const QString &text);
     Q_INVOKABLE void requestAttach(int position);
     Q_INVOKABLE void requestSubmit();
     /// The app bar's back arrow.
@@ -132,6 +136,10 @@ private:
     [[nodiscard]] const Json *fieldAt(int position) const;
     [[nodiscard]] std::vector<Json> returned() const;
     void refresh();
+    /// The template entry in row `index` was chosen.
+    void chooseTemplate(int index);
+    /// The drop-downs show the applied template and the origin type.
+    void showChoices();
     [[nodiscard]] Json reportFields() const;
 
     AppContext m_context;
@@ -149,10 +157,12 @@ private:
     std::vector<Json> m_fieldDefinitions;
     qint64 m_templateId = 0;
     QString m_originType = QStringLiteral("emergency");
-    QString m_destination;
-    QString m_contact;
-    QString m_address;
-    QString m_travelKm;
+    FormDropDownModel *m_templateChoice;
+    FormDropDownModel *m_originChoice;
+    FormTextFieldModel *m_destination;
+    FormTextFieldModel *m_contact;
+    FormTextFieldModel *m_address;
+    FormTextFieldModel *m_travelKm;
     FormAnswers m_answers;
     bool m_autoChosen = false;
     bool m_confirming = false;

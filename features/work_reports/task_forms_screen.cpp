@@ -157,6 +157,7 @@ AssignedFormScreen::AssignedFormScreen(AppContext context, SessionData session, 
     const Json *saved = json::member(m_form, "data_json");
     m_answers.load(work_reports::decodeList(saved ? *saved : Json()));
     connect(m_runner, &MobileMutationRunner::busyChanged, this, &AssignedFormScreen::busyChanged);
+    connect(m_rows, &FormFieldListModel::textEdited, this, &AssignedFormScreen::setText);
     refresh();
 }
 
@@ -202,7 +203,7 @@ const Json *AssignedFormScreen::fieldAt(int position) const
 
 void AssignedFormScreen::refresh()
 {
-    m_rows->setRows(form_fields::rows(m_fieldDefinitions, m_answers, allows(QStringLiteral("upload_attachment"))));
+    m_rows->show(m_fieldDefinitions, m_answers, allows(QStringLiteral("upload_attachment")), !locked());
 }
 
 void AssignedFormScreen::setChecked(int position, bool checked)

@@ -156,8 +156,9 @@ public:
     QCoro::Task<> attach(int position);
 
     Q_INVOKABLE void setChecked(int position, bool checked);
-    /// Stores the text without redrawing the form.
-    Q_INVOKABLE void setText(int position, const QString &text);
+    /// Stores the text of the field at `position` (what its input sends), without redrawing
+    /// the form.
+    void setText(int position, const QString &text);
     Q_INVOKABLE void requestSaveDraft();
     /// The app bar's back arrow.
     Q_INVOKABLE void goBack()

@@ -487,19 +487,19 @@ void RecordsContactsTest::noteSheet()
     auto shown = m_app->sheets->showForResult(request);
     static_cast<void>(shown);
     auto *sheet = qobject_cast<EntityNoteSheet *>(request.model);
-    sheet->editTitle(QStringLiteral("   "));
-    sheet->editContent(QStringLiteral("Algo"));
+    sheet->titleField()->setText(QStringLiteral("   "));
+    sheet->contentField()->setText(QStringLiteral("Algo"));
     syncWait(sheet->submit());
     QCOMPARE(sheet->errorText(), QStringLiteral("Indica un título y el contenido."));
     QVERIFY(m_fake.requestsTo(QStringLiteral("/staff/notes")).empty());
 
     m_fake.on("POST", QStringLiteral("/staff/notes"), FakeResponse::json(Json{{"message", "Sin permiso"}}, 403));
-    sheet->editTitle(QStringLiteral(" Visita "));
+    sheet->titleField()->setText(QStringLiteral(" Visita "));
     syncWait(sheet->submit());
     QCOMPARE(m_app->sheets->depth(), 1);
     QVERIFY(!sheet->errorText().isEmpty());
     QVERIFY(sheet->errorText() != QStringLiteral("Indica un título y el contenido."));
-    QCOMPARE(sheet->title(), QStringLiteral(" Visita "));
+    QCOMPARE(sheet->titleField()->text(), QStringLiteral(" Visita "));
 
     m_fake.on("POST", QStringLiteral("/staff/notes"),
               FakeResponse::json(Json{{"data", {{"id", 30}, {"title", "Visita"}, {"content", "Algo"}}}}));

@@ -416,7 +416,7 @@ void RecordsScreenshotTest::noteSheet()
     auto *sheet = qobject_cast<EntityNoteSheet *>(request.model);
     auto shown = m_app->sheets->showForResult(request);
     static_cast<void>(shown);
-    sheet->editTitle(QStringLiteral(" "));
+    sheet->titleField()->setText(QStringLiteral(" "));
     syncWait(sheet->submit());
     QTRY_VERIFY(item("saveError") && item("saveError")->isVisible());
     QVERIFY(shoot(dark ? QStringLiteral("record_note_sheet_dark") : QStringLiteral("record_note_sheet_light")));

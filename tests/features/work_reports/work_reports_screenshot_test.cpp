@@ -7,6 +7,7 @@
 #include "tests/support/screen_screenshot_test.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
 #include <QBuffer>
 #include <algorithm>
@@ -108,6 +109,39 @@ Json formWith(const char *status, const char *note)
     return form;
 }
 
+/// `count` text fields "Campo 1" … keyed "f1" ….
+Json textFields(int count)
+{
+    Json fields = Json::array();
+    for (int i = 1; i <= count; ++i)
+        fields.push_back(Json{{"key", json::ss(QStringLiteral("f%1").arg(i))},
+                              {"type", "text"},
+                              {"label", json::ss(QStringLiteral("Campo %1").arg(i))}});
+    return fields;
+}
+
+Json templateOf(int id, const char *name, const Json &fields)
+{
+    return Json{{"id", id}, {"name", name}, {"structure_json", json::ss(json::dump(fields))}};
+}
+
+/// The answer's value under `key`; empty when there is none.
+QString answerOf(const Json &data, const QString &key)
+{
+    for (const Json &answer : data)
+        if (json::textOf(answer, "key") == key)
+            return json::textOf(answer, "value");
+    return {};
+}
+
+void collectItems(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
+{
+    if (item->objectName() == name)
+        found << item;
+    for (QQuickItem *child : item->childItems())
+        collectItems(child, name, found);
+}
+
 } // namespace
 
 /// Renders the route-execution screens under a display server, in both themes.
@@ -121,6 +155,10 @@ private Q_SLOTS:
     void cleanupTestCase() { endCase(); }
     void screens_data();
     void screens();
+    void typedTextSurvivesScrolling();
+    void templateSwitchEmptiesFields();
+    void filledFreeReport_data() { screens_data(); }
+    void filledFreeReport();
 
 private:
     SessionData session() const;
@@ -132,6 +170,10 @@ private:
                                  [](const RecordedRequest &r) { return r.target.contains("/tiles/"); }));
     }
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
+    /// The control shown for the field at `position`; null while it is not built.
+    QQuickItem *fieldAt(int position) const;
+    void click(QQuickItem *target);
+    void showFreeReport(FreeReportScreen *report);
 
     std::unique_ptr<SectionLink> m_link;
     std::shared_ptr<RouteTileSource> m_tiles;
@@ -282,6 +324,134 @@ void WorkReportsScreenshotTest::screens()
             QTRY_VERIFY(item("returnedCard") && item("returnedCard")->isVisible());
         QVERIFY(shoot(correcting ? QStringLiteral("free_report_correcting") : QStringLiteral("free_report_new"), dark));
     }
+}
+
+QQuickItem *WorkReportsScreenshotTest::fieldAt(int position) const
+{
+    QList<QQuickItem *> fields;
+    collectItems(m_window->contentItem(), QStringLiteral("formField"), fields);
+    for (QQuickItem *field : fields)
+        if (field->property("position").toInt() == position && field->isVisible())
+            return field;
+    return nullptr;
+}
+
+void WorkReportsScreenshotTest::click(QQuickItem *target)
+{
+    QVERIFY(target);
+    // Scrolled into the window first, as a person would.
+    if (auto *form = item(QStringLiteral("freeReportForm")); form && form->isAncestorOf(target)) {
+        const qreal top = target->mapToItem(form, QPointF()).y();
+        if (top < 0 || top + target->height() > form->height())
+            form->setProperty("contentY", form->property("contentY").toReal() + top - form->height() / 3);
+    }
+    QVERIFY(clickItem(m_window.get(), target));
+}
+
+void WorkReportsScreenshotTest::showFreeReport(FreeReportScreen *report)
+{
+    m_window.reset();
+    m_app->navigator->replaceAll({FreeReportScreen::pageSource(), report});
+    QVERIFY(show(report, FreeReportScreen::pageSource()));
+    QTRY_VERIFY(item("freeReportForm") && item("freeReportForm")->isVisible());
+}
+
+void WorkReportsScreenshotTest::typedTextSurvivesScrolling()
+{
+    const Json fields = textFields(30);
+    Json form{{"id", 501}, {"point_id", 11}, {"template_name_snapshot", "Inspección"},
+              {"structure_json_snapshot", json::ss(json::dump(fields))}, {"data_json", "[]"}};
+    auto *screen = new AssignedFormScreen(m_app->context, session(), QStringLiteral("work_reports"), 101, form,
+                                          everyOperation());
+    m_window.reset();
+    m_app->navigator->replaceAll({AssignedFormScreen::pageSource(), screen});
+    QVERIFY(show(screen, AssignedFormScreen::pageSource()));
+    QTRY_VERIFY(fieldAt(2));
+
+    click(findItem(fieldAt(2), QStringLiteral("input")));
+    typeText(m_window.get(), QStringLiteral("Hola"));
+    QCOMPARE(answerOf(screen->data(), QStringLiteral("f3")), QStringLiteral("Hola"));
+
+    // Far enough that the list lets the control go, then back: it is built again.
+    auto *list = item(QStringLiteral("fieldList"));
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    QTRY_VERIFY(fieldAt(29) && !fieldAt(2));
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    QTRY_VERIFY(fieldAt(2));
+    QQuickItem *input = findItem(fieldAt(2), QStringLiteral("input"));
+    QCOMPARE(input->property("text").toString(), QStringLiteral("Hola"));
+
+    // The next keystroke adds to the answer rather than replacing it.
+    click(input);
+    QTest::keyClick(m_window.get(), Qt::Key_End);
+    typeText(m_window.get(), QStringLiteral(" y"));
+    QCOMPARE(input->property("text").toString(), QStringLiteral("Hola y"));
+    QCOMPARE(answerOf(screen->data(), QStringLiteral("f3")), QStringLiteral("Hola y"));
+    QCOMPARE(answerOf(screen->data(), QStringLiteral("f4")), QString());
+}
+
+void WorkReportsScreenshotTest::templateSwitchEmptiesFields()
+{
+    const QString key = QStringLiteral("/staff/modules/work_reports/");
+    m_fake.on("GET", key + "free_templates",
+              FakeResponse::json({{"data", {{"templates", Json::array({templateOf(1, "Reparación", textFields(3)),
+                                                                       templateOf(2, "Revisión", textFields(3))})}}}}));
+    m_fake.on("GET", key + "free_reports", FakeResponse::json({{"data", {{"reports", Json::array()}}}}));
+    auto *report = new FreeReportScreen(m_app->context, session(), QStringLiteral("work_reports"), std::nullopt);
+    showFreeReport(report);
+    QTRY_VERIFY(fieldAt(2));
+    for (int position : {0, 2}) {
+        click(findItem(fieldAt(position), QStringLiteral("input")));
+        typeText(m_window.get(), QStringLiteral("Bomba"));
+    }
+    QCOMPARE(answerOf(report->data(), QStringLiteral("f3")), QStringLiteral("Bomba"));
+
+    // Another template through its drop-down, then back to the first: empty both times.
+    for (const char *option : {"option_1", "option_0"}) {
+        click(findItem(item(QStringLiteral("templateChoice")), QStringLiteral("comboBox")));
+        QTRY_VERIFY(item(QLatin1String(option)) && item(QLatin1String(option))->isVisible());
+        click(item(QLatin1String(option)));
+        QTRY_COMPARE(report->templateId(), QLatin1String(option) == QLatin1String("option_1") ? 2 : 1);
+        for (int position = 0; position < 3; ++position) {
+            QTRY_VERIFY(fieldAt(position));
+            QCOMPARE(findItem(fieldAt(position), QStringLiteral("input"))->property("text").toString(), QString());
+            QCOMPARE(answerOf(report->data(), QStringLiteral("f%1").arg(position + 1)), QString());
+        }
+    }
+}
+
+void WorkReportsScreenshotTest::filledFreeReport()
+{
+    QFETCH(bool, dark);
+    m_system.setDark(dark);
+    const QString key = QStringLiteral("/staff/modules/work_reports/");
+    const Json fields = Json::array({Json{{"key", "trabajo"}, {"type", "text"}, {"label", "Trabajo realizado"},
+                                          {"placeholder", "Qué se hizo"}, {"help", "Piezas y tiempos."}, {"required", true}},
+                                     Json{{"key", "ok"}, {"type", "check"}, {"label", "Cliente conforme"}}});
+    m_fake.on("GET", key + "free_templates",
+              FakeResponse::json({{"data", {{"templates", Json::array({templateOf(1, "Reparación", fields)})}}}}));
+    m_fake.on("GET", key + "free_reports", FakeResponse::json({{"data", {{"reports", Json::array()}}}}));
+    auto *report = new FreeReportScreen(m_app->context, session(), QStringLiteral("work_reports"), std::nullopt);
+    showFreeReport(report);
+    QTRY_VERIFY(fieldAt(0));
+    // Typed as a person would, so the labels are seen over text, not over hints.
+    const std::pair<const char *, const char *> typed[] = {{"destination", "Comunidad Las Fuentes"},
+                                                           {"contact", "Marta Gil"},
+                                                           {"address", "Calle Predicadores 40"},
+                                                           {"travelKm", "12,5"}};
+    for (const auto &[name, text] : typed) {
+        click(findItem(item(QLatin1String(name)), QStringLiteral("input")));
+        typeText(m_window.get(), QString::fromUtf8(text));
+    }
+    click(findItem(fieldAt(0), QStringLiteral("input")));
+    typeText(m_window.get(), QStringLiteral("Cambio de bomba"));
+    QCOMPARE(report->destinationField()->text(), QStringLiteral("Comunidad Las Fuentes"));
+    QCOMPARE(report->travelKmField()->text(), QStringLiteral("12,5"));
+    for (const char *name : {"destination", "contact", "address", "travelKm"}) {
+        QQuickItem *label = findItem(item(QLatin1String(name)), QStringLiteral("label"));
+        QVERIFY(label && label->isVisible() && !label->property("text").toString().isEmpty());
+    }
+    QVERIFY(shoot(QStringLiteral("free_report_filled"), dark));
 }
 
 QTEST_MAIN(WorkReportsScreenshotTest)

@@ -911,7 +911,7 @@ void WorkReportsTest::formFields()
     QCOMPARE(labelsOf(form->fields()), (QStringList{"Revisado", "Foto *"}));
     form->setChecked(0, true);
     QCOMPARE(labelsOf(form->fields()), (QStringList{"Revisado", "Observaciones *", "Foto *"}));
-    QCOMPARE(form->fields()->rowAt(1).text, QStringLiteral("antes"));
+    QCOMPARE(form->fields()->rowAt(1).textField->text(), QStringLiteral("antes"));
     form->setText(1, QStringLiteral("ahora"));
     form->setChecked(0, false);
     QCOMPARE(labelsOf(form->fields()), (QStringList{"Revisado", "Foto *"}));
@@ -981,7 +981,7 @@ void WorkReportsTest::draftKeepsListCurrent()
     // Reopened, the form shows what was saved.
     list->openAt(0);
     form = qobject_cast<AssignedFormScreen *>(m_app->navigator->topModel());
-    QCOMPARE(form->fields()->rowAt(0).text, QStringLiteral("borrador"));
+    QCOMPARE(form->fields()->rowAt(0).textField->text(), QStringLiteral("borrador"));
     syncWait(form->submit());
     QCOMPARE(m_app->navigator->topModel(), list);
     QCOMPARE(json::textOf(*mine(path("submit_delivery")).front().json, "assignment_id"), QStringLiteral("5"));
@@ -1114,10 +1114,10 @@ void WorkReportsTest::freeReportOpening()
     FreeReportScreen *one = openFreeReport(Json::array({Json{{"id", "4"}, {"name", 12}}}));
     QCOMPARE(one->templateId(), 4);
     QCOMPARE(one->templateIndex(), 0);
-    QCOMPARE(one->templateLabels(), QStringList{"12"});
+    QCOMPARE(one->templateChoice()->displayText(), QStringLiteral("12"));
     QCOMPARE(one->fields()->rowCount(), 0);
     QCOMPARE(one->originType(), QStringLiteral("emergency"));
-    QCOMPARE(one->originIndex(), 0);
+    QCOMPARE(one->originChoice()->displayText(), QStringLiteral("Emergencia"));
     QVERIFY(one->canSubmit());
     QCOMPARE(one->title(), QStringLiteral("Registrar parte libre"));
 }
@@ -1147,7 +1147,7 @@ void WorkReportsTest::freeReportSubmitChecks()
     QFETCH(QString, message);
     FreeReportScreen *screen =
         openFreeReport(Json::array({Json{{"id", 1}, {"name", "Reparación"}, {"structure_json", json::ss(json::dump(fields))}}}));
-    screen->setProperty("destination", destination);
+    screen->destinationField()->setText(destination);
     screen->requestSubmit();
     QCOMPARE(m_app->messenger->text(), message);
     QCOMPARE(m_app->dialogs->depth(), message.isEmpty() ? 1 : 0);
@@ -1170,9 +1170,9 @@ void WorkReportsTest::freeReportSend()
     m_fake.on("POST", path("submit_free_report"),
               std::vector<FakeResponse>{FakeResponse::json({{"message", "Plantilla cerrada"}}, 422),
                                         FakeResponse::json({{"data", Json::object()}})});
-    screen->setProperty("destination", QStringLiteral("  Nave 4 "));
-    screen->setProperty("travelKm", QStringLiteral(" 12,5 "));
-    screen->chooseOrigin(2);
+    screen->destinationField()->setText(QStringLiteral("  Nave 4 "));
+    screen->travelKmField()->setText(QStringLiteral(" 12,5 "));
+    screen->originChoice()->choose(2);
     screen->setText(0, QStringLiteral("Bomba"));
     const auto confirm = [&] {
         screen->requestSubmit();
@@ -1211,17 +1211,19 @@ void WorkReportsTest::freeReportTemplateSwitching()
          Json{{"id", "dos"}, {"name", "Roto"}}, Json{{"id", 5}, {"name", "Sin estructura"}, {"structure_json", "{}"}}}));
     QCOMPARE(screen->templateId(), 1);
     screen->setText(0, QStringLiteral("algo"));
-    screen->chooseTemplate(1);
+    screen->templateChoice()->choose(1);
     QCOMPARE(screen->templateId(), 2);
     QCOMPARE(keysOfAnswers(screen->data()), QStringList{"c"});
-    screen->chooseTemplate(0);
+    screen->templateChoice()->choose(0);
     QCOMPARE(json::textOf(screen->data()[0], "value"), QString());
-    screen->chooseTemplate(2); // an id that is no whole number does nothing
+    QCOMPARE(screen->fields()->rowAt(0).textField->text(), QString());
+    screen->templateChoice()->choose(2); // an id that is no whole number does nothing
     QCOMPARE(screen->templateId(), 1);
-    screen->chooseTemplate(3);
+    QCOMPARE(screen->templateChoice()->displayText(), QStringLiteral("A"));
+    screen->templateChoice()->choose(3);
     QCOMPARE(screen->templateId(), 5);
     QCOMPARE(screen->fields()->rowCount(), 0);
-    screen->chooseOrigin(-1);
+    screen->originChoice()->choose(4);
     QCOMPARE(screen->originType(), QStringLiteral("other"));
 }
 
@@ -1240,11 +1242,11 @@ void WorkReportsTest::freeReportCorrection()
     QCOMPARE(screen->reviewNote(), QStringLiteral("Corrección solicitada: Faltan piezas"));
     QCOMPARE(screen->originType(), QStringLiteral("other"));
     QCOMPARE(screen->templateIndex(), 1);
-    QCOMPARE(screen->fields()->rowAt(0).text, QStringLiteral("Cambio de bomba"));
+    QCOMPARE(screen->fields()->rowAt(0).textField->text(), QStringLiteral("Cambio de bomba"));
     QCOMPARE(keysOfAnswers(screen->data()), (QStringList{"t", "viejo", "n"}));
     QVERIFY(screen->returnedReports().isEmpty());
     // Another template clears them.
-    screen->chooseTemplate(0);
+    screen->templateChoice()->choose(0);
     QVERIFY(screen->data().empty());
 
     // The template is gone, or the templates failed: the report's answers are still sent.
@@ -1264,7 +1266,7 @@ void WorkReportsTest::freeReportCorrection()
         QCOMPARE(orphan->templateIndex(), -1);
         QCOMPARE(orphan->fields()->rowCount(), 0);
         QVERIFY(orphan->canSubmit());
-        orphan->setProperty("destination", QStringLiteral("Nave"));
+        orphan->destinationField()->setText(QStringLiteral("Nave"));
         orphan->requestSubmit();
         qobject_cast<FreeReportConfirmDialog *>(m_app->dialogs->topModel())->answer(true);
         waitSettled(orphan->tasks());
@@ -1296,7 +1298,7 @@ void WorkReportsTest::freeReportReturnedCard()
     auto *correction = qobject_cast<FreeReportScreen *>(m_app->navigator->topModel());
     QVERIFY(correction && correction->correcting());
     QCOMPARE(correction->originType(), QStringLiteral("recurring"));
-    QCOMPARE(correction->property("destination").toString(), QStringLiteral("Nave"));
+    QCOMPARE(correction->destinationField()->text(), QStringLiteral("Nave"));
     waitSettled(correction->tasks());
 }
 
