@@ -105,6 +105,8 @@ private:
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
     QPoint centreOf(QQuickItem *it) const { return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint(); }
     QQuickItem *cardTitled(const QString &name, const QString &title) const;
+    /// Presses at `at` and moves the held mouse `count` times by `step`; where it ends.
+    QPoint pressAndMove(QPoint at, QPoint step, int count);
     /// The indexes of the kanban columns drawn tinted.
     QList<int> tintedColumns() const;
     void shot(const QString &name, bool dark);
@@ -199,6 +201,17 @@ QQuickItem *TasksScreenshotTest::cardTitled(const QString &name, const QString &
     return walk(m_window->contentItem());
 }
 
+QPoint TasksScreenshotTest::pressAndMove(QPoint at, QPoint step, int count)
+{
+    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, at);
+    for (int i = 0; i < count; ++i) {
+        at += step;
+        QTest::mouseMove(m_window.get(), at);
+        QTest::qWait(16);
+    }
+    return at;
+}
+
 QList<int> TasksScreenshotTest::tintedColumns() const
 {
     QList<int> tinted;
@@ -266,13 +279,7 @@ void TasksScreenshotTest::kanbanDragAndDrop()
     const qreal boardBefore = board->property("contentX").toReal();
 
     // A held press moves the card: the column and the board do not flick.
-    QPoint at = centreOf(card);
-    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, at);
-    for (int i = 0; i < 6; ++i) {
-        at += QPoint(10, 4);
-        QTest::mouseMove(m_window.get(), at);
-        QTest::qWait(16);
-    }
+    QPoint at = pressAndMove(centreOf(card), QPoint(10, 4), 6);
     QQuickItem *ghost = item("kanbanGhost");
     QTRY_VERIFY(ghost->isVisible());
     QCOMPARE(ghost->width(), 250.0);
@@ -315,13 +322,7 @@ void TasksScreenshotTest::dragCarriesItsTaskWhileCardsMove()
     tab->dropOn(1, 2);
     QTRY_COMPARE(m_fake.requestsTo("/staff/tasks/2/step").size(), 1u);
 
-    QPoint at = centreOf(cardTitled(QStringLiteral("kanbanCard"), held));
-    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, at);
-    for (int i = 0; i < 6; ++i) {
-        at += QPoint(10, 4);
-        QTest::mouseMove(m_window.get(), at);
-        QTest::qWait(16);
-    }
+    QPoint at = pressAndMove(centreOf(cardTitled(QStringLiteral("kanbanCard"), held)), QPoint(10, 4), 6);
     QTRY_VERIFY(item("kanbanGhost")->isVisible());
     QTRY_VERIFY(tab->workspace()->tasks[1].isDone());
     QCOMPARE(tab->visible().size(), 5u);
@@ -351,13 +352,7 @@ void TasksScreenshotTest::kanbanPulledReloads()
     // Pulled down from the free part of a column, below its cards.
     QQuickItem *column = item("columnCards");
     const qreal below = std::min(column->height() - 200, column->property("contentHeight").toReal() + 20);
-    QPoint at = column->mapToScene(QPointF(column->width() / 2, below)).toPoint();
-    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, at);
-    for (int i = 0; i < 12; ++i) {
-        at += QPoint(0, 15);
-        QTest::mouseMove(m_window.get(), at);
-        QTest::qWait(16);
-    }
+    QPoint at = pressAndMove(column->mapToScene(QPointF(column->width() / 2, below)).toPoint(), QPoint(0, 15), 12);
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);
     QTRY_COMPARE(m_fake.requestsTo("/staff/tasks").size(), 2u);
     QTRY_VERIFY(!tab->snapshot().waiting);
@@ -388,13 +383,7 @@ void TasksScreenshotTest::dropOnOwnColumnSendsNothing()
     tab->setView(QStringLiteral("kanban"));
     QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
     QQuickItem *card = cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén"));
-    QPoint at = centreOf(card);
-    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, at);
-    for (int i = 0; i < 5; ++i) {
-        at += QPoint(0, -12);
-        QTest::mouseMove(m_window.get(), at);
-        QTest::qWait(16);
-    }
+    QPoint at = pressAndMove(centreOf(card), QPoint(0, -12), 5);
     QTRY_VERIFY(item("kanbanGhost")->isVisible());
     QCOMPARE(tintedColumns(), QList<int>{});
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);
@@ -410,13 +399,7 @@ void TasksScreenshotTest::noDragWithoutRight()
     tab->setView(QStringLiteral("kanban"));
     QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
     QQuickItem *card = cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén"));
-    QPoint at = centreOf(card);
-    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, at);
-    for (int i = 0; i < 6; ++i) {
-        at += QPoint(20, 0);
-        QTest::mouseMove(m_window.get(), at);
-        QTest::qWait(16);
-    }
+    QPoint at = pressAndMove(centreOf(card), QPoint(20, 0), 6);
     QVERIFY(!item("kanbanGhost")->isVisible());
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);
     QTest::qWait(100);
