@@ -59,6 +59,7 @@ TasksRepository::TasksRepository(std::shared_ptr<SecureStorage> storage, std::sh
 
 QCoro::Task<TaskWorkspace> TasksRepository::workspace(SessionData session) const
 {
+    const TasksRepository repository = *this; // the wait may outlive this object
     bool offline = false;
     TaskWorkspace workspace;
     try {
@@ -66,9 +67,9 @@ QCoro::Task<TaskWorkspace> TasksRepository::workspace(SessionData session) const
         const Json answer = co_await std::move(request);
         std::vector<Json> rows = rowsOf(answer);
         std::vector<Task> tasks = decodeTasks(rows);
-        auto write = m_cache->write(session, collectionName(), std::move(rows));
+        auto write = repository.m_cache->write(session, collectionName(), std::move(rows));
         co_await std::move(write);
-        auto pending = pendingTasks(session);
+        auto pending = repository.pendingTasks(session);
         workspace.tasks = merged(co_await std::move(pending), std::move(tasks));
         for (const Json &row : json::objectsOf(answer, "steps")) {
             TaskFlowStep step = TaskFlowStep::fromJson(row);
@@ -81,7 +82,7 @@ QCoro::Task<TaskWorkspace> TasksRepository::workspace(SessionData session) const
         offline = true;
     }
     if (offline) {
-        auto copy = fromDeviceCopy(session);
+        auto copy = repository.fromDeviceCopy(session);
         co_return co_await std::move(copy);
     }
     co_return workspace;
@@ -166,6 +167,7 @@ QCoro::Task<Task> TasksRepository::create(SessionData session, TaskDraft draft,
                                           std::optional<qint64> clientId, std::optional<qint64> prospectId,
                                           QString operationId) const
 {
+    const std::shared_ptr<MutationOutbox> outbox = m_outbox; // the wait may outlive this object
     const Json sent = body(draft, clientId, prospectId);
     // Known before the attempt: a queued replay must carry the same id, in case the server did
     // commit the creation that timed out here.
@@ -183,7 +185,7 @@ QCoro::Task<Task> TasksRepository::create(SessionData session, TaskDraft draft,
         if (!isTransient(failure))
             throw;
     }
-    auto enqueue = m_outbox->enqueue(session, sent, createRoute(), operationId);
+    auto enqueue = outbox->enqueue(session, sent, createRoute(), operationId);
     const PendingMutation entry = co_await std::move(enqueue);
     co_return Task::pending(draft.title, draft.description, draft.priority, entry.localState());
 }

@@ -115,6 +115,13 @@ bool Navigator::pop(std::optional<std::any> value)
     return true;
 }
 
+bool Navigator::close(const QObject *page, std::optional<std::any> value)
+{
+    if (page == nullptr || topModel() != page)
+        return false;
+    return pop(std::move(value));
+}
+
 bool Navigator::back()
 {
     return pop(std::nullopt);

@@ -56,6 +56,11 @@ public:
     void replaceAll(NavigatorPage page);
     /// The top page leaves with `value`. False when it is the only page.
     bool pop(std::optional<std::any> value = std::nullopt);
+    /// The page whose model is `page` leaves with `value`, when it is still the top page. A
+    /// screen that closes itself after a wait calls this: by then the user may have left it
+    /// (its model lives on while the view animates it out), and a plain `pop` would close the
+    /// page below. False, and nothing changes, when another page is on top or `page` is gone.
+    bool close(const QObject *page, std::optional<std::any> value = std::nullopt);
 
     /// Back: the top page leaves without a value (not the last page).
     Q_INVOKABLE bool back();

@@ -154,12 +154,13 @@ qint64 AppLockStore::lockoutAfter(qint64 failures) const
 
 QCoro::Task<> AppLockStore::configure(QString destinationId, QString pin) const
 {
+    const AppLockStore store = *this; // the wait may outlive this object
     if (!isSixDigits(pin))
         throw InvalidPinException();
     QByteArray salt(saltLength, Qt::Uninitialized);
     for (char &byte : salt)
         byte = char(QRandomGenerator::system()->bounded(256));
-    const QString digest = co_await hash(pin, salt);
+    const QString digest = co_await store.hash(pin, salt);
 
     Json record = Json::object();
     record["salt"] = salt.toBase64(base64Url).toStdString();
@@ -170,51 +171,52 @@ QCoro::Task<> AppLockStore::configure(QString destinationId, QString pin) const
 
     const QString key = SessionStore::appLockKey(destinationId);
     const KeyedLocks::Guard guard = co_await KeyedLocks::shared().lock(key);
-    co_await m_storage->write(key, json::dump(record));
+    co_await store.m_storage->write(key, json::dump(record));
 }
 
 QCoro::Task<AppLockResult> AppLockStore::verify(QString destinationId, QString pin) const
 {
+    const AppLockStore store = *this; // the wait may outlive this object
     const QString key = SessionStore::appLockKey(destinationId);
     // Every screen builds its own store: the lock is the process's, per record key.
     const KeyedLocks::Guard guard = co_await KeyedLocks::shared().lock(key);
 
-    StoredRecord stored = co_await read(key);
+    StoredRecord stored = co_await store.read(key);
     if (stored.state == PinRecordState::missing)
         co_return AppLockResult{};
     if (stored.state == PinRecordState::unreadable)
         throw AppLockRecordException();
     Json &record = stored.object;
 
-    const qint64 now = nowMs();
+    const qint64 now = store.nowMs();
     const qint64 lockedUntil = json::integerOf(record, "locked_until");
     if (now < lockedUntil) {
         // An end further ahead than any lock-out comes from a clock that was set back: it ends
         // after the longest lock-out from now, kept so that it does not move with the clock.
-        const qint64 latest = now + m_settings.longestLockout.count();
+        const qint64 latest = now + store.m_settings.longestLockout.count();
         if (lockedUntil <= latest)
             co_return AppLockResult{false, true, lockedUntil};
         record["locked_until"] = latest;
-        co_await m_storage->write(key, json::dump(record));
+        co_await store.m_storage->write(key, json::dump(record));
         co_return AppLockResult{false, true, latest};
     }
 
-    const QString computed = co_await hash(pin, stored.salt);
+    const QString computed = co_await store.hash(pin, stored.salt);
     wipe(stored.salt);
     if (sameText(computed, json::textOf(record, "hash"))) {
         record["failures"] = 0;
         record["locked_until"] = 0;
-        co_await m_storage->write(key, json::dump(record));
+        co_await store.m_storage->write(key, json::dump(record));
         co_return AppLockResult{true, true, 0};
     }
 
     const qint64 previous = json::integerOf(record, "failures");
     const qint64 failures = previous < std::numeric_limits<qint64>::max() ? previous + 1 : previous;
-    const qint64 lockout = lockoutAfter(failures);
+    const qint64 lockout = store.lockoutAfter(failures);
     const qint64 newLockedUntil = lockout > 0 ? now + lockout : 0;
     record["failures"] = failures;
     record["locked_until"] = newLockedUntil;
-    co_await m_storage->write(key, json::dump(record));
+    co_await store.m_storage->write(key, json::dump(record));
     co_return AppLockResult{false, true, newLockedUntil > now ? newLockedUntil : 0};
 }
 
@@ -231,7 +233,8 @@ QCoro::Task<bool> AppLockStore::isConfigured(QString destinationId) const
 
 QCoro::Task<> AppLockStore::clear(QString destinationId) const
 {
+    const AppLockStore store = *this; // the wait may outlive this object
     const QString key = SessionStore::appLockKey(destinationId);
     const KeyedLocks::Guard guard = co_await KeyedLocks::shared().lock(key);
-    co_await m_storage->remove(key);
+    co_await store.m_storage->remove(key);
 }

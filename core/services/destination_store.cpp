@@ -16,7 +16,8 @@ QCoro::Task<> DestinationStore::writeList(const std::vector<CrmDestination> &des
 
 QCoro::Task<std::vector<CrmDestination>> DestinationStore::loadAll() const
 {
-    const std::optional<QString> stored = co_await m_preferences->getString(QString::fromLatin1(listKey));
+    const DestinationStore store = *this; // the wait may outlive this object
+    const std::optional<QString> stored = co_await store.m_preferences->getString(QString::fromLatin1(listKey));
     if (!stored || stored->isEmpty())
         co_return {};
     const std::optional<Json> value = json::parse(*stored);
@@ -39,7 +40,7 @@ QCoro::Task<std::vector<CrmDestination>> DestinationStore::loadAll() const
     if (changed) {
         bool written = true;
         try {
-            co_await writeList(kept);
+            co_await store.writeList(kept);
         } catch (...) {
             written = false;
         }
@@ -51,10 +52,11 @@ QCoro::Task<std::vector<CrmDestination>> DestinationStore::loadAll() const
 
 QCoro::Task<std::optional<CrmDestination>> DestinationStore::loadActive() const
 {
-    const std::optional<QString> id = co_await m_preferences->getString(QString::fromLatin1(activeKey));
+    const DestinationStore store = *this; // the wait may outlive this object
+    const std::optional<QString> id = co_await store.m_preferences->getString(QString::fromLatin1(activeKey));
     if (!id || id->isEmpty())
         co_return std::nullopt;
-    for (CrmDestination &destination : co_await loadAll()) {
+    for (CrmDestination &destination : co_await store.loadAll()) {
         if (destination.id == *id)
             co_return std::move(destination);
     }
@@ -63,16 +65,17 @@ QCoro::Task<std::optional<CrmDestination>> DestinationStore::loadActive() const
 
 QCoro::Task<> DestinationStore::saveAll(std::vector<CrmDestination> destinations, std::optional<QString> activeId) const
 {
-    co_await writeList(destinations);
+    const DestinationStore store = *this; // the wait may outlive this object
+    co_await store.writeList(destinations);
     std::optional<QString> id = activeId;
     if (!id) {
-        if (const auto active = co_await loadActive())
+        if (const auto active = co_await store.loadActive())
             id = active->id;
     }
     const bool present = id && std::any_of(destinations.begin(), destinations.end(),
                                            [&](const CrmDestination &d) { return d.id == *id; });
     if (present)
-        co_await m_preferences->setString(QString::fromLatin1(activeKey), *id);
+        co_await store.m_preferences->setString(QString::fromLatin1(activeKey), *id);
     else
-        co_await m_preferences->remove(QString::fromLatin1(activeKey));
+        co_await store.m_preferences->remove(QString::fromLatin1(activeKey));
 }

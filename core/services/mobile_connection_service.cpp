@@ -7,10 +7,13 @@ MobileConnectionService::MobileConnectionService(ProfileRequest profile, OutboxR
 {
 }
 
-QCoro::Task<MobileConnectionResult> MobileConnectionService::recover(SessionData session) const
+namespace {
+
+QCoro::Task<MobileConnectionResult> recoverWith(MobileConnectionService::ProfileRequest profile,
+                                                MobileConnectionService::OutboxReplay replay, SessionData session)
 {
     try {
-        co_await m_profile(session);
+        co_await profile(session);
     } catch (const CrmApiException &e) {
         if (!e.isTransient())
             throw;
@@ -20,10 +23,17 @@ QCoro::Task<MobileConnectionResult> MobileConnectionService::recover(SessionData
     int synced = 0;
     if (session.audience == QLatin1String("staff")) {
         try {
-            synced = co_await m_replay(session);
+            synced = co_await replay(session);
         } catch (...) {
             synced = 0;
         }
     }
     co_return MobileConnectionResult{MobileConnectionStatus::online, synced};
+}
+
+} // namespace
+
+QCoro::Task<MobileConnectionResult> MobileConnectionService::recover(SessionData session) const
+{
+    return recoverWith(m_profile, m_replay, std::move(session));
 }

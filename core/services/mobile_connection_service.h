@@ -26,7 +26,8 @@ public:
     MobileConnectionService(ProfileRequest profile, OutboxReplay replay);
 
     /// Transient profile failures give offline; every other failure reaches the caller.
-    /// A failing replay never does: it counts as 0.
+    /// A failing replay never does: it counts as 0. The check takes its own copies of the two
+    /// calls, so it may outlive this service (its owner closed while the profile was asked).
     [[nodiscard]] QCoro::Task<MobileConnectionResult> recover(SessionData session) const;
 
 private:

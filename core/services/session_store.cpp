@@ -33,24 +33,25 @@ std::optional<SessionData> SessionStore::decode(const std::optional<QString> &te
 
 QCoro::Task<std::optional<SessionData>> SessionStore::load(QString destinationId) const
 {
-    if (auto session = decode(co_await m_secure->read(secureKey(destinationId))))
+    const SessionStore store = *this; // the wait may outlive this object
+    if (auto session = decode(co_await store.m_secure->read(secureKey(destinationId))))
         co_return session;
 
     const QString legacyPreference = QString::fromLatin1(legacyPreferenceKey);
     std::optional<QString> legacy;
-    if (co_await m_preferences->containsKey(legacyPreference))
-        legacy = co_await m_preferences->getString(legacyPreference);
+    if (co_await store.m_preferences->containsKey(legacyPreference))
+        legacy = co_await store.m_preferences->getString(legacyPreference);
     else
-        legacy = co_await m_secure->read(QString::fromLatin1(legacySecureKey));
+        legacy = co_await store.m_secure->read(QString::fromLatin1(legacySecureKey));
 
     std::optional<SessionData> session = decode(legacy);
     if (!session)
         co_return std::nullopt;
 
     SessionData moved = session->copyWith({.destinationId = destinationId});
-    co_await save(moved);
-    co_await m_preferences->remove(legacyPreference);
-    co_await m_secure->remove(QString::fromLatin1(legacySecureKey));
+    co_await store.save(moved);
+    co_await store.m_preferences->remove(legacyPreference);
+    co_await store.m_secure->remove(QString::fromLatin1(legacySecureKey));
     co_return moved;
 }
 
@@ -61,12 +62,13 @@ QCoro::Task<> SessionStore::save(SessionData session) const
 
 QCoro::Task<> SessionStore::clear(QString destinationId) const
 {
-    co_await m_secure->remove(secureKey(destinationId));
+    const SessionStore store = *this; // the wait may outlive this object
+    co_await store.m_secure->remove(secureKey(destinationId));
     {
         // The PIN store changes this record under the same lock; a check in flight must not
         // write it back after it is gone.
         const KeyedLocks::Guard guard = co_await KeyedLocks::shared().lock(appLockKey(destinationId));
-        co_await m_secure->remove(appLockKey(destinationId));
+        co_await store.m_secure->remove(appLockKey(destinationId));
     }
-    co_await m_preferences->remove(QString::fromLatin1(legacyPreferenceKey));
+    co_await store.m_preferences->remove(QString::fromLatin1(legacyPreferenceKey));
 }

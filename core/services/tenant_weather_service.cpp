@@ -103,32 +103,39 @@ TenantWeatherService::TenantWeatherService(TenantWeatherSettings settings) : m_s
         m_settings.transport = std::make_shared<QtHttpTransport>();
 }
 
-QCoro::Task<std::optional<TenantWeather>> TenantWeatherService::loadForCity(QString city)
-{
-    const QString name = city.trimmed();
-    if (name.isEmpty())
-        co_return std::nullopt;
-    if (const auto known = weatherCache().constFind(name); known != weatherCache().constEnd())
-        co_return std::optional<TenantWeather>(*known);
+namespace {
 
-    std::optional<TenantWeather> weather;
-    try {
-        weather = co_await lookUp(name);
-    } catch (...) {
-        // the weather is an ornament: any failure is no weather
+// Free coroutines with their settings as a parameter: a lookup may outlive its service.
+
+QCoro::Task<std::optional<HttpResponse>> get(TenantWeatherSettings settings, QString baseUrl, const char *path,
+                                             QString query)
+{
+    HttpRequest request;
+    request.method = "GET";
+    request.url = QUrl(baseUrl + QString::fromLatin1(path));
+    request.url.setQuery(query, QUrl::StrictMode);
+    request.headers = {{"Accept", "application/json"}};
+    const HttpLimits limits{settings.requestTimeout, settings.requestTimeout};
+
+    // The limit holds for the whole request; the transport's own limits are per phase.
+    auto exchange = std::make_shared<WeatherExchange>();
+    runExchange(settings.transport, std::move(request), limits, exchange);
+    if (!exchange->finished) {
+        auto wait = qCoro(exchange.get(), &WeatherExchange::done, settings.requestTimeout);
+        co_await std::move(wait);
     }
-    // Two lookups of one city may overlap; the one that ends last decides.
-    weatherCache().insert(name, weather);
-    co_return weather;
+    if (!exchange->finished)
+        co_return std::nullopt;
+    co_return std::optional<HttpResponse>(exchange->response);
 }
 
-QCoro::Task<std::optional<TenantWeather>> TenantWeatherService::lookUp(QString city)
+QCoro::Task<std::optional<TenantWeather>> lookUp(TenantWeatherSettings settings, QString city)
 {
     const QString geocodingQuery = queryItem("name", city) + QLatin1Char('&') +
                                    queryItem("count", QStringLiteral("1")) + QLatin1Char('&') +
                                    queryItem("language", QStringLiteral("es"));
     const std::optional<Json> places =
-        okObject(co_await get(m_settings.geocodingBaseUrl, geocodingPath, geocodingQuery));
+        okObject(co_await get(settings, settings.geocodingBaseUrl, TenantWeatherService::geocodingPath, geocodingQuery));
     if (!places)
         co_return std::nullopt;
     const Json *results = json::member(*places, "results");
@@ -144,7 +151,7 @@ QCoro::Task<std::optional<TenantWeather>> TenantWeatherService::lookUp(QString c
                                   queryItem("longitude", *longitude) + QLatin1Char('&') +
                                   queryItem("current", QStringLiteral("temperature_2m,weather_code"));
     const std::optional<Json> answer =
-        okObject(co_await get(m_settings.forecastBaseUrl, forecastPath, forecastQuery));
+        okObject(co_await get(settings, settings.forecastBaseUrl, TenantWeatherService::forecastPath, forecastQuery));
     if (!answer)
         co_return std::nullopt;
     const Json *current = json::member(*answer, "current");
@@ -157,26 +164,30 @@ QCoro::Task<std::optional<TenantWeather>> TenantWeatherService::lookUp(QString c
     co_return TenantWeather{*temperature, *weatherCode};
 }
 
-QCoro::Task<std::optional<HttpResponse>> TenantWeatherService::get(QString baseUrl, const char *path,
-                                                                   QString query)
+QCoro::Task<std::optional<TenantWeather>> loadWeather(TenantWeatherSettings settings, QString city)
 {
-    HttpRequest request;
-    request.method = "GET";
-    request.url = QUrl(baseUrl + QString::fromLatin1(path));
-    request.url.setQuery(query, QUrl::StrictMode);
-    request.headers = {{"Accept", "application/json"}};
-    const HttpLimits limits{m_settings.requestTimeout, m_settings.requestTimeout};
-
-    // The limit holds for the whole request; the transport's own limits are per phase.
-    auto exchange = std::make_shared<WeatherExchange>();
-    runExchange(m_settings.transport, std::move(request), limits, exchange);
-    if (!exchange->finished) {
-        auto wait = qCoro(exchange.get(), &WeatherExchange::done, m_settings.requestTimeout);
-        co_await std::move(wait);
-    }
-    if (!exchange->finished)
+    const QString name = city.trimmed();
+    if (name.isEmpty())
         co_return std::nullopt;
-    co_return std::optional<HttpResponse>(exchange->response);
+    if (const auto known = weatherCache().constFind(name); known != weatherCache().constEnd())
+        co_return std::optional<TenantWeather>(*known);
+
+    std::optional<TenantWeather> weather;
+    try {
+        weather = co_await lookUp(std::move(settings), name);
+    } catch (...) {
+        // the weather is an ornament: any failure is no weather
+    }
+    // Two lookups of one city may overlap; the one that ends last decides.
+    weatherCache().insert(name, weather);
+    co_return weather;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<TenantWeather>> TenantWeatherService::loadForCity(QString city) const
+{
+    return loadWeather(m_settings, std::move(city));
 }
 
 #include "tenant_weather_service.moc"

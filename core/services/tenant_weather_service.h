@@ -45,12 +45,11 @@ public:
 
     explicit TenantWeatherService(TenantWeatherSettings settings = {});
 
-    /// The weather of the city (trimmed; compared exactly), or none. Never fails.
-    [[nodiscard]] QCoro::Task<std::optional<TenantWeather>> loadForCity(QString city);
+    /// The weather of the city (trimmed; compared exactly), or none. Never fails. The lookup
+    /// keeps its own copy of the settings: it may outlive this service (a dashboard freed while
+    /// it waits).
+    [[nodiscard]] QCoro::Task<std::optional<TenantWeather>> loadForCity(QString city) const;
 
 private:
-    QCoro::Task<std::optional<TenantWeather>> lookUp(QString city);
-    QCoro::Task<std::optional<HttpResponse>> get(QString baseUrl, const char *path, QString query);
-
     TenantWeatherSettings m_settings;
 };

@@ -79,10 +79,8 @@ QCoro::Task<> AppLockSetupScreen::save(QString pin, QString repeatedPin)
         co_return;
     }
     if (!m_onConfigured) {
-        if (m_navigator && m_navigator->topModel() == this) {
+        if (m_navigator && m_navigator->close(this, std::any(pin)))
             m_closed = true;
-            m_navigator->pop(std::any(pin));
-        }
         co_return;
     }
     try {

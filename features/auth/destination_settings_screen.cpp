@@ -64,13 +64,15 @@ void DestinationSettingsScreen::apply(std::vector<CrmDestination> destinations,
 QCoro::Task<> DestinationSettingsScreen::load()
 {
     const QPointer<DestinationSettingsScreen> self(this);
+    // The second read starts after the first wait, when the screen may be gone.
+    const DestinationStore store = m_destinationStore;
     bool failed = false;
     std::vector<CrmDestination> destinations;
     std::optional<CrmDestination> active;
     try {
-        auto all = m_destinationStore.loadAll();
+        auto all = store.loadAll();
         destinations = co_await std::move(all);
-        auto current = m_destinationStore.loadActive();
+        auto current = store.loadActive();
         active = co_await std::move(current);
     } catch (const std::exception &) {
         // The storage facility itself failed; the screen says so and offers another try.
@@ -305,6 +307,6 @@ void DestinationSettingsScreen::scan()
 
 void DestinationSettingsScreen::goBack()
 {
-    if (m_context.navigator && m_context.navigator->topModel() == this)
-        m_context.navigator->back();
+    if (m_context.navigator)
+        m_context.navigator->close(this);
 }

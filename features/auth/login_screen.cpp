@@ -353,6 +353,9 @@ QCoro::Task<> LoginScreen::finishAttempt(QCoro::Task<> signIn, QString otherFail
 QCoro::Task<> LoginScreen::completeLogin(SessionData session)
 {
     const QPointer<LoginScreen> self(this);
+    // The stores go with this frame: their waits end after the screen may be gone.
+    const SessionStore sessionStore = m_sessionStore;
+    const AppLockStore appLockStore = m_appLockStore;
     auto profile = CrmApi::me(session);
     const Json answer = co_await std::move(profile);
     if (!self)
@@ -371,9 +374,9 @@ QCoro::Task<> LoginScreen::completeLogin(SessionData session)
         co_return;
     }
     // The PIN first: a stored session is never left without its guard.
-    auto configuring = m_appLockStore.configure(merged.destinationId, *pin);
+    auto configuring = appLockStore.configure(merged.destinationId, *pin);
     co_await std::move(configuring);
-    auto saving = m_sessionStore.save(merged);
+    auto saving = sessionStore.save(merged);
     co_await std::move(saving);
     // Registers nothing and completes at once; nobody waits for it.
     static_cast<void>(MobilePushService::instance().enableForSession(merged));

@@ -25,8 +25,8 @@ QString TenantQrScannerScreen::refusedCodeText()
 
 void TenantQrScannerScreen::goBack()
 {
-    if (m_navigator && m_navigator->topModel() == this)
-        m_navigator->back();
+    if (m_navigator)
+        m_navigator->close(this);
 }
 
 void TenantQrScannerScreen::detected(const BarcodeCapture &capture)
@@ -63,7 +63,6 @@ QCoro::Task<> TenantQrScannerScreen::onDetect(BarcodeCapture capture)
     m_decoder->stop();
     const QPointer<TenantQrScannerScreen> self(this);
     co_await m_source->stop();
-    if (!self || !m_navigator || m_navigator->topModel() != this)
-        co_return;
-    m_navigator->pop(std::any(*config));
+    if (self && m_navigator)
+        m_navigator->close(this, std::any(*config));
 }

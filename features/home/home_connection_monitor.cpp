@@ -8,9 +8,13 @@
 
 namespace {
 
-QCoro::Task<int> replayOutbox(std::shared_ptr<SecureStorage> storage, std::shared_ptr<Clock> clock,
-                              SessionData session)
+// Free, with its values as parameters: the check that calls it may outlive the monitor, and a
+// session signed out while its profile was asked has nothing left to replay.
+QCoro::Task<int> replayOutbox(QPointer<QObject> owner, std::shared_ptr<SecureStorage> storage,
+                              std::shared_ptr<Clock> clock, SessionData session)
 {
+    if (!owner)
+        co_return 0;
     const MutationOutbox outbox(std::move(storage), std::move(clock));
     co_return co_await outbox.sync(std::move(session));
 }
@@ -19,13 +23,13 @@ QCoro::Task<int> replayOutbox(std::shared_ptr<SecureStorage> storage, std::share
 
 HomeConnectionMonitor::HomeConnectionMonitor(const AppContext &context, SessionData session,
                                              std::chrono::milliseconds interval, ScreenTasks *tasks,
-                                             ResultHandler onResult, QObject *parent)
+                                             ResultHandler onResult, LeavingTest leaving, QObject *parent)
     : QObject(parent),
       m_service(CrmApi::me,
-                [storage = context.secureStorage, clock = context.clock](SessionData s) {
-                    return replayOutbox(storage, clock, std::move(s));
-                }),
-      m_session(std::move(session)), m_interval(interval), m_tasks(tasks), m_onResult(std::move(onResult))
+                [owner = QPointer<QObject>(this), storage = context.secureStorage,
+                 clock = context.clock](SessionData s) { return replayOutbox(owner, storage, clock, std::move(s)); }),
+      m_session(std::move(session)), m_interval(interval), m_tasks(tasks), m_onResult(std::move(onResult)),
+      m_leaving(std::move(leaving))
 {
 }
 
@@ -50,7 +54,7 @@ void HomeConnectionMonitor::stop()
 
 QCoro::Task<> HomeConnectionMonitor::check(bool announce)
 {
-    if (m_checking)
+    if (m_checking || (m_leaving && m_leaving()))
         co_return;
     const QPointer<HomeConnectionMonitor> self(this);
     m_checking = true;
@@ -58,7 +62,8 @@ QCoro::Task<> HomeConnectionMonitor::check(bool announce)
     Q_EMIT checkingChanged();
     std::optional<QString> failureText;
     try {
-        const MobileConnectionResult result = co_await m_service.recover(m_session);
+        auto recovering = m_service.recover(m_session);
+        const MobileConnectionResult result = co_await std::move(recovering);
         if (self && m_onResult) {
             co_await m_onResult(result, announce);
         }

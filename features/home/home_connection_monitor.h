@@ -23,9 +23,12 @@ class HomeConnectionMonitor : public QObject
 
 public:
     using ResultHandler = std::function<QCoro::Task<>(MobileConnectionResult result, bool announce)>;
+    /// True while the shell leaves to the sign-in screen: no check starts then.
+    using LeavingTest = std::function<bool()>;
 
     HomeConnectionMonitor(const AppContext &context, SessionData session, std::chrono::milliseconds interval,
-                          ScreenTasks *tasks, ResultHandler onResult, QObject *parent = nullptr);
+                          ScreenTasks *tasks, ResultHandler onResult, LeavingTest leaving,
+                          QObject *parent = nullptr);
 
     /// The periodic check runs (again).
     void start();
@@ -36,8 +39,9 @@ public:
     /// A check the user asked for runs: the retry buttons spin.
     [[nodiscard]] bool checkingAnnounced() const { return m_checkingAnnounced; }
 
-    /// One check, unless one runs. An announced check reports a failure through `failed`; an
-    /// unannounced one stays silent. Never fails.
+    /// One check, unless one runs or the shell is leaving. An announced check reports a failure
+    /// through `failed`; an unannounced one stays silent. A check whose monitor is freed while it
+    /// waits changes nothing and replays nothing. Never fails.
     QCoro::Task<> check(bool announce);
 
 Q_SIGNALS:
@@ -53,6 +57,7 @@ private:
     std::chrono::milliseconds m_interval;
     QPointer<ScreenTasks> m_tasks;
     ResultHandler m_onResult;
+    LeavingTest m_leaving;
     QTimer *m_timer = nullptr;
     bool m_checking = false;
     bool m_checkingAnnounced = false;

@@ -48,7 +48,8 @@ HomeScreen::HomeScreen(AppContext context, SessionData session, bool startedOffl
 
     m_monitor = new HomeConnectionMonitor(
         m_context, m_session, m_timing.checkInterval, m_tasks,
-        [this](MobileConnectionResult result, bool announce) { return applyCheck(result, announce); }, this);
+        [this](MobileConnectionResult result, bool announce) { return applyCheck(result, announce); },
+        [this] { return m_exit && m_exit->leaving(); }, this);
     connect(m_monitor, &HomeConnectionMonitor::checkingChanged, this, &HomeScreen::connectionChanged);
     connect(m_monitor, &HomeConnectionMonitor::checkFinished, this, &HomeScreen::checkFinished);
     connect(m_monitor, &HomeConnectionMonitor::failed, this, [this](const QString &text) {

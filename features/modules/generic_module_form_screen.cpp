@@ -271,8 +271,8 @@ QCoro::Task<> GenericModuleFormScreen::save()
     if (m_context.messenger)
         m_context.messenger->showMessage(QStringLiteral("Guardado en el CRM."), std::chrono::seconds(4));
     if (m_placement == Placement::pushed) {
-        if (m_context.navigator && m_context.navigator->topModel() == this)
-            m_context.navigator->pop(std::any(true));
+        if (m_context.navigator)
+            m_context.navigator->close(this, std::any(true));
         co_return;
     }
     for (GenericModuleField *field : std::as_const(m_fields))
@@ -287,6 +287,6 @@ void GenericModuleFormScreen::submit()
 
 void GenericModuleFormScreen::goBack()
 {
-    if (m_placement == Placement::pushed && m_context.navigator && m_context.navigator->topModel() == this)
-        m_context.navigator->back();
+    if (m_placement == Placement::pushed && m_context.navigator)
+        m_context.navigator->close(this);
 }

@@ -42,8 +42,8 @@ void NoteDetailScreen::edit()
 
 void NoteDetailScreen::goBack()
 {
-    if (m_context.navigator && m_context.navigator->topModel() == this)
-        m_context.navigator->back();
+    if (m_context.navigator)
+        m_context.navigator->close(this);
 }
 
 QCoro::Task<> NoteDetailScreen::editNote()
@@ -59,6 +59,6 @@ QCoro::Task<> NoteDetailScreen::editNote()
         co_return;
     m_opening = false;
     Q_EMIT openingChanged();
-    if (saved && m_context.navigator && m_context.navigator->topModel() == this)
-        m_context.navigator->pop(std::any(true));
+    if (saved && m_context.navigator)
+        m_context.navigator->close(this, std::any(true));
 }

@@ -61,7 +61,7 @@ QCoro::Task<> PortalTicketComposeScreen::submit()
     });
     const bool created = co_await std::move(run);
     if (self && created && m_context.navigator)
-        m_context.navigator->pop(std::any(true)); // this screen goes with it
+        m_context.navigator->close(this, std::any(true));
 }
 
 void PortalTicketComposeScreen::create()

@@ -8,28 +8,31 @@ import Vantelia.Tasks
 // dragged with a held press: its handler keeps the press from the lists (wheel and touchpad
 // still scroll them), the board scrolls by itself while the card is held near an edge, and a
 // column is tinted while it would take the drop. The section decides what a column accepts.
+// Each column pulled down reloads the section.
 // The column under the held card is found by hand rather than by drop areas, so it stays
 // right while the board scrolls under a card that does not move.
 Item {
     id: board
 
     required property TasksTab section
-    /// The visible task being dragged, or -1.
-    property int dragIndex: -1
+    /// A card is picked up; `dragTaskId` is its task's id. The id, not the card's place, goes
+    /// through the drag: the cards may move while it is held (a move or completion ends).
+    property bool picked: false
+    property real dragTaskId: 0
     /// The press has moved past the drag threshold.
     property bool held: false
     /// Where in the image the card was picked up.
     property point hotSpot: Qt.point(0, 0)
     /// The column under the held card, or -1.
     property int hoverColumn: -1
-    readonly property bool dragging: dragIndex >= 0 && held
+    readonly property bool dragging: picked && held
     readonly property real edge: 48
     readonly property var theme: AppAppearance.theme
 
     objectName: "tasksKanban"
 
     // Called by a card when its press starts a drag: the image appears where the card is.
-    function beginDrag(card, visibleIndex, pressX, pressY) {
+    function beginDrag(card, taskId, pressX, pressY) {
         const at = card.mapToItem(board, 0, 0)
         ghost.title = card.title
         ghost.pending = card.pending
@@ -40,7 +43,8 @@ Item {
         ghost.x = at.x
         ghost.y = at.y
         board.hotSpot = Qt.point(Math.min(pressX, ghost.width - 1), pressY)
-        board.dragIndex = visibleIndex
+        board.dragTaskId = taskId
+        board.picked = true
     }
     function startHolding() {
         board.held = true
@@ -57,11 +61,11 @@ Item {
     }
     function endDrag() {
         const column = board.hoverColumn
-        if (board.dragging && column >= 0 && board.section.accepts(column, board.dragIndex))
-            board.section.dropOn(column, board.dragIndex)
+        if (board.dragging && column >= 0 && board.section.accepts(column, board.dragTaskId))
+            board.section.dropOn(column, board.dragTaskId)
         board.held = false
         board.hoverColumn = -1
-        board.dragIndex = -1
+        board.picked = false
     }
 
     // A Flickable over a row rather than a list: every column stays alive while the board
@@ -92,13 +96,13 @@ Item {
                     required property var cards
                     readonly property int columnIndex: index
                     readonly property bool accepting: board.hoverColumn === index
-                                                      && board.section.accepts(index, board.dragIndex)
+                                                      && board.section.accepts(index, board.dragTaskId)
                     objectName: "kanbanColumn"
                     width: 290
                     height: columns.height
                     // A column out of sight is not drawn, but every column stays while a card
                     // is held, so the one it came from keeps its press.
-                    visible: board.dragIndex >= 0
+                    visible: board.picked
                              || (x + width > columns.contentX && x < columns.contentX + columns.width)
 
                     Item {
@@ -143,14 +147,14 @@ Item {
                                                               board.section.labels.blue.b, 0.10)
                                                     : "transparent"
                         }
-                        ListView {
+                        // Pulled down, every column reloads the section, as the list does.
+                        PullToRefreshList {
                             objectName: "columnCards"
                             anchors.fill: parent
                             anchors.margins: 4
                             spacing: 8
-                            clip: true
                             bottomMargin: 96
-                            boundsBehavior: Flickable.StopAtBounds
+                            refresher: board.section.refresher
                             model: column.cards
                             reuseItems: true
                             delegate: KanbanTaskCard {
@@ -164,10 +168,11 @@ Item {
                                 required assigneesText
                                 required draggable
                                 required property int visibleIndex
-                                dimmed: board.dragging && board.dragIndex === visibleIndex
+                                required property real taskId
+                                dimmed: board.dragging && board.dragTaskId === taskId
                                 dragTarget: ghost
                                 onTapped: board.section.openAt(visibleIndex)
-                                onDragStarted: (card, pressX, pressY) => board.beginDrag(card, visibleIndex, pressX, pressY)
+                                onDragStarted: (card, pressX, pressY) => board.beginDrag(card, taskId, pressX, pressY)
                                 onDragActive: board.startHolding()
                                 onDragEnded: board.endDrag()
                             }

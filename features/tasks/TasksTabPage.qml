@@ -169,7 +169,8 @@ Item {
 
     AppButton {
         objectName: "createTaskButton"
-        visible: page.model.canCreate && page.model.snapshot.showsContent
+        // Not while a reload waits: the spinner stands for the whole section then.
+        visible: page.model.canCreate && page.model.snapshot.showsContent && !page.model.snapshot.waiting
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16

@@ -2,11 +2,14 @@
 #include "qml_pages/vantelia_tasks.h"
 
 #include "core/presentation/choice_option.h"
+#include "core/presentation/one_shot_result.h"
 #include "core/services/mutation_outbox.h"
 #include "core/theme/status_colors.h"
 #include "task_sheets.h"
 
 #include <QPointer>
+
+#include <algorithm>
 
 using namespace task_visuals;
 
@@ -23,18 +26,54 @@ QCoro::Task<> storeSettings(std::shared_ptr<Preferences> preferences, QString ke
     }
 }
 
-QCoro::Task<bool> completeThrough(QPointer<TasksTab> tab, Task task)
+// The detail sheet's completion. The shell may rebuild the section while the sheet stays open
+// (an outbox replay): the request still goes, and true says it went through.
+QCoro::Task<bool> completeThrough(QPointer<TasksTab> tab, TasksRepository repository, SessionData session,
+                                  Task task)
 {
-    if (!tab)
+    if (tab) {
+        auto completion = tab->complete(std::move(task));
+        co_return co_await std::move(completion);
+    }
+    try {
+        auto request = repository.complete(std::move(session), std::move(task));
+        co_await std::move(request);
+    } catch (...) {
         co_return false;
-    auto completion = tab->complete(std::move(task));
-    co_return co_await std::move(completion);
+    }
+    co_return true;
 }
 
 QCoro::Task<> completeQuietly(QPointer<TasksTab> tab, Task task)
 {
-    auto completion = completeThrough(std::move(tab), std::move(task));
+    if (!tab)
+        co_return;
+    auto completion = tab->complete(std::move(task));
     co_await std::move(completion);
+}
+
+// Ends on the section's next change of its workspace, or once the section is gone.
+QCoro::Task<> nextChange(QPointer<TasksTab> tab)
+{
+    if (!tab)
+        co_return;
+    auto woken = std::make_shared<OneShotResult>();
+    OneShotResult *wake = woken.get();
+    QObject::connect(tab, &TasksTab::workspaceChanged, wake, [wake] { wake->complete(); });
+    // Later, not inside the section's destructor.
+    QObject::connect(tab, &QObject::destroyed, wake, [wake] { wake->complete(); }, Qt::QueuedConnection);
+    auto waiting = OneShotResult::wait(std::move(woken));
+    co_await std::move(waiting);
+}
+
+// Ends once the section's current load has settled; false when the section went first.
+QCoro::Task<bool> workspaceSettled(QPointer<TasksTab> tab)
+{
+    while (tab && tab->snapshot().waiting) {
+        auto next = nextChange(tab);
+        co_await std::move(next);
+    }
+    co_return !tab.isNull();
 }
 
 } // namespace
@@ -45,6 +84,7 @@ const RowRoles<TaskRow> &TaskRow::roles()
 {
     static const RowRoles<TaskRow> table{
         fieldRole("visibleIndex", &TaskRow::visibleIndex),
+        {"taskId", [](const TaskRow &row) { return QVariant(row.task->id); }},
         {"title", [](const TaskRow &row) { return QVariant(row.task->title); }},
         {"done", [](const TaskRow &row) { return QVariant(row.task->isDone()); }},
         {"pending", [](const TaskRow &row) { return QVariant(row.task->isPending()); }},
@@ -414,13 +454,18 @@ QCoro::Task<bool> TasksTab::complete(Task task)
     }
     if (!self)
         co_return failure.isEmpty();
-    m_completing.remove(task.id);
     if (!failure.isEmpty()) {
+        m_completing.remove(task.id);
         rebuild();
         showFailure(failure);
         co_return false;
     }
-    if (m_load.value() && !m_load.waiting()) {
+    // A reload that runs meanwhile may still show the task open: the change goes on top of it.
+    auto settled = workspaceSettled(self);
+    if (!co_await std::move(settled))
+        co_return true;
+    m_completing.remove(task.id);
+    if (m_load.value()) {
         TaskWorkspace changed = *m_load.value();
         for (Task &shown : changed.tasks) {
             if (shown.id == task.id)
@@ -474,7 +519,8 @@ QCoro::Task<> TasksTab::move(Task task, TaskFlowStep step)
         showFailure(failure);
         co_return;
     }
-    if (!m_load.value() || m_load.waiting())
+    auto settled = workspaceSettled(self);
+    if (!co_await std::move(settled) || !m_load.value())
         co_return;
     TaskWorkspace changed = *m_load.value();
     for (Task &shown : changed.tasks) {
@@ -484,22 +530,30 @@ QCoro::Task<> TasksTab::move(Task task, TaskFlowStep step)
     replaceWorkspace(std::move(changed));
 }
 
-bool TasksTab::accepts(int column, int visibleIndex) const
+const Task *TasksTab::visibleTask(qint64 taskId) const
 {
-    const std::vector<TaskFlowStep> steps = columnSteps();
-    if (column < 0 || column >= int(steps.size()) || visibleIndex < 0 || visibleIndex >= int(m_visible.size()))
-        return false;
-    const Task &task = m_visible[size_t(visibleIndex)];
-    const TaskFlowStep &step = steps[size_t(column)];
-    // A column of the device copy has no id the server knows: it takes no drop.
-    return canComplete() && !task.isPending() && step.id >= 0 && task.stepId != step.id;
+    // Pending creations share no server id and are never dragged.
+    const auto found = std::find_if(m_visible.begin(), m_visible.end(),
+                                    [taskId](const Task &task) { return task.id == taskId && !task.isPending(); });
+    return found == m_visible.end() ? nullptr : &*found;
 }
 
-void TasksTab::dropOn(int column, int visibleIndex)
+bool TasksTab::accepts(int column, qint64 taskId) const
 {
-    if (!accepts(column, visibleIndex))
+    const std::vector<TaskFlowStep> steps = columnSteps();
+    const Task *task = visibleTask(taskId);
+    if (column < 0 || column >= int(steps.size()) || !task)
+        return false;
+    const TaskFlowStep &step = steps[size_t(column)];
+    // A column of the device copy has no id the server knows: it takes no drop.
+    return canComplete() && step.id >= 0 && task->stepId != step.id;
+}
+
+void TasksTab::dropOn(int column, qint64 taskId)
+{
+    if (!accepts(column, taskId))
         return;
-    const Task task = m_visible[size_t(visibleIndex)];
+    const Task task = *visibleTask(taskId);
     const TaskFlowStep step = columnSteps()[size_t(column)];
     m_screenTasks->launch([this, task, step] { return move(task, step); });
 }
@@ -512,7 +566,11 @@ QCoro::Task<> TasksTab::create()
     auto shown = m_context.sheets->show<Task>(
         TaskCreateSheet::request(m_context, m_session, std::nullopt, std::nullopt));
     const std::optional<Task> created = co_await std::move(shown);
-    if (!self || !created || !m_load.value())
+    if (!self || !created)
+        co_return;
+    // A reload that runs meanwhile is waited for, not thrown away.
+    auto settled = workspaceSettled(self);
+    if (!co_await std::move(settled) || !m_load.value())
         co_return;
     TaskWorkspace changed = *m_load.value();
     changed.tasks.insert(changed.tasks.begin(), *created);
@@ -531,7 +589,9 @@ QCoro::Task<> TasksTab::open(Task task)
         co_return;
     const QPointer<TasksTab> self(this);
     auto *sheet = new TaskDetailSheet(m_context, m_session, task, canComplete(),
-                                      [self](Task completed) { return completeThrough(self, std::move(completed)); });
+                                      [self, repository = m_repository, session = m_session](Task completed) {
+                                          return completeThrough(self, repository, session, std::move(completed));
+                                      });
     auto shown = m_context.sheets->show<bool>({TaskDetailSheet::source(), sheet});
     const std::optional<bool> changed = co_await std::move(shown);
     if (!self || !changed || !*changed)

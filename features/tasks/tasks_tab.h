@@ -61,7 +61,7 @@ struct TaskRow
     }
 };
 
-/// Visible tasks. Roles: `visibleIndex`, `title`, `done`, `pending`, `barColor`, `statusLabel`,
+/// Visible tasks. Roles: `visibleIndex`, `taskId`, `title`, `done`, `pending`, `barColor`, `statusLabel`,
 /// `statusColor`, `priorityLabel`, `priorityColor`, `hasDue`, `dueLabel`, `dueColor`, `labels`,
 /// `firstLabels`, `assigneesText`, `completing`, `completable`, `draggable`, `planProgress`,
 /// `planColor`, `planPill`, `planText`.
@@ -74,6 +74,7 @@ class TaskListModel : public VANTELIA_ROW_LIST_MODEL(TaskRow)
 public:
     enum Role {
         VisibleIndexRole = firstRole,
+        TaskIdRole,
         TitleRole,
         DoneRole,
         PendingRole,
@@ -214,12 +215,15 @@ public:
 
     /// A fresh load in place of the one shown; ends when it ends.
     QCoro::Task<> reload();
-    /// Completes a task; true when it was completed. A second call for a task whose
-    /// completion runs gives false at once.
+    /// Completes a task; true when it was completed (also when the section went meanwhile). A
+    /// second call for a task whose completion runs gives false at once. The change waits for a
+    /// reload that runs and then goes on top of its answer.
     QCoro::Task<bool> complete(Task task);
-    /// Moves a task to a flow step; a pending task or its own step does nothing.
+    /// Moves a task to a flow step; a pending task or its own step does nothing. The moved task
+    /// waits for a reload that runs, like a completion.
     QCoro::Task<> move(Task task, TaskFlowStep step);
-    /// Opens the creation sheet and puts the new task in front.
+    /// Opens the creation sheet and puts the new task in front of the current workspace (a
+    /// reload that runs is waited for).
     QCoro::Task<> create();
     /// Opens the detail sheet; reloads when it reports a change.
     QCoro::Task<> open(Task task);
@@ -236,10 +240,12 @@ public:
     Q_INVOKABLE void openAt(int visibleIndex);
     /// "Nueva".
     Q_INVOKABLE void startCreation();
-    /// Whether the column would take the visible task dropped on it.
-    Q_INVOKABLE bool accepts(int column, int visibleIndex) const;
-    /// A drop of a visible task on a column that accepts it.
-    Q_INVOKABLE void dropOn(int column, int visibleIndex);
+    /// Whether the column would take the visible task of that id dropped on it. A drag carries
+    /// the task's id: the visible list may change while the card is held (a move or a
+    /// completion ends).
+    Q_INVOKABLE bool accepts(int column, qint64 taskId) const;
+    /// A drop of the visible task of that id on a column that accepts it.
+    Q_INVOKABLE void dropOn(int column, qint64 taskId);
 
 Q_SIGNALS:
     void workspaceChanged();
@@ -256,6 +262,8 @@ private:
     [[nodiscard]] TaskRow rowFor(const Task &task, int index, QDate today, const QDateTime &now) const;
     [[nodiscard]] std::vector<TaskFlowStep> columnSteps() const;
     [[nodiscard]] bool columnHolds(const TaskFlowStep &column, const Task &task) const;
+    /// The visible task (not a pending creation) with that id, or null.
+    [[nodiscard]] const Task *visibleTask(qint64 taskId) const;
     [[nodiscard]] QDate today() const;
     void showFailure(const QString &message);
 

@@ -361,7 +361,7 @@ QCoro::Task<> VehicleCaptureFormScreen::submitForm()
         m_context.messenger->showMessage(
             json::optionalTextOf(*created, "message").value_or(QStringLiteral("Captación creada.")));
     if (m_context.navigator)
-        m_context.navigator->pop(std::any(true)); // this screen goes with it
+        m_context.navigator->close(this, std::any(true));
 }
 
 void VehicleCaptureFormScreen::retry()

@@ -387,8 +387,8 @@ QCoro::Task<> FreeReportScreen::submit()
             m_context.messenger->showMessage(*failure);
         co_return;
     }
-    if (sent && m_context.navigator && m_context.navigator->topModel() == this)
-        m_context.navigator->pop(std::any(true));
+    if (sent && m_context.navigator)
+        m_context.navigator->close(this, std::any(true));
 }
 
 QCoro::Task<> FreeReportScreen::attach(int position)

@@ -267,8 +267,8 @@ QCoro::Task<> AssignedFormScreen::send(bool deliver)
     if (m_changed)
         m_changed(sent);
     if (deliver) {
-        if (m_context.navigator && m_context.navigator->topModel() == this)
-            m_context.navigator->pop();
+        if (m_context.navigator)
+            m_context.navigator->close(this);
     } else if (m_context.messenger) {
         m_context.messenger->showMessage(QStringLiteral("Borrador guardado."));
     }

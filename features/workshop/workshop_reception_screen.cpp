@@ -198,7 +198,7 @@ QCoro::Task<> WorkshopReceptionScreen::save()
         if (m_context.messenger)
             m_context.messenger->showMessage(QStringLiteral("Recepción creada en el CRM."));
         if (m_context.navigator)
-            m_context.navigator->pop(std::any(true)); // this screen goes with it
+            m_context.navigator->close(this, std::any(true));
     }
 }
 

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void signalsMirrorTheStack();
     void modelsAreOwnedAndReleased();
     void attachedViewKeepsLeftModelsUntilThePageIsGone();
+    void closeTakesOnlyItsOwnPage();
 };
 
 void NavigatorTest::pushedPageReturnsItsValue()
@@ -172,6 +173,26 @@ void NavigatorTest::attachedViewKeepsLeftModelsUntilThePageIsGone()
     navigator.setViewAttached(false);
     QTRY_VERIFY(home.isNull());
     QVERIFY(!next.isNull());
+}
+
+void NavigatorTest::closeTakesOnlyItsOwnPage()
+{
+    Navigator navigator;
+    navigator.setViewAttached(true);
+    QPointer<QObject> list = new QObject;
+    QPointer<QObject> form = new QObject;
+    navigator.replaceAll(page("home", new QObject));
+    navigator.open(page("list", list));
+    navigator.open(page("form", form));
+    QVERIFY(navigator.back());
+    // The left form still lives (its page animates out) but is no longer on top.
+    QVERIFY(!form.isNull());
+    QVERIFY(!navigator.close(form, std::any(true)));
+    QCOMPARE(navigator.depth(), 2);
+    QCOMPARE(navigator.topModel(), list.data());
+    QVERIFY(!navigator.close(nullptr));
+    QVERIFY(navigator.close(list));
+    QCOMPARE(navigator.depth(), 1);
 }
 
 QTEST_GUILESS_MAIN(NavigatorTest)

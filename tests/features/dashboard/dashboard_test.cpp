@@ -15,6 +15,7 @@
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -117,6 +118,7 @@ private Q_SLOTS:
     void paceAndNotes();
     void tenant_data();
     void tenant();
+    void freedWhileWeatherWaits();
     void resumeRecomputes();
     void registeredAsSection();
 
@@ -630,6 +632,43 @@ void DashboardTest::registeredAsSection()
     QVERIFY(screen);
     settle(screen);
     delete screen;
+}
+
+void DashboardTest::freedWhileWeatherWaits()
+{
+    // A city of this test alone: lookups are remembered for the whole process.
+    const QString city = QStringLiteral("Soria %1").arg(m_counter);
+    m_fake.on("GET", QStringLiteral("/staff/auth/me"),
+              FakeResponse::json({{"data", {{"tenant", {{"name", "Talleres Soria"}, {"city", json::ss(city)}}}}}}));
+    const QString weather = QStringLiteral("/w%1").arg(m_counter);
+    m_fake.on("GET", weather + QStringLiteral("/v1/search"),
+              FakeResponse::json(Json::parse(R"({"results":[{"latitude":41.76,"longitude":-2.46}]})")).afterHeaders(250ms));
+    m_fake.on("GET", weather + QStringLiteral("/v1/forecast"),
+              FakeResponse::json(Json::parse(R"({"current":{"temperature_2m":6.5,"weather_code":3}})")));
+    SectionContext section;
+    section.session = session(readRights({"tasks"}));
+    section.key = QStringLiteral("dashboard");
+    section.screen = QStringLiteral("DashboardScreen");
+    section.link = m_link.get();
+    DashboardOptions options;
+    options.weather.geocodingBaseUrl = m_fake.baseUrl() + weather;
+    options.weather.forecastBaseUrl = m_fake.baseUrl() + weather;
+    options.weather.transport = FakeCrm::transport();
+    QPointer<DashboardScreen> screen = new DashboardScreen(m_app->context, section, options);
+    m_app->navigator->replaceAll({DashboardScreen::pageSource(), screen});
+    QTRY_COMPARE(m_fake.requestsTo(weather + QStringLiteral("/v1/search")).size(), 1u);
+
+    // The shell recreates the dashboard while the city is looked up.
+    m_app->navigator->replaceAll({DashboardScreen::pageSource(), nullptr});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!screen);
+    // The lookup goes on with its own settings and is remembered for the next dashboard.
+    QTRY_COMPARE(m_fake.requestsTo(weather + QStringLiteral("/v1/forecast")).size(), 1u);
+    QTest::qWait(50);
+    const std::optional<TenantWeather> remembered = syncWait(TenantWeatherService(options.weather).loadForCity(city));
+    QVERIFY(remembered);
+    QCOMPARE(remembered->weatherCode, 3);
+    QCOMPARE(m_fake.requestsTo(weather + QStringLiteral("/v1/search")).size(), 1u);
 }
 
 QTEST_GUILESS_MAIN(DashboardTest)

@@ -86,6 +86,8 @@ private Q_SLOTS:
     void forbiddenKeepsTheMode();
     void unauthorizedEndsOnLoginOnce();
     void expiryOfAnotherSessionIsIgnored();
+    void checkAfterSignOutRunsNothing();
+    void timerTickDuringExitStartsNothing();
 
     void backKey_data();
     void backKey();
@@ -651,6 +653,47 @@ void HomeScreenTest::expiryOfAnotherSessionIsIgnored()
     QVERIFY(m_logins.empty());
     QVERIFY(!shell->leaving());
     QVERIFY(m_storage->values.contains(SessionStore::secureKey(QStringLiteral("dest-1"))));
+}
+
+void HomeScreenTest::checkAfterSignOutRunsNothing()
+{
+    scriptOnline();
+    HomeScreen *shell = open(fullCapabilities());
+    waitForModules(shell);
+    QPointer<HomeScreen> guard(shell);
+    const MutationOutbox outbox(m_storage, m_clock);
+    syncWait(outbox.enqueue(shell->session(), {{"title", "Llamar"}}, QStringLiteral("/staff/tasks"), QString()));
+    QTRY_COMPARE(requestsTo(beatPath), 1);
+    m_fake.on("GET", mePath, FakeResponse::json({{"data", {{"id", 7}}}}).afterHeaders(300ms));
+    m_fake.on("POST", QStringLiteral("/staff/tasks"), FakeResponse::json({{"data", {{"id", 11}}}}, 201));
+    shell->retryConnection();
+    QTRY_COMPARE(requestsTo(mePath), 1);
+    shell->logout();
+    QTRY_COMPARE(m_logins.size(), std::size_t(1));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!guard);
+    // The profile answers 200 after the shell is gone: no replay, no beat, no message.
+    QTest::qWait(500);
+    QCOMPARE(requestsTo(QStringLiteral("/staff/tasks")), 0);
+    QCOMPARE(requestsTo(beatPath), 1);
+    QVERIFY(!m_messenger->visible());
+}
+
+void HomeScreenTest::timerTickDuringExitStartsNothing()
+{
+    scriptOnline();
+    HomeScreenTiming timing = slowTiming();
+    timing.checkInterval = 100ms;
+    HomeScreen *shell = open(Json::object(), false, timing);
+    waitForModules(shell);
+    QSignalSpy checked(shell, &HomeScreen::checkFinished);
+    QVERIFY(checked.wait(5000));
+    const int checks = requestsTo(mePath);
+    m_storage->delay = 400ms; // the exit is still clearing the session while the timer ticks
+    shell->logout();
+    QVERIFY(shell->leaving());
+    QTRY_COMPARE_WITH_TIMEOUT(m_logins.size(), std::size_t(1), 5000);
+    QCOMPARE(requestsTo(mePath), checks);
 }
 
 void HomeScreenTest::backKey_data()

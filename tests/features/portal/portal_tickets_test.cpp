@@ -7,6 +7,7 @@
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
 
+#include <QPointer>
 #include <QTest>
 
 #include <stdexcept>
@@ -49,6 +50,7 @@ private Q_SLOTS:
     void composeChecks();
     void composeLimitsAndPriority();
     void composeBackChangesNothing();
+    void composeLeftWhileSendingClosesOnlyItself();
     void composeFailureKeepsTextAndPressesAgain();
     void composeOtherFailureIsShown();
     void detail_data();
@@ -321,6 +323,28 @@ void PortalTicketsTest::composeBackChangesNothing()
     QCOMPARE(m_app->navigator->topModel(), static_cast<QObject *>(list));
     QCOMPARE(requestsTo(QStringLiteral("/portal/tickets"), "GET").size(), std::size_t(1));
     QVERIFY(!list->loading());
+}
+
+void PortalTicketsTest::composeLeftWhileSendingClosesOnlyItself()
+{
+    // The view keeps a left page's model until its animation ends.
+    m_app->navigator->setViewAttached(true);
+    m_app->navigator->replaceAll({QUrl(QStringLiteral("qrc:/home.qml")), new QObject});
+    auto *list = new PortalTicketsScreen(m_app->context, session());
+    m_app->navigator->open({PortalTicketsScreen::pageSource(), list});
+    QTRY_VERIFY(!list->loading());
+    QPointer<PortalTicketComposeScreen> compose = openCompose(list);
+    QVERIFY(compose);
+    m_fake.on("POST", "/portal/tickets", FakeResponse::json({{"data", {{"id", 9}}}}).afterHeaders(150ms));
+    compose->subject()->setText(QStringLiteral("Asunto"));
+    compose->message()->setText(QStringLiteral("Mensaje"));
+    compose->create();
+    QVERIFY(m_app->navigator->back());
+    QTRY_COMPARE(requestsTo(QStringLiteral("/portal/tickets"), "POST").size(), std::size_t(1));
+    QTRY_VERIFY(compose && compose->tasks()->running() == 0);
+    QCOMPARE(m_app->navigator->depth(), 2);
+    QCOMPARE(m_app->navigator->topModel(), static_cast<QObject *>(list));
+    m_app->navigator->setViewAttached(false);
 }
 
 void PortalTicketsTest::composeFailureKeepsTextAndPressesAgain()

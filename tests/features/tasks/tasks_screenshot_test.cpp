@@ -93,6 +93,9 @@ private Q_SLOTS:
     void kanbanDragAndDrop();
     void dropOnOwnColumnSendsNothing();
     void noDragWithoutRight();
+    void dragCarriesItsTaskWhileCardsMove();
+    void kanbanPulledReloads();
+    void createHiddenWhileReloading();
     void planAndSheets();
     void offlineShowsNotice();
     void sortMenu_data() { list_data(); }
@@ -104,6 +107,8 @@ private:
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
     QPoint centreOf(QQuickItem *it) const { return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint(); }
     QQuickItem *cardTitled(const QString &name, const QString &title) const;
+    /// Presses at `at` and moves the held mouse `count` times by `step`; where it ends.
+    QPoint pressAndMove(QPoint at, QPoint step, int count);
     /// The indexes of the kanban columns drawn tinted.
     QList<int> tintedColumns() const;
     void shot(const QString &name, bool dark);
@@ -198,6 +203,17 @@ QQuickItem *TasksScreenshotTest::cardTitled(const QString &name, const QString &
     return walk(m_window->contentItem());
 }
 
+QPoint TasksScreenshotTest::pressAndMove(QPoint at, QPoint step, int count)
+{
+    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, at);
+    for (int i = 0; i < count; ++i) {
+        at += step;
+        QTest::mouseMove(m_window.get(), at);
+        QTest::qWait(16);
+    }
+    return at;
+}
+
 QList<int> TasksScreenshotTest::tintedColumns() const
 {
     QList<int> tinted;
@@ -265,13 +281,7 @@ void TasksScreenshotTest::kanbanDragAndDrop()
     const qreal boardBefore = board->property("contentX").toReal();
 
     // A held press moves the card: the column and the board do not flick.
-    QPoint at = centreOf(card);
-    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, at);
-    for (int i = 0; i < 6; ++i) {
-        at += QPoint(10, 4);
-        QTest::mouseMove(m_window.get(), at);
-        QTest::qWait(16);
-    }
+    QPoint at = pressAndMove(centreOf(card), QPoint(10, 4), 6);
     QQuickItem *ghost = item("kanbanGhost");
     QTRY_VERIFY(ghost->isVisible());
     QCOMPARE(ghost->width(), 250.0);
@@ -297,6 +307,76 @@ void TasksScreenshotTest::kanbanDragAndDrop()
     QTRY_COMPARE(tab->workspace()->tasks[5].stepId, 3);
 }
 
+void TasksScreenshotTest::dragCarriesItsTaskWhileCardsMove()
+{
+    // The first move ends done while the second card is held: it leaves the pending cards and
+    // every later card moves up one place.
+    m_fake.on("PATCH", "/staff/tasks/2/step",
+              FakeResponse::json({{"data", {{"status", "realizada"}}}}).afterHeaders(250ms));
+    m_fake.on("PATCH", "/staff/tasks/3/step", FakeResponse::json({{"data", {{"status", "en_progreso"}}}}));
+    m_fake.on("PATCH", "/staff/tasks/4/step", FakeResponse::json({{"data", {{"status", "en_progreso"}}}}));
+    TasksTab *tab = openTab();
+    QVERIFY(show(tab));
+    QTRY_VERIFY(tab->snapshot().showsContent());
+    tab->setView(QStringLiteral("kanban"));
+    const QString held = QStringLiteral("Actualizar el catálogo de primavera");
+    QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), held));
+    tab->dropOn(1, 2);
+    QTRY_COMPARE(m_fake.requestsTo("/staff/tasks/2/step").size(), 1u);
+
+    QPoint at = pressAndMove(centreOf(cardTitled(QStringLiteral("kanbanCard"), held)), QPoint(10, 4), 6);
+    QTRY_VERIFY(item("kanbanGhost")->isVisible());
+    QTRY_VERIFY(tab->workspace()->tasks[1].isDone());
+    QCOMPARE(tab->visible().size(), 5u);
+    // Over the second column ("En curso"), short of the edge where the board scrolls.
+    const QQuickItem *board = item("kanbanBoard");
+    const int target = int(board->mapToScene(QPointF(302 + 16, 0)).x());
+    while (at.x() < target) {
+        at.setX(std::min(target, at.x() + 20));
+        QTest::mouseMove(m_window.get(), at);
+        QTest::qWait(16);
+    }
+    QTRY_COMPARE(tintedColumns(), QList<int>{1});
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);
+    QTRY_COMPARE(m_fake.requestsTo("/staff/tasks/3/step").size(), 1u);
+    QVERIFY(m_fake.requestsTo("/staff/tasks/3/step").front().json->at("step_id") == 2);
+    QVERIFY(m_fake.requestsTo("/staff/tasks/4/step").empty());
+}
+
+void TasksScreenshotTest::kanbanPulledReloads()
+{
+    TasksTab *tab = openTab();
+    QVERIFY(show(tab));
+    QTRY_VERIFY(tab->snapshot().showsContent());
+    tab->setView(QStringLiteral("kanban"));
+    QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
+    QCOMPARE(m_fake.requestsTo("/staff/tasks").size(), 1u);
+    // Pulled down from the free part of a column, below its cards.
+    QQuickItem *column = item("columnCards");
+    const qreal below = std::min(column->height() - 200, column->property("contentHeight").toReal() + 20);
+    QPoint at = pressAndMove(column->mapToScene(QPointF(column->width() / 2, below)).toPoint(), QPoint(0, 15), 12);
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);
+    QTRY_COMPARE(m_fake.requestsTo("/staff/tasks").size(), 2u);
+    QTRY_VERIFY(!tab->snapshot().waiting);
+    QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
+}
+
+void TasksScreenshotTest::createHiddenWhileReloading()
+{
+    TasksTab *tab = openTab();
+    QVERIFY(show(tab));
+    QTRY_VERIFY(tab->snapshot().showsContent());
+    QQuickItem *create = item("createTaskButton");
+    QVERIFY(create->isVisible());
+    m_fake.on("GET", "/staff/tasks",
+              FakeResponse::json({{"items", sampleTasks()}, {"steps", steps}}).afterHeaders(250ms));
+    tab->retry();
+    QVERIFY(tab->snapshot().waiting);
+    QVERIFY(!create->isVisible());
+    QTRY_VERIFY(!tab->snapshot().waiting);
+    QVERIFY(create->isVisible());
+}
+
 void TasksScreenshotTest::dropOnOwnColumnSendsNothing()
 {
     TasksTab *tab = openTab();
@@ -305,13 +385,7 @@ void TasksScreenshotTest::dropOnOwnColumnSendsNothing()
     tab->setView(QStringLiteral("kanban"));
     QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
     QQuickItem *card = cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén"));
-    QPoint at = centreOf(card);
-    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, at);
-    for (int i = 0; i < 5; ++i) {
-        at += QPoint(0, -12);
-        QTest::mouseMove(m_window.get(), at);
-        QTest::qWait(16);
-    }
+    QPoint at = pressAndMove(centreOf(card), QPoint(0, -12), 5);
     QTRY_VERIFY(item("kanbanGhost")->isVisible());
     QCOMPARE(tintedColumns(), QList<int>{});
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);
@@ -327,13 +401,7 @@ void TasksScreenshotTest::noDragWithoutRight()
     tab->setView(QStringLiteral("kanban"));
     QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
     QQuickItem *card = cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén"));
-    QPoint at = centreOf(card);
-    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, at);
-    for (int i = 0; i < 6; ++i) {
-        at += QPoint(20, 0);
-        QTest::mouseMove(m_window.get(), at);
-        QTest::qWait(16);
-    }
+    QPoint at = pressAndMove(centreOf(card), QPoint(20, 0), 6);
     QVERIFY(!item("kanbanGhost")->isVisible());
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);
     QTest::qWait(100);

@@ -8,6 +8,7 @@
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void editSheetKeepsStepAndStartsFromTask();
     void duePickerOpensAtStart();
     void detailSheetActionsAndDoubleComplete();
+    void changesDuringReloadWaitForIt();
+    void sheetCompletesAfterTheSectionWent();
     void registered();
 
 private:
@@ -378,10 +381,12 @@ void TasksTabTest::kanbanAcceptsAndMoves()
     QCOMPARE(tab->columns()->rowCount(), 2);
     QCOMPARE(tab->columns()->rowAt(0).count, 1);
     QCOMPARE(tab->columns()->rowAt(1).count, 0);
-    QVERIFY(!tab->accepts(0, 0)); // its own column
-    QVERIFY(tab->accepts(1, 0));
-    QVERIFY(tab->accepts(0, 1)); // no step differs from every column
-    tab->dropOn(0, 0);
+    // Drops name the task by its id.
+    QVERIFY(!tab->accepts(0, 1)); // its own column
+    QVERIFY(tab->accepts(1, 1));
+    QVERIFY(tab->accepts(0, 2)); // no step differs from every column
+    QVERIFY(!tab->accepts(1, 3)); // no such task
+    tab->dropOn(0, 1);
     QCOMPARE(m_fake.requests().size(), 1u);
 
     m_fake.on("PATCH", "/staff/tasks/1/step", FakeResponse::json({{"data", {{"status", "en_progreso"}}}}));
@@ -391,7 +396,7 @@ void TasksTabTest::kanbanAcceptsAndMoves()
     QCOMPARE(tab->workspace()->tasks[0].stepName, QStringLiteral("B"));
 
     TasksTab *readOnly = openTab(false);
-    QVERIFY(!readOnly->accepts(1, 0));
+    QVERIFY(!readOnly->accepts(1, 1));
     QVERIFY(!readOnly->tasks()->rowAt(0).draggable);
 }
 
@@ -413,7 +418,7 @@ void TasksTabTest::cachedColumnsGatherByNameAndTakeNoDrop()
     QCOMPARE(tab->columns()->rowAt(0).step, (TaskFlowStep{-1, QStringLiteral("A")}));
     QCOMPARE(tab->columns()->rowAt(0).count, 1);
     QCOMPARE(tab->columns()->rowAt(1).count, 1);
-    QVERIFY(!tab->accepts(1, 0));
+    QVERIFY(!tab->accepts(1, tab->visible()[0].id));
 }
 
 void TasksTabTest::failedMoveLeavesTheCard()
@@ -517,6 +522,64 @@ void TasksTabTest::detailSheetActionsAndDoubleComplete()
     QCOMPARE(m_fake.requestsTo("/staff/tasks/7/complete").size(), 1u);
     QCOMPARE(m_app->sheets->depth(), 0);
     QCOMPARE(m_fake.requestsTo("/staff/tasks").size(), 2u); // reloaded after the change
+}
+
+void TasksTabTest::changesDuringReloadWaitForIt()
+{
+    serve(Json::array({{{"id", 7}, {"title", "Llamar"}}}));
+    TasksTab *tab = openTab();
+    // The reload still shows task 7 open: the server answered before it completed it.
+    m_fake.on("GET", "/staff/tasks",
+              FakeResponse::json({{"items", Json::array({{{"id", 7}, {"title", "Llamar"}}, {{"id", 8}, {"title", "Nueva del CRM"}}})}})
+                  .afterHeaders(250ms));
+    m_fake.on("POST", "/staff/tasks/7/complete", FakeResponse::json({{"message", "ok"}}).afterHeaders(50ms));
+    tab->retry();
+    QVERIFY(tab->snapshot().waiting);
+    auto completion = tab->complete(tab->workspace()->tasks[0]);
+    QTRY_COMPARE(m_fake.requestsTo("/staff/tasks/7/complete").size(), 1u);
+    QVERIFY(syncWait(std::move(completion)));
+    QVERIFY(!tab->snapshot().waiting);
+    // The reload's answer, with the completion on top of it, and no second reload.
+    QCOMPARE(tab->workspace()->tasks.size(), 2u);
+    QVERIFY(tab->workspace()->tasks[0].isDone());
+    QCOMPARE(tab->visible().size(), 1u);
+    QCOMPARE(tab->visible()[0].id, 8);
+    QVERIFY(!tab->tasks()->rowAt(0).completing);
+    QCOMPARE(m_app->messenger->text(), QStringLiteral("Tarea completada: Llamar"));
+    QCOMPARE(m_fake.requestsTo("/staff/tasks").size(), 2u);
+
+    // A task created while a reload runs goes in front of the reload's answer.
+    m_fake.on("GET", "/staff/tasks",
+              FakeResponse::json({{"items", Json::array({{{"id", 9}, {"title", "Otra del CRM"}}})}}).afterHeaders(250ms));
+    m_fake.on("POST", "/staff/tasks", FakeResponse::json({{"data", {{"id", 10}, {"title", "Creada"}}}}, 201));
+    auto creation = tab->create();
+    QTRY_COMPARE(m_app->sheets->depth(), 1);
+    auto *sheet = qobject_cast<TaskCreateSheet *>(m_app->sheets->topModel());
+    QVERIFY(sheet);
+    tab->retry();
+    sheet->titleField()->setText(QStringLiteral("Creada"));
+    syncWait(sheet->save());
+    syncWait(std::move(creation));
+    QVERIFY(!tab->snapshot().waiting);
+    QCOMPARE(tab->workspace()->tasks.size(), 2u);
+    QCOMPARE(tab->workspace()->tasks[0].id, 10);
+    QCOMPARE(tab->workspace()->tasks[1].id, 9);
+}
+
+void TasksTabTest::sheetCompletesAfterTheSectionWent()
+{
+    serve(Json::array({{{"id", 7}, {"title", "Llamar"}}}));
+    m_fake.on("POST", "/staff/tasks/7/complete", FakeResponse::json({{"message", "ok"}}));
+    QPointer<TasksTab> tab = openTab();
+    static_cast<void>(tab->open(tab->visible()[0]));
+    QTRY_COMPARE(m_app->sheets->depth(), 1);
+    auto *detail = qobject_cast<TaskDetailSheet *>(m_app->sheets->topModel());
+    QVERIFY(detail);
+    // The shell rebuilds the section (an outbox replay) while the sheet stays open.
+    delete tab.data();
+    detail->complete();
+    QTRY_COMPARE(m_fake.requestsTo("/staff/tasks/7/complete").size(), 1u);
+    QTRY_COMPARE(m_app->sheets->depth(), 0);
 }
 
 void TasksTabTest::registered()
