@@ -26,6 +26,7 @@ Item {
         Label {
             Layout.fillWidth: true
             text: "Cambios pendientes"
+            textFormat: Text.PlainText
             font.pixelSize: TypeScale.titleLarge
             font.weight: Font.Bold
             color: root.theme.onSurface
@@ -51,6 +52,7 @@ Item {
                 Label {
                     width: parent.width
                     text: root.model.emptyText
+                    textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     font.pixelSize: TypeScale.bodyMedium
@@ -120,8 +122,7 @@ Item {
                             visible: entry.requiresReview
                             iconName: "delete"
                             text: "Descartar cambio local"
-                            ToolTip.visible: hovered
-                            ToolTip.text: text
+                            AppToolTip {}
                             onClicked: root.model.discard(entry.index)
                         }
                     }

@@ -188,8 +188,7 @@ Item {
         text: page.model.labels.settingsTooltip
         color: page.theme.onSurface
         enabled: !page.model.loading
-        ToolTip.visible: hovered
-        ToolTip.text: text
+        AppToolTip {}
         onClicked: page.model.openSettings()
     }
 }

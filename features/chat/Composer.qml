@@ -108,8 +108,7 @@ Rectangle {
         enabled: !root.sending
         text: root.sendLabel
         Accessible.name: text
-        ToolTip.visible: hovered
-        ToolTip.text: text
+        AppToolTip {}
         onClicked: root.send()
 
         background: Rectangle {

@@ -21,8 +21,7 @@ Page {
             visible: page.model.canCreateTopic
             iconName: "add_comment"
             text: page.model.labels.newTopic
-            ToolTip.visible: hovered
-            ToolTip.text: text
+            AppToolTip {}
             onClicked: page.model.createTopic()
         }
     }

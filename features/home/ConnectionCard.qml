@@ -71,8 +71,7 @@ Rectangle {
                 text: "Reintentar conexión"
                 color: card.theme.onSurface
                 onClicked: card.model.retryConnection()
-                ToolTip.visible: hovered
-                ToolTip.text: text
+                AppToolTip {}
             }
             ProgressSpinner {
                 anchors.centerIn: parent

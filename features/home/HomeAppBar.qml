@@ -28,8 +28,7 @@ ToolBar {
         text: "Open navigation menu"
         color: bar.theme.onSurface
         onClicked: bar.model.openDrawer()
-        ToolTip.visible: hovered
-        ToolTip.text: text
+        AppToolTip {}
     }
 
     Label {
@@ -65,8 +64,7 @@ ToolBar {
             text: bar.model.connectionButtonTooltip
             color: bar.theme.onSurface
             onClicked: bar.model.retryConnection()
-            ToolTip.visible: hovered
-            ToolTip.text: text
+            AppToolTip {}
 
             ProgressSpinner {
                 anchors.centerIn: parent
@@ -83,8 +81,7 @@ ToolBar {
             text: "Volver a Finanzas"
             color: bar.theme.onSurface
             onClicked: bar.model.selectResource("finance")
-            ToolTip.visible: hovered
-            ToolTip.text: text
+            AppToolTip {}
         }
         T.AbstractButton {
             id: accountButton
@@ -95,8 +92,7 @@ ToolBar {
             Accessible.name: text
             Accessible.role: Accessible.ButtonMenu
             onClicked: accountMenu.open()
-            ToolTip.visible: hovered
-            ToolTip.text: text
+            AppToolTip {}
 
             contentItem: Item {
                 UserAvatar {

@@ -107,6 +107,7 @@ Item {
                 Label {
                     Layout.fillWidth: true
                     text: form.model.labels.linesHeading
+                    textFormat: Text.PlainText
                     font.pixelSize: TypeScale.titleMedium
                     font.weight: Font.Bold
                     color: form.theme.onSurface
@@ -157,8 +158,7 @@ Item {
                         iconName: "close"
                         text: form.model.labels.removeLine
                         enabled: card.removable
-                        ToolTip.text: form.model.labels.removeLine
-                        ToolTip.visible: hovered
+                        AppToolTip { text: form.model.labels.removeLine }
                         onClicked: form.model.removeLine(card.index)
                     }
                 }
@@ -233,6 +233,7 @@ Item {
                     Label {
                         Layout.fillWidth: true
                         text: form.model.labels.date
+                        textFormat: Text.PlainText
                         font.pixelSize: TypeScale.bodyLarge
                         color: form.theme.onSurface
                     }

@@ -177,9 +177,7 @@ Page {
                     text: "Enviar"
                     color: page.theme.primary
                     enabled: !page.model.sending
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 500
-                    ToolTip.text: text
+                    AppToolTip { delay: 500 }
                     onClicked: page.model.send()
 
                     ProgressSpinner {

@@ -27,9 +27,7 @@ Page {
 
     component BarAction: AppIconButton {
         color: page.theme.onSurface
-        ToolTip.visible: hovered
-        ToolTip.delay: 500
-        ToolTip.text: text
+        AppToolTip { delay: 500 }
     }
 
     background: null

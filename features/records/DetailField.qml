@@ -45,9 +45,7 @@ Column {
             iconSize: 20
             color: root.theme.primary
             text: "Abrir en el mapa"
-            ToolTip.visible: hovered
-            ToolTip.delay: 500
-            ToolTip.text: text
+            AppToolTip { delay: 500 }
             onClicked: root.openMap(root.field.mapLink)
         }
     }

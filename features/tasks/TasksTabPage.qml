@@ -73,8 +73,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             iconName: "sort"
                             text: page.model.labels.sortTooltip
-                            ToolTip.visible: hovered
-                            ToolTip.text: page.model.labels.sortTooltip
+                            AppToolTip { text: page.model.labels.sortTooltip }
                             onClicked: sortMenu.open()
 
                             Menu {
@@ -84,7 +83,7 @@ Item {
 
                                 Repeater {
                                     model: page.model.sortOptions
-                                    MenuItem {
+                                    AppMenuItem {
                                         required property var modelData
                                         objectName: "sort_" + modelData.value
                                         text: modelData.label

@@ -149,8 +149,7 @@ Item {
             width: 48
             height: 48
             Material.background: page.theme.primary
-            ToolTip.visible: hovered
-            ToolTip.text: page.model.labels.add
+            AppToolTip { text: page.model.labels.add }
             Accessible.name: page.model.labels.add
             contentItem: AppIcon {
                 name: "add"

@@ -116,12 +116,13 @@ Item {
                 objectName: "fieldText"
                 Layout.fillWidth: true
                 Layout.maximumHeight: 4 * font.pixelSize * 1.5 + topPadding + bottomPadding
-                placeholderText: root.field.placeholder
                 wrapMode: TextEdit.Wrap
                 enabled: root.textEnabled
                 // Only the first value: edits are stored, not drawn back.
                 Component.onCompleted: text = root.field.text
                 onTextChanged: if (activeFocus) root.edited(text)
+
+                FieldHint { control: parent; text: root.field.placeholder }
             }
             Label {
                 visible: root.field.help.length > 0

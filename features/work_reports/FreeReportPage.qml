@@ -107,6 +107,7 @@ Page {
                     Label {
                         Layout.fillWidth: true
                         text: "Partes devueltos para corregir"
+                        textFormat: Text.PlainText
                         font.weight: Font.Black
                         color: page.theme.onSurface
                     }
@@ -149,9 +150,10 @@ Page {
             }
             Label {
                 text: "Tipo de parte"
+                textFormat: Text.PlainText
                 color: page.theme.onSurfaceVariant
             }
-            ComboBox {
+            AppComboBox {
                 objectName: "templateChoice"
                 Layout.fillWidth: true
                 model: page.model.templateLabels
@@ -161,9 +163,10 @@ Page {
             }
             Label {
                 text: "Origen"
+                textFormat: Text.PlainText
                 color: page.theme.onSurfaceVariant
             }
-            ComboBox {
+            AppComboBox {
                 objectName: "originChoice"
                 Layout.fillWidth: true
                 model: page.model.originLabels

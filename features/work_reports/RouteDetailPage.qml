@@ -178,6 +178,7 @@ Page {
                             Label {
                                 anchors.centerIn: parent
                                 text: model.number
+                                textFormat: Text.PlainText
                                 font.weight: Font.Bold
                                 color: page.theme.primary
                             }
@@ -207,8 +208,7 @@ Page {
                             objectName: "stopDirections"
                             iconName: "directions"
                             color: page.theme.primary
-                            ToolTip.text: page.labels.openStop
-                            ToolTip.visible: hovered
+                            AppToolTip { text: page.labels.openStop }
                             onClicked: page.model.openStopDirections(index)
                         }
                     }
