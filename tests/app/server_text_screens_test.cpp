@@ -140,7 +140,7 @@ void ServerTextScreensTest::shownAsTyped()
     }
 
     QTRY_VERIFY(countShownAsTyped(m_window->contentItem(), markup) >= 1);
-    const QStringList read = markupNotShownAsTyped(m_window->contentItem());
+    const QStringList read = markupNotShownAsTyped(m_window->contentItem(), markup);
     QVERIFY2(read.isEmpty(), qPrintable(read.join(QLatin1Char('\n'))));
     // A picture in text read as markup is asked for as the text is laid out.
     QCOMPARE(m_network.requested(), QList<QUrl>{});

@@ -27,10 +27,11 @@ private:
     RecordingNetworkFactory &m_factory;
 };
 
-// Text, Label and the label inside the toolkit's IconLabel all derive from QQuickText.
+// Text, Label and the label inside the toolkit's IconLabel derive from QQuickText, TextArea
+// from QQuickTextEdit; both say how they read their text in `textFormat`.
 template <typename Visit> void forEachText(QQuickItem *item, const Visit &visit)
 {
-    if (item->inherits("QQuickText"))
+    if (item->inherits("QQuickText") || item->inherits("QQuickTextEdit"))
         visit(item);
     for (QQuickItem *child : item->childItems())
         forEachText(child, visit);
@@ -49,24 +50,18 @@ QList<QUrl> RecordingNetworkFactory::requested() const
     return m_requested;
 }
 
-void RecordingNetworkFactory::clear()
-{
-    QMutexLocker lock(&m_mutex);
-    m_requested.clear();
-}
-
 void RecordingNetworkFactory::record(const QUrl &url)
 {
     QMutexLocker lock(&m_mutex);
     m_requested.append(url);
 }
 
-QStringList markupNotShownAsTyped(QQuickItem *root)
+QStringList markupNotShownAsTyped(QQuickItem *root, const QString &markup)
 {
     QStringList found;
-    forEachText(root, [&found](QQuickItem *text) {
+    forEachText(root, [&](QQuickItem *text) {
         const QString shown = text->property("text").toString();
-        if (shown.contains(QLatin1Char('<')) && text->property("textFormat").toInt() != Qt::PlainText)
+        if (shown.contains(markup) && text->property("textFormat").toInt() != Qt::PlainText)
             found << QString::fromUtf8(text->metaObject()->className()) + QStringLiteral(": ") + shown;
     });
     return found;

@@ -20,7 +20,6 @@ class RecordingNetworkFactory : public QQmlNetworkAccessManagerFactory
 public:
     QNetworkAccessManager *create(QObject *parent) override;
     [[nodiscard]] QList<QUrl> requested() const;
-    void clear();
     void record(const QUrl &url);
 
 private:
@@ -28,9 +27,10 @@ private:
     QList<QUrl> m_requested;
 };
 
-/// The texts under `root` (the popups too when it is a window's content item) that hold a "<"
-/// and are drawn as anything but plain text, each with its item's class.
-[[nodiscard]] QStringList markupNotShownAsTyped(QQuickItem *root);
+/// The texts under `root` (the popups too when it is a window's content item) that hold
+/// `markup` and are drawn as anything but plain text, each with its item's class. Text built
+/// escaped for links holds the escaped form, not `markup`.
+[[nodiscard]] QStringList markupNotShownAsTyped(QQuickItem *root, const QString &markup);
 /// How many visible text items under `root` show `text` as plain text.
 [[nodiscard]] int countShownAsTyped(QQuickItem *root, const QString &text);
 

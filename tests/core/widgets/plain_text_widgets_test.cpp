@@ -158,7 +158,8 @@ void PlainTextWidgetsTest::shownAsTyped()
             QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(item));
     }
     QTRY_COMPARE(countShownAsTyped(root(), markup), shown);
-    QVERIFY2(markupNotShownAsTyped(root()).isEmpty(), qPrintable(markupNotShownAsTyped(root()).join(u'\n')));
+    const QStringList read = markupNotShownAsTyped(root(), markup);
+    QVERIFY2(read.isEmpty(), qPrintable(read.join(QLatin1Char('\n'))));
     // A picture in text read as markup is asked for as the text is laid out; no request is
     // forgotten between rows (the engine would not ask for the same picture twice).
     QCOMPARE(m_network.requested(), QList<QUrl>{});
