@@ -122,7 +122,6 @@ Item {
                             visible: entry.requiresReview
                             iconName: "delete"
                             text: "Descartar cambio local"
-                            AppToolTip {}
                             onClicked: root.model.discard(entry.index)
                         }
                     }

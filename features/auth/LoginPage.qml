@@ -188,7 +188,6 @@ Item {
         text: page.model.labels.settingsTooltip
         color: page.theme.onSurface
         enabled: !page.model.loading
-        AppToolTip {}
         onClicked: page.model.openSettings()
     }
 }

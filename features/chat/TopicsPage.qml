@@ -21,7 +21,6 @@ Page {
             visible: page.model.canCreateTopic
             iconName: "add_comment"
             text: page.model.labels.newTopic
-            AppToolTip {}
             onClicked: page.model.createTopic()
         }
     }

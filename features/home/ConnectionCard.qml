@@ -71,7 +71,6 @@ Rectangle {
                 text: "Reintentar conexión"
                 color: card.theme.onSurface
                 onClicked: card.model.retryConnection()
-                AppToolTip {}
             }
             ProgressSpinner {
                 anchors.centerIn: parent

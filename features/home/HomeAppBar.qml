@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Material
-import QtQuick.Templates as T
 import Vantelia.Core.Presentation
 import Vantelia.Core.Widgets
 import Vantelia.Home
@@ -28,7 +27,6 @@ ToolBar {
         text: "Open navigation menu"
         color: bar.theme.onSurface
         onClicked: bar.model.openDrawer()
-        AppToolTip {}
     }
 
     Label {
@@ -64,7 +62,6 @@ ToolBar {
             text: bar.model.connectionButtonTooltip
             color: bar.theme.onSurface
             onClicked: bar.model.retryConnection()
-            AppToolTip {}
 
             ProgressSpinner {
                 anchors.centerIn: parent
@@ -81,18 +78,14 @@ ToolBar {
             text: "Volver a Finanzas"
             color: bar.theme.onSurface
             onClicked: bar.model.selectResource("finance")
-            AppToolTip {}
         }
-        T.AbstractButton {
+        AppIconButton {
             id: accountButton
             objectName: "accountButton"
-            width: bar.theme.iconButtonMinSize
-            height: bar.theme.iconButtonMinSize
             text: "Cuenta y preferencias"
-            Accessible.name: text
+            color: bar.theme.onSurface
             Accessible.role: Accessible.ButtonMenu
             onClicked: accountMenu.open()
-            AppToolTip {}
 
             contentItem: Item {
                 UserAvatar {
@@ -103,7 +96,7 @@ ToolBar {
                 }
             }
 
-            Menu {
+            AppMenu {
                 id: accountMenu
                 objectName: "accountMenu"
                 y: accountButton.height

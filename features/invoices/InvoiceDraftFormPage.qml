@@ -158,7 +158,6 @@ Item {
                         iconName: "close"
                         text: form.model.labels.removeLine
                         enabled: card.removable
-                        AppToolTip { text: form.model.labels.removeLine }
                         onClicked: form.model.removeLine(card.index)
                     }
                 }

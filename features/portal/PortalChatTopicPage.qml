@@ -177,7 +177,6 @@ Page {
                     text: "Enviar"
                     color: page.theme.primary
                     enabled: !page.model.sending
-                    AppToolTip { delay: 500 }
                     onClicked: page.model.send()
 
                     ProgressSpinner {

@@ -23,7 +23,6 @@ Page {
             iconName: "refresh"
             text: "Actualizar"
             color: page.theme.onSurface
-            AppToolTip { delay: 500 }
             onClicked: page.model.refresh()
         }
     }
@@ -145,7 +144,6 @@ Page {
                         color: page.theme.primary
                         opacity: sendButton.enabled ? 1 : 0.38
                     }
-                    AppToolTip { delay: 500 }
                     onClicked: page.model.send()
                 }
             }

@@ -45,7 +45,6 @@ Column {
             iconSize: 20
             color: root.theme.primary
             text: "Abrir en el mapa"
-            AppToolTip { delay: 500 }
             onClicked: root.openMap(root.field.mapLink)
         }
     }

@@ -73,10 +73,9 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             iconName: "sort"
                             text: page.model.labels.sortTooltip
-                            AppToolTip { text: page.model.labels.sortTooltip }
                             onClicked: sortMenu.open()
 
-                            Menu {
+                            AppMenu {
                                 id: sortMenu
                                 objectName: "sortMenu"
                                 y: sortButton.height

@@ -375,7 +375,6 @@ Item {
                                 objectName: "reportRetry"
                                 iconName: "refresh"
                                 text: page.labels.retry
-                                AppToolTip { text: page.labels.retry }
                                 onClicked: page.model.retryReport()
                             }
                         }

@@ -78,14 +78,12 @@ AppDialogFrame {
                 objectName: "recordsShare"
                 iconName: "share"
                 text: dialog.labels.share
-                AppToolTip { text: dialog.labels.share }
                 onClicked: dialog.model.share()
             }
             AppIconButton {
                 objectName: "recordsClose"
                 iconName: "close"
                 text: dialog.labels.close
-                AppToolTip { text: dialog.labels.close }
                 onClicked: dialog.model.close()
             }
         }

@@ -208,7 +208,7 @@ Page {
                             objectName: "stopDirections"
                             iconName: "directions"
                             color: page.theme.primary
-                            AppToolTip { text: page.labels.openStop }
+                            text: page.labels.openStop
                             onClicked: page.model.openStopDirections(index)
                         }
                     }

@@ -24,8 +24,8 @@ namespace {
 const QString markup = QString::fromUtf8(R"(<img src="https://127.0.0.1:1/x.png"> <b>Sol</b>)");
 
 // Every shared control that shows a text it is given, each given the name above. The drop-down
-// and the combo box open their entries, the button its menu; the icon button shows its tip
-// while hovered.
+// and the combo box open their entries, the button its menu; the icon button shows its tool
+// tip while hovered.
 const char members[] = R"(
     required property string name
     required property FormDropDownModel client
@@ -54,7 +54,6 @@ const char members[] = R"(
             iconName: "info"
             text: window.name
             hoverEnabled: true // off by default without a desktop
-            AppToolTip {}
         }
         FormTextField { objectName: "hintField"; width: parent.width; model: window.notes }
         AppButton { objectName: "button"; text: window.name }
