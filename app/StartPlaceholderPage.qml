@@ -9,6 +9,7 @@ Page {
     Label {
         anchors.centerIn: parent
         text: "Vantelia"
+        textFormat: Text.PlainText
         font.pixelSize: 28
         font.weight: Font.Bold
         color: AppAppearance.theme.primary

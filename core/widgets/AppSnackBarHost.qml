@@ -73,6 +73,16 @@ Item {
                         Material.foreground: root.messenger.foregroundColor.valid ? root.messenger.foregroundColor
                                                                                    : root.theme.primary
                         onClicked: root.messenger.triggerAction()
+
+                        contentItem: Text {
+                            text: action.text
+                            textFormat: Text.PlainText
+                            font: action.font
+                            color: action.Material.foreground
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            elide: Text.ElideRight
+                        }
                     }
                 }
             }

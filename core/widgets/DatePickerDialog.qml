@@ -79,6 +79,7 @@ AppDialogFrame {
                     width: root.cell
                     height: root.cell
                     text: modelData
+                    textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     font.pixelSize: TypeScale.bodySmall
@@ -111,6 +112,7 @@ AppDialogFrame {
                         visible: day.modelData.day > 0
                         anchors.centerIn: parent
                         text: day.modelData.day
+                        textFormat: Text.PlainText
                         font.pixelSize: TypeScale.bodyMedium
                         color: day.selected ? root.theme.onPrimary
                              : day.modelData.today ? root.theme.primary : root.theme.onSurface

@@ -58,7 +58,7 @@ Column {
             name: "arrow_drop_down"
             color: frame.accentColor
         }
-        delegate: MenuItem {
+        delegate: AppMenuItem {
             required property var modelData
             required property int index
             objectName: "option_" + modelData.value

@@ -87,18 +87,9 @@ Column {
     }
 
     // The hint, where the first line of text starts.
-    component Hint: Text {
-        required property var control
-        x: control.leftPadding
-        y: control.topPadding
-        width: control.width - control.leftPadding - control.rightPadding
-        visible: control.length === 0 && control.preeditText.length === 0
+    component Hint: FieldHint {
         text: control.placeholderText
-        textFormat: Text.PlainText
-        wrapMode: control.wrapMode
         maximumLineCount: root.model.lines
-        elide: Text.ElideRight
-        font: control.font
         color: root.theme.onSurfaceVariant
     }
 

@@ -129,6 +129,7 @@ Item {
                 visible: root.model.noMatches
                 anchors.centerIn: parent
                 text: "No hay miembros que coincidan."
+                textFormat: Text.PlainText
                 font.pixelSize: TypeScale.bodyMedium
                 color: root.theme.onSurfaceVariant
             }

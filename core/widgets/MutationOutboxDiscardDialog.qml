@@ -20,6 +20,7 @@ AppDialogFrame {
         Label {
             Layout.fillWidth: true
             text: dialog.model.labels.title
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: TypeScale.headlineSmall
             color: dialog.theme.onSurface
@@ -27,6 +28,7 @@ AppDialogFrame {
         Label {
             Layout.fillWidth: true
             text: dialog.model.labels.text
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: TypeScale.bodyMedium
             color: dialog.theme.onSurfaceVariant

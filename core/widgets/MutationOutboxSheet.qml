@@ -26,6 +26,7 @@ Item {
         Label {
             Layout.fillWidth: true
             text: "Cambios pendientes"
+            textFormat: Text.PlainText
             font.pixelSize: TypeScale.titleLarge
             font.weight: Font.Bold
             color: root.theme.onSurface
@@ -51,6 +52,7 @@ Item {
                 Label {
                     width: parent.width
                     text: root.model.emptyText
+                    textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     font.pixelSize: TypeScale.bodyMedium

@@ -69,6 +69,7 @@ T.AbstractButton {
                     id: title
                     width: parent.width
                     text: "Sincronización"
+                    textFormat: Text.PlainText
                     font.pixelSize: TypeScale.bodyLarge
                     color: control.theme.onSurface
                 }

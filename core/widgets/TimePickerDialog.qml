@@ -46,6 +46,7 @@ AppDialogFrame {
                     required property int modelData
                     required property int index
                     text: modelData + 1
+                    textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     font.pixelSize: TypeScale.headlineSmall
@@ -57,6 +58,7 @@ AppDialogFrame {
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: ":"
+                textFormat: Text.PlainText
                 font.pixelSize: TypeScale.headlineSmall
                 color: root.theme.onSurface
             }
@@ -71,6 +73,7 @@ AppDialogFrame {
                     required property int modelData
                     required property int index // Tumbler.displacement needs it
                     text: modelData < 10 ? "0" + modelData : modelData
+                    textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     font.pixelSize: TypeScale.headlineSmall

@@ -96,6 +96,7 @@ Column {
             anchors.rightMargin: 16
             visible: root.showsCounter
             text: input.length + "/" + root.maxLength
+            textFormat: Text.PlainText
             font.family: root.theme.fontFamily
             font.pixelSize: TypeScale.bodySmall
             color: root.theme.onSurfaceVariant

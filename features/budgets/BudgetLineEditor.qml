@@ -37,6 +37,7 @@ Rectangle {
                 id: heading
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.labels.lineHeading
+                textFormat: Text.PlainText
                 font.pixelSize: TypeScale.labelLarge
                 font.weight: Font.Bold
                 color: card.theme.onSurface

@@ -107,6 +107,7 @@ Item {
             Label {
                 Layout.topMargin: 4
                 text: "Líneas"
+                textFormat: Text.PlainText
                 font.pixelSize: TypeScale.titleMedium
                 font.weight: Font.Bold
                 color: root.theme.onSurface
@@ -177,6 +178,7 @@ Item {
                 Label {
                     Layout.fillWidth: true
                     text: "Total"
+                    textFormat: Text.PlainText
                     font.pixelSize: TypeScale.titleMedium
                     font.weight: Font.Bold
                     color: root.theme.onSurface

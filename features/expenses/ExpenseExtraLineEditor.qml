@@ -35,6 +35,7 @@ Rectangle {
                 id: heading
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.labels.extraLine
+                textFormat: Text.PlainText
                 font.pixelSize: TypeScale.labelLarge
                 font.weight: Font.Bold
                 color: card.theme.onSurface

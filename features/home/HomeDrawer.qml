@@ -130,6 +130,7 @@ FocusScope {
                     topPadding: 16
                     bottomPadding: 8
                     text: "MÁS HERRAMIENTAS"
+                    textFormat: Text.PlainText
                     font.pixelSize: TypeScale.labelMedium
                     font.weight: Font.Bold
                     font.letterSpacing: 1.0

@@ -96,6 +96,7 @@ Item {
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             text: String(list.count)
+                            textFormat: Text.PlainText
                             font.pixelSize: TypeScale.titleMedium
                             font.weight: Font.Bold
                             color: page.theme.onSurface

@@ -97,6 +97,7 @@ Item {
             Label {
                 Layout.topMargin: 4
                 text: "Líneas"
+                textFormat: Text.PlainText
                 font.pixelSize: TypeScale.titleMedium
                 font.weight: Font.Bold
                 color: root.theme.onSurface
@@ -105,6 +106,7 @@ Item {
                 objectName: "noLines"
                 visible: root.model.lines.count === 0
                 text: "Sin líneas detalladas."
+                textFormat: Text.PlainText
                 font.pixelSize: TypeScale.bodyMedium
                 color: root.theme.onSurfaceVariant
             }

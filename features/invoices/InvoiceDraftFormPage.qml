@@ -107,6 +107,7 @@ Item {
                 Label {
                     Layout.fillWidth: true
                     text: form.model.labels.linesHeading
+                    textFormat: Text.PlainText
                     font.pixelSize: TypeScale.titleMedium
                     font.weight: Font.Bold
                     color: form.theme.onSurface
@@ -231,6 +232,7 @@ Item {
                     Label {
                         Layout.fillWidth: true
                         text: form.model.labels.date
+                        textFormat: Text.PlainText
                         font.pixelSize: TypeScale.bodyLarge
                         color: form.theme.onSurface
                     }

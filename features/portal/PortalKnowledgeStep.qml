@@ -25,6 +25,7 @@ Item {
         Label {
             anchors.centerIn: parent
             text: String(root.number)
+            textFormat: Text.PlainText
             font.pixelSize: TypeScale.labelLarge
             font.weight: Font.Bold
             color: root.theme.onPrimary

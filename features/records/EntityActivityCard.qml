@@ -47,6 +47,7 @@ Rectangle {
                 objectName: "activityTitle"
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Actividad vinculada"
+                textFormat: Text.PlainText
                 font.pixelSize: TypeScale.titleMedium
                 font.weight: Font.Bold
                 color: root.accent
@@ -79,6 +80,7 @@ Rectangle {
             visible: !root.model.hasActivity
             width: parent.width
             text: "Todavía no hay actividad vinculada."
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: TypeScale.bodyMedium
             color: root.theme.onSurfaceVariant

@@ -44,6 +44,7 @@ Rectangle {
                     objectName: "budgetsTitle"
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Presupuestos"
+                    textFormat: Text.PlainText
                     font.pixelSize: TypeScale.titleMedium
                     font.weight: Font.Bold
                     color: root.accent
@@ -70,6 +71,7 @@ Rectangle {
             visible: root.model.empty
             width: parent.width
             text: "No hay presupuestos vinculados."
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: TypeScale.bodyMedium
             color: root.theme.onSurfaceVariant

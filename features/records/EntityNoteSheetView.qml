@@ -27,6 +27,7 @@ Flickable {
         Label {
             objectName: "sheetHeading"
             text: "Nueva nota"
+            textFormat: Text.PlainText
             font.pixelSize: TypeScale.titleLarge
             font.weight: Font.Bold
             color: sheet.theme.onSurface

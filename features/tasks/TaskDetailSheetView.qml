@@ -133,6 +133,7 @@ Item {
             Label {
                 visible: sheet.model.labelNames.length > 0
                 text: "Etiquetas"
+                textFormat: Text.PlainText
                 font.pixelSize: TypeScale.titleMedium
                 font.weight: Font.Bold
                 color: sheet.theme.onSurface

@@ -82,7 +82,7 @@ Item {
 
                                 Repeater {
                                     model: page.model.sortOptions
-                                    MenuItem {
+                                    AppMenuItem {
                                         required property var modelData
                                         objectName: "sort_" + modelData.value
                                         text: modelData.label

@@ -102,6 +102,7 @@ Page {
                     Label {
                         Layout.fillWidth: true
                         text: "Partes devueltos para corregir"
+                        textFormat: Text.PlainText
                         font.weight: Font.Black
                         color: page.theme.onSurface
                     }

@@ -178,6 +178,7 @@ Page {
                             Label {
                                 anchors.centerIn: parent
                                 text: model.number
+                                textFormat: Text.PlainText
                                 font.weight: Font.Bold
                                 color: page.theme.primary
                             }

@@ -22,6 +22,7 @@ AppDialogFrame {
             objectName: "noteTitle"
             Layout.fillWidth: true
             text: dialog.model.title
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: TypeScale.headlineSmall
             color: dialog.theme.onSurface

@@ -1,0 +1,188 @@
+#include "core/presentation/choice_option.h"
+#include "core/widgets/form_drop_down.h"
+#include "core/widgets/form_text_field.h"
+#include "screen_kit_fixtures.h"
+#include "tests/support/markup_probe.h"
+#include "tests/support/screenshot_harness.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_PresentationPlugin)
+Q_IMPORT_QML_PLUGIN(Vantelia_Core_WidgetsPlugin)
+
+using namespace test_support;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A name as a hostile server may send it: a picture that must never be fetched, and bold.
+const QString markup = QString::fromUtf8(R"(<img src="https://127.0.0.1:1/x.png"> <b>Sol</b>)");
+
+// Every shared control that shows a text it is given, each given the name above. The drop-down
+// and the combo box open their entries, the button its menu; the icon button shows its tool
+// tip while hovered.
+const char members[] = R"(
+    required property string name
+    required property FormDropDownModel client
+    required property FormTextFieldModel notes
+
+    Column {
+        x: 16
+        y: 16
+        width: 360
+        spacing: 12
+
+        FormDropDown { objectName: "dropDown"; width: parent.width; model: window.client }
+        AppComboBox { objectName: "comboBox"; width: parent.width; model: ["Norte", window.name] }
+        AppButton {
+            objectName: "menuButton"
+            text: "Ordenar"
+            onClicked: menu.open()
+            Menu {
+                id: menu
+                AppMenuItem { text: "Norte" }
+                AppMenuItem { text: window.name; checkable: true }
+            }
+        }
+        AppIconButton {
+            objectName: "iconButton"
+            iconName: "info"
+            text: window.name
+            hoverEnabled: true // off by default without a desktop
+        }
+        FormTextField { objectName: "hintField"; width: parent.width; model: window.notes }
+        AppButton { objectName: "button"; text: window.name }
+        AppChip { text: window.name }
+        ChoiceChips { options: [{value: "a", label: window.name}] }
+        SegmentedChoice { width: parent.width; options: [{value: "a", label: "Norte"}, {value: "b", label: window.name}] }
+    }
+)";
+
+} // namespace
+
+/// The shared controls show a server's text as typed: markup is neither drawn nor fetched, and
+/// an <img> in a drop-down's option does not crash the toolkit's label as the list opens.
+class PlainTextWidgetsTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void shownAsTyped_data();
+    void shownAsTyped();
+    void choosingTheOptionShowsItAsTyped();
+
+private:
+    [[nodiscard]] QQuickItem *root() const { return m_window->contentItem(); }
+    [[nodiscard]] QPoint centreOf(QQuickItem *item) const
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+    void closePopups();
+
+    FakeMotionSetting m_motion;
+    RecordingNetworkFactory m_network;
+    QQmlEngine m_engine;
+    FormDropDownModel m_client;
+    FormTextFieldModel m_notes;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+void PlainTextWidgetsTest::initTestCase()
+{
+    m_engine.setNetworkAccessManagerFactory(&m_network);
+    prepareToolkit(m_engine);
+    PlatformFeedback::instance().setMotionSetting(&m_motion);
+    m_motion.setDisabled(true);
+    collectQmlWarnings();
+
+    m_client.setLabel(QStringLiteral("Cliente"));
+    m_client.setOptions({{QStringLiteral("1"), QStringLiteral("Norte"), {}}, {QStringLiteral("2"), markup, {}}});
+    m_notes.setLabel(QStringLiteral("Notas"));
+    m_notes.setHint(markup);
+    m_window = createWindow(m_engine, themedWindowQml(QSize(420, 760), members),
+                            QUrl(QStringLiteral("qrc:/plain_text_widgets.qml")),
+                            {{QStringLiteral("name"), markup},
+                             {QStringLiteral("client"), QVariant::fromValue(&m_client)},
+                             {QStringLiteral("notes"), QVariant::fromValue(&m_notes)}});
+    QVERIFY2(m_window, qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+void PlainTextWidgetsTest::cleanupTestCase()
+{
+    m_window.reset();
+    PlatformFeedback::instance().setMotionSetting(nullptr);
+}
+
+void PlainTextWidgetsTest::closePopups()
+{
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QTest::mouseMove(m_window.get(), QPoint(410, 750));
+    QTRY_COMPARE(countShownAsTyped(root(), markup), 5); // the button, chips, segment and hint
+}
+
+void PlainTextWidgetsTest::shownAsTyped_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("hover");
+    QTest::addColumn<int>("shown");
+
+    // Always shown: the hint, the button, the chip, the chip of the row and the segment.
+    QTest::newRow("labels of fields, buttons, chips and segments") << QString() << false << 5;
+    QTest::newRow("drop-down entry") << QStringLiteral("dropDown") << false << 6;
+    QTest::newRow("combo box entry") << QStringLiteral("comboBox") << false << 6;
+    QTest::newRow("menu entry") << QStringLiteral("menuButton") << false << 6;
+    QTest::newRow("tool tip") << QStringLiteral("iconButton") << true << 6;
+}
+
+void PlainTextWidgetsTest::shownAsTyped()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, hover);
+    QFETCH(int, shown);
+
+    if (!target.isEmpty()) {
+        QQuickItem *item = findItem(root(), target);
+        QVERIFY(item);
+        if (hover)
+            QTest::mouseMove(m_window.get(), centreOf(item));
+        else
+            QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(item));
+    }
+    QTRY_COMPARE(countShownAsTyped(root(), markup), shown);
+    const QStringList read = markupNotShownAsTyped(root(), markup);
+    QVERIFY2(read.isEmpty(), qPrintable(read.join(QLatin1Char('\n'))));
+    // A picture in text read as markup is asked for as the text is laid out; no request is
+    // forgotten between rows (the engine would not ask for the same picture twice).
+    QCOMPARE(m_network.requested(), QList<QUrl>{});
+    QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
+    closePopups();
+}
+
+void PlainTextWidgetsTest::choosingTheOptionShowsItAsTyped()
+{
+    QQuickItem *dropDown = findItem(root(), QStringLiteral("dropDown"));
+    QVERIFY(dropDown);
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(dropDown));
+    QQuickItem *option = nullptr;
+    QTRY_VERIFY((option = findItem(root(), QStringLiteral("option_2"))) && option->isVisible());
+    QTRY_VERIFY(option->height() > 0 && option->mapToScene(QPointF(0, 0)).y() >= 0);
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(option));
+    QTRY_COMPARE(m_client.value(), QStringLiteral("2"));
+
+    QQuickItem *selection = findItem(dropDown, QStringLiteral("selection"));
+    QVERIFY(selection);
+    QTRY_COMPARE(selection->property("text").toString(), markup);
+    QCOMPARE(selection->property("textFormat").toInt(), int(Qt::PlainText));
+    QCOMPARE(m_network.requested(), QList<QUrl>{});
+}
+
+QTEST_MAIN(PlainTextWidgetsTest)
+#include "plain_text_widgets_test.moc"
