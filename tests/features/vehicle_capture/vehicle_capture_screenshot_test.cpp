@@ -112,6 +112,8 @@ private Q_SLOTS:
     void screens_data();
     void screens();
     void longColumnFlungBothWays();
+    void emptyKanbanPulled_data() { screens_data(); }
+    void emptyKanbanPulled();
 
 private:
     void show(const QUrl &page, QObject *model);
@@ -291,6 +293,32 @@ void VehicleCaptureScreenshotTest::longColumnFlungBothWays()
     QVERIFY(column);
     const QString failure = flingToEndAndBack(column);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+/// A board answer without columns: the kanban row is empty and still reloads when pulled down.
+void VehicleCaptureScreenshotTest::emptyKanbanPulled()
+{
+    QFETCH(bool, dark);
+    m_system.setDark(dark);
+    m_fake.on("GET", "/staff/modules/captacion/board",
+              std::vector<FakeResponse>{FakeResponse::raw(200, "application/json",
+                                                          R"({"data":{"total":0,"counts":{},"items":[]}})"),
+                                        FakeResponse::raw(200, "application/json", boardAnswer)});
+    SectionContext section;
+    section.session = vehicle_capture_test::sessionAt(m_base);
+    section.key = QStringLiteral("module:captacion");
+    section.screen = QStringLiteral("VehicleCaptureScreen");
+    section.link = m_link.get();
+    show(VehicleCaptureScreen::pageSource(), new VehicleCaptureScreen(m_app->context, section));
+    QVERIFY(m_window);
+    QTRY_VERIFY(visible(QStringLiteral("captureKanbanEmpty")));
+    QVERIFY(!visible(QStringLiteral("captureKanban")));
+    QVERIFY(shoot(QStringLiteral("kanban_empty"), dark));
+
+    pullDown(m_window.get(), item(QStringLiteral("captureKanbanEmpty")));
+    QTRY_COMPARE(m_fake.requestsTo(QStringLiteral("/staff/modules/captacion/board")).size(), std::size_t(2));
+    QTRY_VERIFY(visible(QStringLiteral("kanbanColumn_nueva")));
+    QVERIFY(!visible(QStringLiteral("captureKanbanEmpty")));
 }
 
 QTEST_MAIN(VehicleCaptureScreenshotTest)
