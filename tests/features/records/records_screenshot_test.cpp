@@ -133,6 +133,7 @@ private Q_SLOTS:
     void profile();
     void contactSheet_data();
     void contactSheet();
+    void contactNotesReturnSaves();
     void noteSheet_data();
     void noteSheet();
 
@@ -393,6 +394,38 @@ void RecordsScreenshotTest::contactSheet()
     QCOMPARE(findShown(m_window->contentItem(), QStringLiteral("nationalityField")) != nullptr,
              documentType == QLatin1String("nie"));
     QVERIFY(shoot(QStringLiteral("record_contact_sheet_") + type + (dark ? "_dark" : "_light")));
+}
+
+/// Return in the notes (the keyboard's done action) saves; Shift+Return still breaks the line.
+void RecordsScreenshotTest::contactNotesReturnSaves()
+{
+    m_fake.on("POST", "/staff/clients", FakeResponse::json(Json{{"data", {{"id", 9}, {"name", "Ana"}}}}));
+    m_fake.on("GET", "/staff/bookings/3", FakeResponse::raw(200, "application/json", bookingAnswer));
+    auto *screen = new ReadOnlyRecordDetailScreen(m_app->context, session(), QStringLiteral("/staff/bookings/3"),
+                                                  QStringLiteral("Clientes"), QStringLiteral("groups"), Json::object());
+    m_app->navigator->open({ReadOnlyRecordDetailScreen::pageSource(), screen});
+    QVERIFY(show(ReadOnlyRecordDetailScreen::pageSource(), screen));
+    const ModalRequest request = ContactCreateSheet::request(m_app->context, session(), ContactKind::client);
+    auto *sheet = qobject_cast<ContactCreateSheet *>(request.model);
+    auto shown = m_app->sheets->showForResult(request);
+    static_cast<void>(shown);
+    QTRY_VERIFY(findShown(m_window->contentItem(), QStringLiteral("notesField")));
+    sheet->nameField()->setText(QStringLiteral("Ana"));
+    QQuickItem *notes = findShown(m_window->contentItem(), QStringLiteral("notesField"));
+    auto *input = notes->property("input").value<QQuickItem *>();
+    QVERIFY(input);
+    input->forceActiveFocus();
+    QTRY_VERIFY(input->hasActiveFocus());
+    QTest::keyClicks(m_window.get(), QStringLiteral("Cliente"));
+    QTest::keyClick(m_window.get(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(m_window.get(), QStringLiteral("de feria"));
+    QCOMPARE(m_fake.requestsTo(QStringLiteral("/staff/clients")).size(), std::size_t(0));
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QTRY_COMPARE(m_app->sheets->depth(), 0);
+    const std::vector<RecordedRequest> posts = m_fake.requestsTo(QStringLiteral("/staff/clients"));
+    QCOMPARE(posts.size(), std::size_t(1));
+    QVERIFY(posts[0].json);
+    QCOMPARE(json::textOf(*posts[0].json, "lead_notes"), QStringLiteral("Cliente\nde feria"));
 }
 
 void RecordsScreenshotTest::noteSheet_data()
