@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "typing_steps.h"
+
 using namespace test_support;
 using namespace std::chrono_literals;
 
@@ -89,16 +91,11 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    const QString typed = QStringLiteral("ferre 12");
+    const QString typed = QStringLiteral("ferretería lópez 12");
     std::vector<double> keystrokeMs;
     QElapsedTimer timer;
     for (int round = 0; round < rounds; ++round) {
-        QStringList steps;
-        for (int n = 1; n <= typed.size(); ++n)
-            steps << typed.left(n);
-        for (int n = typed.size() - 1; n >= 0; --n)
-            steps << typed.left(n);
-        for (const QString &step : steps) {
+        for (const QString &step : bench::typingSteps(typed)) {
             timer.start();
             list.setSearchText(step);
             keystrokeMs.push_back(double(timer.nsecsElapsed()) / 1e6);

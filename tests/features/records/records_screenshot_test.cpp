@@ -143,6 +143,8 @@ private:
     bool show(const QUrl &page, QObject *model);
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
     bool shoot(const QString &name);
+    /// A client's creation sheet over a record detail; null when the page did not show.
+    ContactCreateSheet *showContactSheet();
 
 };
 
@@ -194,6 +196,20 @@ bool RecordsScreenshotTest::show(const QUrl &page, QObject *model)
 bool RecordsScreenshotTest::shoot(const QString &name)
 {
     return saveScreenshot(grabAfter(m_window.get(), 400ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR), name);
+}
+
+ContactCreateSheet *RecordsScreenshotTest::showContactSheet()
+{
+    m_fake.on("GET", "/staff/bookings/3", FakeResponse::raw(200, "application/json", bookingAnswer));
+    auto *screen = new ReadOnlyRecordDetailScreen(m_app->context, session(), QStringLiteral("/staff/bookings/3"),
+                                                  QStringLiteral("Clientes"), QStringLiteral("groups"), Json::object());
+    m_app->navigator->open({ReadOnlyRecordDetailScreen::pageSource(), screen});
+    if (!show(ReadOnlyRecordDetailScreen::pageSource(), screen))
+        return nullptr;
+    const ModalRequest request = ContactCreateSheet::request(m_app->context, session(), ContactKind::client);
+    auto shown = m_app->sheets->showForResult(request);
+    static_cast<void>(shown);
+    return qobject_cast<ContactCreateSheet *>(request.model);
 }
 
 void RecordsScreenshotTest::details_data()
@@ -376,15 +392,8 @@ void RecordsScreenshotTest::contactSheet()
     QFETCH(QString, documentType);
     QFETCH(bool, dark);
     m_system.setDark(dark);
-    m_fake.on("GET", "/staff/bookings/3", FakeResponse::raw(200, "application/json", bookingAnswer));
-    auto *screen = new ReadOnlyRecordDetailScreen(m_app->context, session(), QStringLiteral("/staff/bookings/3"),
-                                                  QStringLiteral("Clientes"), QStringLiteral("groups"), Json::object());
-    m_app->navigator->open({ReadOnlyRecordDetailScreen::pageSource(), screen});
-    QVERIFY(show(ReadOnlyRecordDetailScreen::pageSource(), screen));
-    const ModalRequest request = ContactCreateSheet::request(m_app->context, session(), ContactKind::client);
-    auto *sheet = qobject_cast<ContactCreateSheet *>(request.model);
-    auto shown = m_app->sheets->showForResult(request);
-    static_cast<void>(shown);
+    ContactCreateSheet *sheet = showContactSheet();
+    QVERIFY(sheet);
     sheet->changeType(type);
     sheet->changeDocumentType(documentType);
     if (documentType == QLatin1String("nie"))
@@ -400,15 +409,8 @@ void RecordsScreenshotTest::contactSheet()
 void RecordsScreenshotTest::contactNotesReturnSaves()
 {
     m_fake.on("POST", "/staff/clients", FakeResponse::json(Json{{"data", {{"id", 9}, {"name", "Ana"}}}}));
-    m_fake.on("GET", "/staff/bookings/3", FakeResponse::raw(200, "application/json", bookingAnswer));
-    auto *screen = new ReadOnlyRecordDetailScreen(m_app->context, session(), QStringLiteral("/staff/bookings/3"),
-                                                  QStringLiteral("Clientes"), QStringLiteral("groups"), Json::object());
-    m_app->navigator->open({ReadOnlyRecordDetailScreen::pageSource(), screen});
-    QVERIFY(show(ReadOnlyRecordDetailScreen::pageSource(), screen));
-    const ModalRequest request = ContactCreateSheet::request(m_app->context, session(), ContactKind::client);
-    auto *sheet = qobject_cast<ContactCreateSheet *>(request.model);
-    auto shown = m_app->sheets->showForResult(request);
-    static_cast<void>(shown);
+    ContactCreateSheet *sheet = showContactSheet();
+    QVERIFY(sheet);
     QTRY_VERIFY(findShown(m_window->contentItem(), QStringLiteral("notesField")));
     sheet->nameField()->setText(QStringLiteral("Ana"));
     QQuickItem *notes = findShown(m_window->contentItem(), QStringLiteral("notesField"));

@@ -117,6 +117,8 @@ private Q_SLOTS:
 
 private:
     void show(const QUrl &page, QObject *model);
+    /// The board of the "captacion" module, shown.
+    void showBoard();
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
     bool shoot(const QString &name, bool dark)
     {
@@ -145,6 +147,16 @@ void VehicleCaptureScreenshotTest::show(const QUrl &page, QObject *model)
                                 {{QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())},
                                  {QStringLiteral("dialogs"), QVariant::fromValue(m_app->dialogs.get())},
                                  {QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())}});
+}
+
+void VehicleCaptureScreenshotTest::showBoard()
+{
+    SectionContext section;
+    section.session = vehicle_capture_test::sessionAt(m_base);
+    section.key = QStringLiteral("module:captacion");
+    section.screen = QStringLiteral("VehicleCaptureScreen");
+    section.link = m_link.get();
+    show(VehicleCaptureScreen::pageSource(), new VehicleCaptureScreen(m_app->context, section));
 }
 
 void VehicleCaptureScreenshotTest::screens_data()
@@ -281,12 +293,7 @@ void VehicleCaptureScreenshotTest::longColumnFlungBothWays()
                         {"items", items}}}};
     m_fake.on("GET", "/staff/modules/captacion/board",
               FakeResponse::raw(200, "application/json", QByteArray::fromStdString(answer.dump())));
-    SectionContext section;
-    section.session = vehicle_capture_test::sessionAt(m_base);
-    section.key = QStringLiteral("module:captacion");
-    section.screen = QStringLiteral("VehicleCaptureScreen");
-    section.link = m_link.get();
-    show(VehicleCaptureScreen::pageSource(), new VehicleCaptureScreen(m_app->context, section));
+    showBoard();
     QVERIFY(m_window);
     QTRY_VERIFY(visible(QStringLiteral("kanbanColumn_nueva")));
     QQuickItem *column = findItem(item(QStringLiteral("kanbanColumn_nueva")), QStringLiteral("columnCards"));
@@ -304,12 +311,7 @@ void VehicleCaptureScreenshotTest::emptyKanbanPulled()
               std::vector<FakeResponse>{FakeResponse::raw(200, "application/json",
                                                           R"({"data":{"total":0,"counts":{},"items":[]}})"),
                                         FakeResponse::raw(200, "application/json", boardAnswer)});
-    SectionContext section;
-    section.session = vehicle_capture_test::sessionAt(m_base);
-    section.key = QStringLiteral("module:captacion");
-    section.screen = QStringLiteral("VehicleCaptureScreen");
-    section.link = m_link.get();
-    show(VehicleCaptureScreen::pageSource(), new VehicleCaptureScreen(m_app->context, section));
+    showBoard();
     QVERIFY(m_window);
     QTRY_VERIFY(visible(QStringLiteral("captureKanbanEmpty")));
     QVERIFY(!visible(QStringLiteral("captureKanban")));
