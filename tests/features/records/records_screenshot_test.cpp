@@ -418,9 +418,14 @@ void RecordsScreenshotTest::contactNotesReturnSaves()
     QVERIFY(input);
     input->forceActiveFocus();
     QTRY_VERIFY(input->hasActiveFocus());
-    QTest::keyClicks(m_window.get(), QStringLiteral("Cliente"));
+    // QTest types texts into widgets only; a window takes them a key at a time.
+    const auto type = [this](const char *text) {
+        for (; *text; ++text)
+            QTest::keyClick(m_window.get(), *text);
+    };
+    type("Cliente");
     QTest::keyClick(m_window.get(), Qt::Key_Return, Qt::ShiftModifier);
-    QTest::keyClicks(m_window.get(), QStringLiteral("de feria"));
+    type("de feria");
     QCOMPARE(m_fake.requestsTo(QStringLiteral("/staff/clients")).size(), std::size_t(0));
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     QTRY_COMPARE(m_app->sheets->depth(), 0);
