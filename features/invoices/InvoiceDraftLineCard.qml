@@ -51,8 +51,6 @@ ElevatedSurface {
                 iconName: "close"
                 text: card.removeLabel
                 enabled: card.removable
-                ToolTip.text: card.removeLabel
-                ToolTip.visible: hovered
                 onClicked: card.removeRequested(card.index)
             }
         }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPointF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,11 @@ void clearQmlWarnings();
                                                              const QUrl &page, QObject *model,
                                                              QVariantMap hostProperties);
 
+/// `hosts` for createPageWindow: the snack bars, sheets (risen at once) and dialogs over the page,
+/// as the root view stacks them, in the surface colours; they read the window's `messenger`,
+/// `sheets` and `dialogs`.
+[[nodiscard]] QByteArray screenHostsQml();
+
 // Delegates, sheets and loaded dialogs are found through the visual tree, not the object tree.
 [[nodiscard]] QQuickItem *findItem(QQuickItem *item, const QString &name);
 [[nodiscard]] int countItems(QQuickItem *item, const QString &name);
@@ -57,6 +63,9 @@ void clearQmlWarnings();
 /// Pulls the vertical `list` down with the mouse on `window` as a thumb does: a press near its
 /// top, a slow drag of `distance` pixels and a release, each move given a frame.
 void pullDown(QQuickWindow *window, QQuickItem *list, int distance = 200);
+
+/// The text of the icon-button tooltip `window` shows; empty when none shows.
+[[nodiscard]] QString shownToolTip(QQuickWindow *window);
 
 /// Light or dark through the app's own theme switch.
 void showDark(bool dark);
@@ -71,5 +80,8 @@ void showDark(bool dark);
 [[nodiscard]] bool saveScreenshot(const QImage &image, const QString &dir, const QString &name);
 
 [[nodiscard]] int lightness(const QImage &image, int x, int y);
+
+/// One notch of a mouse wheel turned down (towards the user) at `point` of `window`.
+void wheelDown(QQuickWindow *window, QPointF point);
 
 } // namespace test_support

@@ -4,6 +4,7 @@
 #include "tests/support/screen_screenshot_test.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -55,7 +56,7 @@ private:
 
 void SectionListScreenshotTest::lists_data()
 {
-    QTest::addColumn<QString>("state"); // loaded, offline, offlineNoCopy, nomatch
+    QTest::addColumn<QString>("state"); // loaded, offline, offlineNoCopy, nomatch, typed (into the focused search box)
     QTest::addColumn<bool>("dark");
     for (const bool dark : {false, true}) {
         const char *theme = dark ? "_dark" : "_light";
@@ -63,6 +64,7 @@ void SectionListScreenshotTest::lists_data()
         QTest::addRow("offline%s", theme) << "offline" << dark;
         QTest::addRow("offlineNoCopy%s", theme) << "offlineNoCopy" << dark;
         QTest::addRow("nomatch%s", theme) << "nomatch" << dark;
+        QTest::addRow("typed%s", theme) << "typed" << dark;
     }
 }
 
@@ -95,7 +97,7 @@ void SectionListScreenshotTest::lists()
         QTRY_VERIFY(list->fromCache() && !list->snapshot().waiting);
     } else if (state == QLatin1String("nomatch")) {
         list->setSearchText(QStringLiteral("zzz"));
-    } else {
+    } else if (state != QLatin1String("typed")) {
         list->chooseFilter(QStringLiteral("business"));
     }
     m_window = createPageWindow(m_engine, hosts, SectionList::pageSource(), list,
@@ -103,6 +105,12 @@ void SectionListScreenshotTest::lists()
     QVERIFY(m_window);
     QTRY_VERIFY(item("sectionCards") && item("sectionCards")->isVisible());
     QVERIFY(item("sectionSearch")->isVisible());
+    if (state == QLatin1String("typed")) {
+        QVERIFY(clickAndType(m_window.get(), findInput(m_window->contentItem(), QStringLiteral("sectionSearch")),
+                             QStringLiteral("soria")));
+        QTRY_COMPARE(list->cards()->rowCount(), 1);
+        QVERIFY(item("searchClear")->isVisible());
+    }
     QCOMPARE(item("cachedNotice")->isVisible(), state == QLatin1String("offline"));
     QCOMPARE(item("sectionEmpty")->isVisible(), state == QLatin1String("nomatch") || noCopy);
     if (noCopy) {
