@@ -27,6 +27,7 @@
 
 #include "plain_list_floor.h"
 #include "scroll_frames.h"
+#include "typing_steps.h"
 
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_PresentationPlugin)
@@ -126,12 +127,7 @@ int main(int argc, char **argv)
     std::size_t plainHits = 0;
     QElapsedTimer timer;
     for (int round = 0; round < rounds; ++round) {
-        QStringList steps;
-        for (int n = 1; n <= typed.size(); ++n)
-            steps << typed.left(n);
-        for (int n = typed.size() - 1; n >= 0; --n)
-            steps << typed.left(n);
-        for (const QString &step : steps) {
+        for (const QString &step : bench::typingSteps(typed)) {
             timer.start();
             list.setSearchText(step);
             filterMs.push_back(double(timer.nsecsElapsed()) / 1e6);

@@ -15,6 +15,9 @@ Column {
     /// The keyboard to offer (Qt.ImhFormattedNumbersOnly, Qt.ImhEmailCharactersOnly …).
     property int inputMethodHints: Qt.ImhNone
     property int enterKeyType: Qt.EnterKeyDefault
+    /// A multi-line field whose Return (the keyboard's done action) is `accepted` rather than a
+    /// new line; Shift+Return still breaks the line. A one-line field always accepts.
+    property bool acceptsOnReturn: false
     /// Shown before the text of a one-line field ("€ "); none when empty.
     property string prefix
     /// The text control (a TextField, or the TextArea of a multi-line field).
@@ -23,8 +26,17 @@ Column {
     readonly property bool failed: model.errorVisible || model.overLimit
     readonly property var theme: AppAppearance.theme
 
-    /// Return was pressed in a one-line field.
+    /// Return was pressed in a one-line field, or in a multi-line one that `acceptsOnReturn`.
     signal accepted()
+
+    function areaReturnPressed(event) {
+        if (!root.acceptsOnReturn || (event.modifiers & Qt.ShiftModifier)) {
+            event.accepted = false
+            return
+        }
+        event.accepted = true
+        root.accepted()
+    }
 
     spacing: 4
     enabled: model.enabled
@@ -181,7 +193,10 @@ Column {
                 selectionColor: root.theme.primary
                 selectedTextColor: root.theme.onPrimary
                 inputMethodHints: root.inputMethodHints
+                EnterKey.type: root.enterKeyType
                 Accessible.name: root.model.label
+                Keys.onReturnPressed: (event) => root.areaReturnPressed(event)
+                Keys.onEnterPressed: (event) => root.areaReturnPressed(event)
                 onTextChanged: root.model.edit(text)
                 onCursorRectangleChanged: scroller.reveal(cursorRectangle)
 

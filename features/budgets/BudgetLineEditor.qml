@@ -17,6 +17,9 @@ Rectangle {
 
     signal removeRequested(int row)
 
+    // Its final height before the list places it (Positioning.settle).
+    Component.onCompleted: Positioning.settle(card)
+
     implicitHeight: body.implicitHeight + 2 * 12
     radius: 16
     color: theme.cardColor

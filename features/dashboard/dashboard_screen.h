@@ -154,7 +154,13 @@ Q_SIGNALS:
 private:
     [[nodiscard]] bool may(const char *resource) const { return m_session.can(resource, "read"); }
     [[nodiscard]] QDate today() const;
-    [[nodiscard]] DashboardData shown() const { return m_data.value().value_or(DashboardData{}); }
+    /// The loaded lists, or empty ones before the first load: a reference, read by every
+    /// getter on every view change.
+    [[nodiscard]] const DashboardData &shown() const
+    {
+        static const DashboardData none;
+        return m_data.value() ? *m_data.value() : none;
+    }
     QCoro::Task<> loadTenant();
     void scheduleHourTick();
 

@@ -42,7 +42,7 @@ Item {
 
                     CachedDataNotice {
                         objectName: "cachedNotice"
-                        visible: page.model.fromCache
+                        visible: page.model.showsCachedNotice
                         width: parent.width
                         savedAt: page.model.savedAt
                     }

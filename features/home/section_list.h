@@ -106,8 +106,11 @@ class SectionList : public QObject
     Q_PROPERTY(SectionListModel *cards READ cards CONSTANT)
     Q_PROPERTY(PullToRefresh *refresher READ refresher CONSTANT)
     Q_PROPERTY(QString icon READ icon CONSTANT)
-    /// The notice of the device copy shows, with `savedAt` (invalid when unknown).
+    /// The elements come from the device copy.
     Q_PROPERTY(bool fromCache READ fromCache NOTIFY resultChanged)
+    /// The notice of the device copy shows, with `savedAt` (invalid when unknown): only over
+    /// elements of a copy, never over "no saved data".
+    Q_PROPERTY(bool showsCachedNotice READ showsCachedNotice NOTIFY resultChanged)
     Q_PROPERTY(QVariant savedAt READ savedAt NOTIFY resultChanged)
     /// The search field and the chips show (clients and prospects).
     Q_PROPERTY(bool filtersShown READ filtersShown CONSTANT)
@@ -136,6 +139,7 @@ public:
     [[nodiscard]] PullToRefresh *refresher() const { return m_refresher; }
     [[nodiscard]] QString icon() const { return m_icon; }
     [[nodiscard]] bool fromCache() const;
+    [[nodiscard]] bool showsCachedNotice() const { return fromCache() && !m_entries.empty(); }
     [[nodiscard]] QVariant savedAt() const;
     [[nodiscard]] bool filtersShown() const { return m_contacts; }
     [[nodiscard]] QString searchText() const { return m_search; }

@@ -122,63 +122,12 @@ Item {
             }
         }
 
-        delegate: ElevatedSurface {
-            id: card
-            required property int index
-            required property InvoiceDraftLine line
-            required property bool removable
+        delegate: InvoiceDraftLineCard {
             objectName: "lineCard"
             x: 20
             width: form.columnWidth
-            height: fields.implicitHeight + 2 * 12
-            radius: 16
-            color: form.theme.cardColor
-            elevation: form.theme.cardElevation
-            shadowColor: form.theme.cardShadowColor
-
-            Column {
-                id: fields
-                x: 12
-                y: 12
-                width: parent.width - 24
-                spacing: 10
-
-                RowLayout {
-                    width: parent.width
-                    spacing: 4
-
-                    FormTextField {
-                        objectName: "lineDescription"
-                        Layout.fillWidth: true
-                        model: card.line.description
-                    }
-                    AppIconButton {
-                        objectName: "removeLine"
-                        Layout.alignment: Qt.AlignTop
-                        iconName: "close"
-                        text: form.model.labels.removeLine
-                        enabled: card.removable
-                        onClicked: form.model.removeLine(card.index)
-                    }
-                }
-                Row {
-                    width: parent.width
-                    spacing: 10
-
-                    FormTextField {
-                        objectName: "lineQuantity"
-                        width: (parent.width - parent.spacing) / 2
-                        model: card.line.quantity
-                        inputMethodHints: Qt.ImhFormattedNumbersOnly
-                    }
-                    FormTextField {
-                        objectName: "linePrice"
-                        width: (parent.width - parent.spacing) / 2
-                        model: card.line.price
-                        inputMethodHints: Qt.ImhFormattedNumbersOnly
-                    }
-                }
-            }
+            removeLabel: form.model.labels.removeLine
+            onRemoveRequested: (row) => form.model.removeLine(row)
         }
 
         footer: Column {

@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 // --- GenericModuleCardRow
 
 const RowRoles<GenericModuleCardRow> &GenericModuleCardRow::roles()
@@ -57,7 +59,7 @@ void GenericModuleListScreen::setModule(StaffMobileModule module)
         return;
     m_module = std::move(module);
     Q_EMIT moduleChanged();
-    rebuild();
+    prepare();
 }
 
 QCoro::Task<> GenericModuleListScreen::reload()
@@ -79,62 +81,66 @@ QCoro::Task<> GenericModuleListScreen::reload()
         m_load.finish(ticket, std::move(*rows));
     else
         m_load.fail(ticket, failure);
-    rebuild();
+    prepare();
 }
 
-bool GenericModuleListScreen::matches(const Json &record) const
+GenericModuleListScreen::Entry GenericModuleListScreen::makeEntry(const Json &record, qint64 position,
+                                                                  const StaffMobileListUi &list, bool opens) const
+{
+    Entry entry;
+    GenericModuleCardRow &card = entry.card;
+    card.position = position;
+    card.opens = opens;
+    if (!list.titleField.isEmpty())
+        card.title = generic_module::displayValue(generic_module::valueOf(record, list.titleField), list.titleField);
+    if (card.title.isEmpty())
+        card.title = QStringLiteral("Registro");
+    QStringList parts;
+    for (const QString &key : list.subtitleFields) {
+        const QString part = generic_module::displayValue(generic_module::valueOf(record, key), key);
+        if (!part.isEmpty())
+            parts << part;
+    }
+    card.subtitle = parts.join(QStringLiteral(" · "));
+    entry.searchTexts.reserve(list.columns.size());
+    for (const StaffMobileColumn &column : list.columns) {
+        const QString shown = generic_module::displayValue(generic_module::valueOf(record, column.key), column.key);
+        entry.searchTexts << shown.toLower();
+        if (card.details.size() < 3 && column.key != list.titleField)
+            card.details << UiText::labelFor(column.key, column.label) + QStringLiteral(": ") + shown;
+    }
+    return entry;
+}
+
+void GenericModuleListScreen::prepare()
+{
+    m_entries.clear();
+    if (m_load.value()) {
+        const StaffMobileListUi list = m_module.list.value_or(StaffMobileListUi());
+        const bool opens = canEdit();
+        m_entries.reserve(m_load.value()->size());
+        qint64 position = 0;
+        for (const Json &record : *m_load.value())
+            m_entries.push_back(makeEntry(record, ++position, list, opens));
+    }
+    refilter();
+}
+
+bool GenericModuleListScreen::matches(const Entry &entry) const
 {
     if (m_query.isEmpty())
         return true;
-    if (!m_module.list)
-        return false;
-    for (const StaffMobileColumn &column : m_module.list->columns) {
-        const QString shown = generic_module::displayValue(generic_module::valueOf(record, column.key), column.key);
-        if (shown.toLower().contains(m_query))
-            return true;
-    }
-    return false;
+    return std::any_of(entry.searchTexts.cbegin(), entry.searchTexts.cend(),
+                       [this](const QString &text) { return text.contains(m_query); });
 }
 
-void GenericModuleListScreen::rebuild()
+void GenericModuleListScreen::refilter()
 {
     std::vector<GenericModuleCardRow> cards;
-    const StaffMobileListUi list = m_module.list.value_or(StaffMobileListUi());
-    const bool opens = canEdit();
-    if (m_load.value()) {
-        qint64 position = 0;
-        for (const Json &record : *m_load.value()) {
-            ++position;
-            if (!matches(record))
-                continue;
-            GenericModuleCardRow card;
-            card.position = position;
-            card.record = record;
-            card.opens = opens;
-            if (!list.titleField.isEmpty())
-                card.title =
-                    generic_module::displayValue(generic_module::valueOf(record, list.titleField), list.titleField);
-            if (card.title.isEmpty())
-                card.title = QStringLiteral("Registro");
-            QStringList parts;
-            for (const QString &key : list.subtitleFields) {
-                const QString part = generic_module::displayValue(generic_module::valueOf(record, key), key);
-                if (!part.isEmpty())
-                    parts << part;
-            }
-            card.subtitle = parts.join(QStringLiteral(" · "));
-            for (const StaffMobileColumn &column : list.columns) {
-                if (card.details.size() == 3)
-                    break;
-                if (column.key == list.titleField)
-                    continue;
-                card.details << UiText::labelFor(column.key, column.label) + QStringLiteral(": ") +
-                                    generic_module::displayValue(generic_module::valueOf(record, column.key),
-                                                                 column.key);
-            }
-            cards.push_back(std::move(card));
-        }
-    }
+    cards.reserve(m_entries.size());
+    for (const Entry &entry : m_entries)
+        if (matches(entry))
+            cards.push_back(entry.card);
     m_cards->setRows(std::move(cards));
     Q_EMIT rowsChanged();
 }
@@ -149,7 +155,7 @@ void GenericModuleListScreen::setSearchText(const QString &text)
     m_searchText = text;
     m_query = text.trimmed().toLower();
     Q_EMIT searchChanged();
-    rebuild();
+    refilter();
 }
 
 QCoro::Task<> GenericModuleListScreen::openForm(std::optional<Json> record)
@@ -170,7 +176,10 @@ void GenericModuleListScreen::openAt(int row)
 {
     if (row < 0 || row >= m_cards->rowCount() || !canEdit())
         return;
-    const Json record = m_cards->rowAt(row).record;
+    const std::size_t position = std::size_t(m_cards->rowAt(row).position);
+    if (!m_load.value() || position < 1 || position > m_load.value()->size())
+        return;
+    const Json record = (*m_load.value())[position - 1];
     m_tasks->launch([this, record] { return openForm(record); });
 }
 

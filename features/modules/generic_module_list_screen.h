@@ -16,11 +16,10 @@
 #include <optional>
 #include <vector>
 
-/// One card of a module list: the record as received and what its card shows.
+/// One card of a module list: what it shows, and the record's place in the loaded rows.
 struct GenericModuleCardRow
 {
     qint64 position = 0;
-    Json record;
     QString title;
     QString subtitle;
     /// Up to three "label: value" texts.
@@ -129,8 +128,21 @@ Q_SIGNALS:
     void searchChanged();
 
 private:
-    void rebuild();
-    [[nodiscard]] bool matches(const Json &record) const;
+    // One loaded record with its card and the lower-cased column texts a search looks in,
+    // worked out once per load (and per module change), not per keystroke.
+    struct Entry
+    {
+        GenericModuleCardRow card;
+        QStringList searchTexts;
+    };
+
+    [[nodiscard]] Entry makeEntry(const Json &record, qint64 position, const StaffMobileListUi &list,
+                                  bool opens) const;
+    /// The entries from the loaded rows and the module's list description.
+    void prepare();
+    /// The cards of the entries the query leaves.
+    void refilter();
+    [[nodiscard]] bool matches(const Entry &entry) const;
 
     AppContext m_context;
     SessionData m_session;
@@ -140,6 +152,7 @@ private:
     GenericModuleCardListModel *m_cards;
     PullToRefresh *m_refresher;
     PendingLoad<std::vector<Json>> m_load;
+    std::vector<Entry> m_entries;
     QString m_searchText;
     QString m_query;
 };

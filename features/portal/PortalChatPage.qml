@@ -62,88 +62,16 @@ Page {
                 subtitle: "Mantén el contexto con el equipo desde el portal."
             }
         }
-        delegate: Item {
+        delegate: PortalChatTopicCard {
             id: card
             required property int index
             required property var model
             objectName: "topicCard"
             x: (list.width - width) / 2
             width: list.cardWidth
-            height: surface.height
-
-            ElevatedSurface {
-                id: surface
-                width: parent.width
-                height: Math.max(40, texts.implicitHeight) + 2 * 16
-                radius: page.theme.cardRadius
-                color: page.theme.cardColor
-                elevation: page.theme.cardElevation
-                shadowColor: page.theme.cardShadowColor
-
-                AppIcon {
-                    id: icon
-                    x: 16
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: "forum"
-                    size: 28
-                    color: page.theme.primary
-                }
-                Column {
-                    id: texts
-                    anchors.left: icon.right
-                    anchors.leftMargin: 14
-                    anchors.right: chevron.left
-                    anchors.rightMargin: 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 4
-
-                    Label {
-                        objectName: "topicTitle"
-                        width: parent.width
-                        text: card.model.title
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        font.pixelSize: TypeScale.titleMedium
-                        font.weight: Font.Bold
-                        color: page.theme.onSurface
-                    }
-                    Label {
-                        objectName: "topicPreview"
-                        width: parent.width
-                        visible: text.length > 0
-                        text: card.model.preview
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        maximumLineCount: 2
-                        elide: Text.ElideRight
-                        font.pixelSize: TypeScale.bodyMedium
-                        color: page.theme.onSurfaceVariant
-                    }
-                }
-                AppIcon {
-                    id: chevron
-                    anchors.right: parent.right
-                    anchors.rightMargin: 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: "chevron_right"
-                    size: 24
-                    color: page.theme.onSurfaceVariant
-                }
-                Rectangle {
-                    anchors.fill: parent
-                    radius: parent.radius
-                    color: page.theme.primary
-                    opacity: tap.pressed ? 0.12 : tap.containsMouse ? 0.05 : 0
-                }
-                MouseArea {
-                    id: tap
-                    objectName: "topicTapArea"
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: page.model.openAt(card.index)
-                }
-            }
+            title: card.model.title
+            preview: card.model.preview
+            onTapped: page.model.openAt(card.index)
         }
     }
 }

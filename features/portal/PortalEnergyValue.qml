@@ -11,6 +11,9 @@ Column {
     property string value
     readonly property var theme: AppAppearance.theme
 
+    // Its final height before the list places it (Positioning.settle).
+    Component.onCompleted: Positioning.settle(root)
+
     spacing: 2
 
     Label {

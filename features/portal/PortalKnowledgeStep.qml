@@ -13,6 +13,9 @@ Item {
     property string body
     readonly property var theme: AppAppearance.theme
 
+    // Its final height before the list places it (Positioning.settle).
+    Component.onCompleted: Positioning.settle(root)
+
     implicitHeight: Math.max(circle.height, texts.implicitHeight)
 
     Rectangle {

@@ -20,9 +20,11 @@ bool isStaffReply(const Json &message)
         return false;
     if (flag->is_boolean())
         return flag->get<bool>();
-    if (flag->is_number_integer() || flag->is_number_unsigned())
-        return json::integer(*flag) == 1;
-    return false; // the text "1", 1.0 and anything else are the client's own
+    // 1.0 is the number 1 as much as 1 is: a server that writes its flags as reals still
+    // marks its staff.
+    if (flag->is_number())
+        return flag->get<double>() == 1.0;
+    return false; // the text "1" and anything else are the client's own
 }
 
 QString messageText(const Json &message)

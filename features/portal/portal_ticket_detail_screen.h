@@ -24,7 +24,7 @@
 namespace portal_ticket_detail {
 /// "title", or "Ticket" when missing (the list says "Ticket sin asunto" instead).
 [[nodiscard]] QString title(const Json &detail);
-/// The staff's message: "is_staff_reply" true or the whole number 1, nothing else.
+/// The staff's message: "is_staff_reply" true or the number 1 (1.0 too), nothing else.
 [[nodiscard]] bool isStaffReply(const Json &message);
 /// "message_text", else "message", else empty.
 [[nodiscard]] QString messageText(const Json &message);

@@ -98,6 +98,7 @@ Flickable {
             width: parent.width
             model: sheet.model.notesField
             enterKeyType: Qt.EnterKeyDone
+            acceptsOnReturn: true
             onAccepted: sheet.model.notesDone()
         }
         Label {

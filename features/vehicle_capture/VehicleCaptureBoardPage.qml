@@ -159,111 +159,123 @@ Item {
 
     Component {
         id: kanbanView
-        ListView {
-            id: board
-            objectName: "captureKanban"
-            orientation: ListView.Horizontal
-            model: page.model.columns
-            spacing: 12
-            leftMargin: 16
-            rightMargin: 16
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            reuseItems: true
+        Item {
+            // With no columns the row is empty, but it still reloads when pulled down.
+            PullToRefreshList {
+                objectName: "captureKanbanEmpty"
+                anchors.fill: parent
+                visible: board.count === 0
+                refresher: page.model.refresher
+                model: 0
+            }
+            ListView {
+                id: board
+                objectName: "captureKanban"
+                anchors.fill: parent
+                visible: count > 0
+                orientation: ListView.Horizontal
+                model: page.model.columns
+                spacing: 12
+                leftMargin: 16
+                rightMargin: 16
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                reuseItems: true
 
-            delegate: Rectangle {
-                id: column
-                required property string value
-                required property string title
-                required property string countText
-                required property var cards
-                objectName: "kanbanColumn_" + value
-                width: 280
-                height: board.height - 16
-                radius: 18
-                color: VehicleCapturePalette.faded(page.theme.onSurface, 0.03)
-                border.width: 1
-                border.color: page.theme.outlineVariant
-
-                readonly property color stateColor: VehicleCapturePalette.stateColor(value, page.theme.primary)
-
-                Rectangle {
-                    id: head
-                    width: parent.width
-                    height: 48
+                delegate: Rectangle {
+                    id: column
+                    required property string value
+                    required property string title
+                    required property string countText
+                    required property var cards
+                    objectName: "kanbanColumn_" + value
+                    width: 280
+                    height: board.height - 16
                     radius: 18
-                    color: VehicleCapturePalette.faded(column.stateColor, VehicleCapturePalette.headOpacity)
+                    color: VehicleCapturePalette.faded(page.theme.onSurface, 0.03)
+                    border.width: 1
+                    border.color: page.theme.outlineVariant
 
-                    RowLayout {
-                        anchors.fill: parent
-                        anchors.leftMargin: 14
-                        anchors.rightMargin: 10
-                        spacing: 8
+                    readonly property color stateColor: VehicleCapturePalette.stateColor(value, page.theme.primary)
 
-                        Label {
-                            objectName: "columnTitle"
-                            Layout.fillWidth: true
-                            text: column.title
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            font.pixelSize: TypeScale.titleMedium
-                            font.weight: Font.Bold
-                            color: page.theme.onSurface
-                        }
-                        Rectangle {
-                            Layout.preferredWidth: Math.max(26, badge.implicitWidth + 12)
-                            Layout.preferredHeight: 26
-                            radius: 13
-                            color: column.stateColor
+                    Rectangle {
+                        id: head
+                        width: parent.width
+                        height: 48
+                        radius: 18
+                        color: VehicleCapturePalette.faded(column.stateColor, VehicleCapturePalette.headOpacity)
+
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.leftMargin: 14
+                            anchors.rightMargin: 10
+                            spacing: 8
 
                             Label {
-                                id: badge
-                                objectName: "columnCount"
-                                anchors.centerIn: parent
-                                text: column.countText
+                                objectName: "columnTitle"
+                                Layout.fillWidth: true
+                                text: column.title
                                 textFormat: Text.PlainText
-                                font.pixelSize: TypeScale.labelMedium
+                                elide: Text.ElideRight
+                                font.pixelSize: TypeScale.titleMedium
                                 font.weight: Font.Bold
-                                color: "white"
+                                color: page.theme.onSurface
+                            }
+                            Rectangle {
+                                Layout.preferredWidth: Math.max(26, badge.implicitWidth + 12)
+                                Layout.preferredHeight: 26
+                                radius: 13
+                                color: column.stateColor
+
+                                Label {
+                                    id: badge
+                                    objectName: "columnCount"
+                                    anchors.centerIn: parent
+                                    text: column.countText
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: TypeScale.labelMedium
+                                    font.weight: Font.Bold
+                                    color: "white"
+                                }
                             }
                         }
                     }
-                }
-                PullToRefreshList {
-                    objectName: "columnCards"
-                    anchors.top: head.bottom
-                    anchors.topMargin: 10
-                    anchors.bottom: parent.bottom
-                    anchors.bottomMargin: 10
-                    width: parent.width
-                    spacing: 8
-                    refresher: page.model.refresher
-                    model: column.cards
-                    emptyState: Component {
-                        Label {
-                            objectName: "columnEmpty"
-                            width: 280
-                            height: 48
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
-                            text: page.model.labels.columnEmpty
-                            textFormat: Text.PlainText
-                            font.pixelSize: TypeScale.bodyMedium
-                            color: page.theme.onSurfaceVariant
+                    PullToRefreshList {
+                        objectName: "columnCards"
+                        anchors.top: head.bottom
+                        anchors.topMargin: 10
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: 10
+                        width: parent.width
+                        spacing: 8
+                        refresher: page.model.refresher
+                        model: column.cards
+                        emptyState: Component {
+                            Label {
+                                objectName: "columnEmpty"
+                                width: 280
+                                height: 48
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                                text: page.model.labels.columnEmpty
+                                textFormat: Text.PlainText
+                                font.pixelSize: TypeScale.bodyMedium
+                                color: page.theme.onSurfaceVariant
+                            }
                         }
-                    }
-                    delegate: VehicleCard {
-                        required property var model
-                        x: 10
-                        width: 260
-                        title: model.title
-                        subtitle: model.subtitle
-                        tag: model.tag
-                        state: model.state
-                        light: model.light
-                        salesperson: model.salesperson
-                        tappable: page.model.canOpen
-                        onTapped: page.model.openCapture(model.captureId)
+                        delegate: VehicleCard {
+                            required property var model
+                            x: 10
+                            width: 260
+                            title: model.title
+                            subtitle: model.subtitle
+                            tag: model.tag
+                            state: model.state
+                            light: model.light
+                            salesperson: model.salesperson
+                            tappable: page.model.canOpen
+                            onTapped: page.model.openCapture(model.captureId)
+                        }
                     }
                 }
             }

@@ -71,35 +71,45 @@ QColor markerColor(const Json &value, const QColor &fallback)
 
 namespace {
 
-std::optional<double> decimalOf(const Json &stop, std::string_view key)
+/// A stop's latitude and longitude as read once for the map and the directions alike.
+struct StopCoordinate
 {
-    const std::optional<Decimal> parsed = Decimal::parse(json::textOf(stop, key));
-    if (!parsed)
+    Decimal lat;
+    Decimal lng;
+};
+
+std::optional<StopCoordinate> coordinateOf(const Json &stop)
+{
+    const std::optional<Decimal> lat = Decimal::parse(json::textOf(stop, "lat"));
+    const std::optional<Decimal> lng = Decimal::parse(json::textOf(stop, "lng"));
+    if (!lat || !lng)
         return std::nullopt;
-    const double value = double(parsed->units()) / std::pow(10.0, parsed->scale());
-    if (!std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return StopCoordinate{*lat, *lng};
+}
+
+double degrees(const Decimal &value)
+{
+    return double(value.units()) / std::pow(10.0, value.scale());
 }
 
 } // namespace
 
 std::optional<QPointF> location(const Json &stop)
 {
-    const std::optional<double> lat = decimalOf(stop, "lat");
-    const std::optional<double> lng = decimalOf(stop, "lng");
-    if (!lat || !lng)
+    const std::optional<StopCoordinate> at = coordinateOf(stop);
+    if (!at)
         return std::nullopt;
-    return QPointF(*lat, *lng);
+    return QPointF(degrees(at->lat), degrees(at->lng));
 }
 
 std::optional<QString> coordinateText(const Json &stop)
 {
-    const QString lat = json::textOf(stop, "lat");
-    const QString lng = json::textOf(stop, "lng");
-    if (lat.trimmed().isEmpty() || lng.trimmed().isEmpty())
+    // Written from the same reading as the map's point, with a decimal point: "41,65" typed
+    // with a comma would otherwise reach the provider as one more separator.
+    const std::optional<StopCoordinate> at = coordinateOf(stop);
+    if (!at)
         return std::nullopt;
-    return lat + QLatin1Char(',') + lng;
+    return at->lat.toString(DecimalSeparator::point) + QLatin1Char(',') + at->lng.toString(DecimalSeparator::point);
 }
 
 QUrl routeUri(MapProvider provider, const QStringList &coordinates)

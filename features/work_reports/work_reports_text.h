@@ -30,10 +30,12 @@ namespace work_reports {
 [[nodiscard]] std::vector<Json> decodeList(const Json &value);
 /// "#" and six hexadecimal digits (blanks around allowed) as an opaque colour, else `fallback`.
 [[nodiscard]] QColor markerColor(const Json &value, const QColor &fallback);
-/// Where a stop lies (latitude, longitude as x, y) when both parse as decimals; none otherwise.
+/// Where a stop lies (latitude, longitude as x, y) when both parse as decimals ("," or ".");
+/// none otherwise.
 [[nodiscard]] std::optional<QPointF> location(const Json &stop);
-/// "lat,lng" for a directions link; none when either is missing or blank, so a half-located
-/// stop never reaches a provider as "40.1,null".
+/// "lat,lng" for a directions link, from the same reading as `location` and written with a
+/// decimal point: exactly the stops on the map, so a half-located or unreadable stop never
+/// reaches a provider ("40.1,null", "41,65,-0,88").
 [[nodiscard]] std::optional<QString> coordinateText(const Json &stop);
 /// The provider's directions link through `coordinates` in order (first: origin, last: destination).
 [[nodiscard]] QUrl routeUri(MapProvider provider, const QStringList &coordinates);

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <functional>
 
 namespace test_support {
@@ -166,6 +167,20 @@ int countVisibleItems(QQuickItem *item, const QString &name)
     for (QQuickItem *child : item->childItems())
         count += countVisibleItems(child, name);
     return count;
+}
+
+void pullDown(QQuickWindow *window, QQuickItem *list, int distance)
+{
+    const QPointF top = list->mapToScene(QPointF(list->width() / 2, std::min(list->height() / 2, 40.0)));
+    QPoint at = top.toPoint();
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    constexpr int step = 10;
+    for (int moved = 0; moved < distance; moved += step) {
+        at.ry() += step;
+        QTest::mouseMove(window, at);
+        QTest::qWait(16);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
 }
 
 QString shownToolTip(QQuickWindow *window)

@@ -60,6 +60,10 @@ void clearQmlWarnings();
 /// The items named `name` shown, counting none below a hidden item.
 [[nodiscard]] int countVisibleItems(QQuickItem *item, const QString &name);
 
+/// Pulls the vertical `list` down with the mouse on `window` as a thumb does: a press near its
+/// top, a slow drag of `distance` pixels and a release, each move given a frame.
+void pullDown(QQuickWindow *window, QQuickItem *list, int distance = 200);
+
 /// The text of the icon-button tooltip `window` shows; empty when none shows.
 [[nodiscard]] QString shownToolTip(QQuickWindow *window);
 

@@ -36,7 +36,8 @@ const char clientsAnswer[] = R"({"data":[
 
 } // namespace
 
-/// Renders the clients list (with its chips, offline with the notice, and without matches)
+/// Renders the clients list (with its chips, offline with the notice, offline with no device
+/// copy and so without it, and without matches)
 /// under a display server, in both themes.
 class SectionListScreenshotTest : public ScreenScreenshotTest
 {
@@ -55,12 +56,13 @@ private:
 
 void SectionListScreenshotTest::lists_data()
 {
-    QTest::addColumn<QString>("state"); // loaded, offline, nomatch, typed (into the focused search box)
+    QTest::addColumn<QString>("state"); // loaded, offline, offlineNoCopy, nomatch, typed (into the focused search box)
     QTest::addColumn<bool>("dark");
     for (const bool dark : {false, true}) {
         const char *theme = dark ? "_dark" : "_light";
         QTest::addRow("loaded%s", theme) << "loaded" << dark;
         QTest::addRow("offline%s", theme) << "offline" << dark;
+        QTest::addRow("offlineNoCopy%s", theme) << "offlineNoCopy" << dark;
         QTest::addRow("nomatch%s", theme) << "nomatch" << dark;
         QTest::addRow("typed%s", theme) << "typed" << dark;
     }
@@ -77,7 +79,10 @@ void SectionListScreenshotTest::lists()
     session.email = QStringLiteral("luis@acme.es");
     session.accessToken = QStringLiteral("tok");
     session.capabilities = Json::parse(R"({"clients":{"read":true,"create":true}})");
-    m_fake.on("GET", "/staff/clients", FakeResponse::raw(200, "application/json", clientsAnswer));
+    const bool noCopy = state == QLatin1String("offlineNoCopy");
+    // Without a connection from the start, no device copy was ever written.
+    m_fake.on("GET", "/staff/clients",
+              noCopy ? FakeResponse::close() : FakeResponse::raw(200, "application/json", clientsAnswer));
     SectionLink link({}, std::nullopt, nullptr);
     SectionContext section{session, QStringLiteral("clients"), QStringLiteral("/staff/clients"),
                            QStringLiteral("Clientes"), QStringLiteral("groups_outlined"),
@@ -107,7 +112,12 @@ void SectionListScreenshotTest::lists()
         QVERIFY(item("searchClear")->isVisible());
     }
     QCOMPARE(item("cachedNotice")->isVisible(), state == QLatin1String("offline"));
-    QCOMPARE(item("sectionEmpty")->isVisible(), state == QLatin1String("nomatch"));
+    QCOMPARE(item("sectionEmpty")->isVisible(), state == QLatin1String("nomatch") || noCopy);
+    if (noCopy) {
+        QVERIFY(list->fromCache());
+        QCOMPARE(item("sectionEmptyMessage")->property("text").toString(),
+                 QStringLiteral("Sin conexión y no hay datos guardados para esta vista."));
+    }
     QVERIFY(item("createContact")->isVisible());
     QVERIFY(saveScreenshot(grabAfter(m_window.get(), 500ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
                            QStringLiteral("section_list_") + state + (dark ? "_dark" : "_light")));

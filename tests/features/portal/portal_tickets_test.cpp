@@ -411,11 +411,12 @@ void PortalTicketsTest::detail_data()
     QTest::newRow("who wrote") << QByteArray(R"({"title":"T","messages":[
             {"is_staff_reply":1,"message":"a"},{"is_staff_reply":true,"message":"b"},
             {"is_staff_reply":0,"message":"c"},{"is_staff_reply":false,"message":"d"},
-            {"is_staff_reply":"1","message":"e"},{"message":"f"},{"is_staff_reply":1.0,"message":"g"}]})")
+            {"is_staff_reply":"1","message":"e"},{"message":"f"},{"is_staff_reply":1.0,"message":"g"},
+            {"is_staff_reply":1.5,"message":"h"},{"is_staff_reply":-1,"message":"i"}]})")
                                << "T"
                                << "Estado: Abierto · Prioridad: Normal" << true
                                << QStringList{"Equipo|L|a", "Equipo|L|b", "Tú|R|c", "Tú|R|d",
-                                              "Tú|R|e",     "Tú|R|f",     "Tú|R|g"};
+                                              "Tú|R|e",     "Tú|R|f",     "Equipo|L|g", "Tú|R|h", "Tú|R|i"};
     QTest::newRow("which text") << QByteArray(R"({"title":"T","messages":[
             {"message_text":"primero","message":"no"},{"message":"solo"},{},7,
             {"message_text":12,"is_staff_reply":1},{"message_text":null,"message":"de reserva"}]})")

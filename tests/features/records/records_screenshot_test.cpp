@@ -133,6 +133,7 @@ private Q_SLOTS:
     void profile();
     void contactSheet_data();
     void contactSheet();
+    void contactNotesReturnSaves();
     void noteSheet_data();
     void noteSheet();
 
@@ -142,6 +143,8 @@ private:
     bool show(const QUrl &page, QObject *model);
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
     bool shoot(const QString &name);
+    /// A client's creation sheet over a record detail; null when the page did not show.
+    ContactCreateSheet *showContactSheet();
 
 };
 
@@ -193,6 +196,20 @@ bool RecordsScreenshotTest::show(const QUrl &page, QObject *model)
 bool RecordsScreenshotTest::shoot(const QString &name)
 {
     return saveScreenshot(grabAfter(m_window.get(), 400ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR), name);
+}
+
+ContactCreateSheet *RecordsScreenshotTest::showContactSheet()
+{
+    m_fake.on("GET", "/staff/bookings/3", FakeResponse::raw(200, "application/json", bookingAnswer));
+    auto *screen = new ReadOnlyRecordDetailScreen(m_app->context, session(), QStringLiteral("/staff/bookings/3"),
+                                                  QStringLiteral("Clientes"), QStringLiteral("groups"), Json::object());
+    m_app->navigator->open({ReadOnlyRecordDetailScreen::pageSource(), screen});
+    if (!show(ReadOnlyRecordDetailScreen::pageSource(), screen))
+        return nullptr;
+    const ModalRequest request = ContactCreateSheet::request(m_app->context, session(), ContactKind::client);
+    auto shown = m_app->sheets->showForResult(request);
+    static_cast<void>(shown);
+    return qobject_cast<ContactCreateSheet *>(request.model);
 }
 
 void RecordsScreenshotTest::details_data()
@@ -375,15 +392,8 @@ void RecordsScreenshotTest::contactSheet()
     QFETCH(QString, documentType);
     QFETCH(bool, dark);
     m_system.setDark(dark);
-    m_fake.on("GET", "/staff/bookings/3", FakeResponse::raw(200, "application/json", bookingAnswer));
-    auto *screen = new ReadOnlyRecordDetailScreen(m_app->context, session(), QStringLiteral("/staff/bookings/3"),
-                                                  QStringLiteral("Clientes"), QStringLiteral("groups"), Json::object());
-    m_app->navigator->open({ReadOnlyRecordDetailScreen::pageSource(), screen});
-    QVERIFY(show(ReadOnlyRecordDetailScreen::pageSource(), screen));
-    const ModalRequest request = ContactCreateSheet::request(m_app->context, session(), ContactKind::client);
-    auto *sheet = qobject_cast<ContactCreateSheet *>(request.model);
-    auto shown = m_app->sheets->showForResult(request);
-    static_cast<void>(shown);
+    ContactCreateSheet *sheet = showContactSheet();
+    QVERIFY(sheet);
     sheet->changeType(type);
     sheet->changeDocumentType(documentType);
     if (documentType == QLatin1String("nie"))
@@ -393,6 +403,36 @@ void RecordsScreenshotTest::contactSheet()
     QCOMPARE(findShown(m_window->contentItem(), QStringLiteral("nationalityField")) != nullptr,
              documentType == QLatin1String("nie"));
     QVERIFY(shoot(QStringLiteral("record_contact_sheet_") + type + (dark ? "_dark" : "_light")));
+}
+
+/// Return in the notes (the keyboard's done action) saves; Shift+Return still breaks the line.
+void RecordsScreenshotTest::contactNotesReturnSaves()
+{
+    m_fake.on("POST", "/staff/clients", FakeResponse::json(Json{{"data", {{"id", 9}, {"name", "Ana"}}}}));
+    ContactCreateSheet *sheet = showContactSheet();
+    QVERIFY(sheet);
+    QTRY_VERIFY(findShown(m_window->contentItem(), QStringLiteral("notesField")));
+    sheet->nameField()->setText(QStringLiteral("Ana"));
+    QQuickItem *notes = findShown(m_window->contentItem(), QStringLiteral("notesField"));
+    auto *input = notes->property("input").value<QQuickItem *>();
+    QVERIFY(input);
+    input->forceActiveFocus();
+    QTRY_VERIFY(input->hasActiveFocus());
+    // QTest types texts into widgets only; a window takes them a key at a time.
+    const auto type = [this](const char *text) {
+        for (; *text; ++text)
+            QTest::keyClick(m_window.get(), *text);
+    };
+    type("Cliente");
+    QTest::keyClick(m_window.get(), Qt::Key_Return, Qt::ShiftModifier);
+    type("de feria");
+    QCOMPARE(m_fake.requestsTo(QStringLiteral("/staff/clients")).size(), std::size_t(0));
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QTRY_COMPARE(m_app->sheets->depth(), 0);
+    const std::vector<RecordedRequest> posts = m_fake.requestsTo(QStringLiteral("/staff/clients"));
+    QCOMPARE(posts.size(), std::size_t(1));
+    QVERIFY(posts[0].json);
+    QCOMPARE(json::textOf(*posts[0].json, "lead_notes"), QStringLiteral("Cliente\nde feria"));
 }
 
 void RecordsScreenshotTest::noteSheet_data()

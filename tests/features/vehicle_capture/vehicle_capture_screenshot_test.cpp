@@ -112,9 +112,13 @@ private Q_SLOTS:
     void screens_data();
     void screens();
     void longColumnFlungBothWays();
+    void emptyKanbanPulled_data() { screens_data(); }
+    void emptyKanbanPulled();
 
 private:
     void show(const QUrl &page, QObject *model);
+    /// The board of the "captacion" module, shown.
+    void showBoard();
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
     bool shoot(const QString &name, bool dark)
     {
@@ -143,6 +147,16 @@ void VehicleCaptureScreenshotTest::show(const QUrl &page, QObject *model)
                                 {{QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())},
                                  {QStringLiteral("dialogs"), QVariant::fromValue(m_app->dialogs.get())},
                                  {QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())}});
+}
+
+void VehicleCaptureScreenshotTest::showBoard()
+{
+    SectionContext section;
+    section.session = vehicle_capture_test::sessionAt(m_base);
+    section.key = QStringLiteral("module:captacion");
+    section.screen = QStringLiteral("VehicleCaptureScreen");
+    section.link = m_link.get();
+    show(VehicleCaptureScreen::pageSource(), new VehicleCaptureScreen(m_app->context, section));
 }
 
 void VehicleCaptureScreenshotTest::screens_data()
@@ -279,18 +293,34 @@ void VehicleCaptureScreenshotTest::longColumnFlungBothWays()
                         {"items", items}}}};
     m_fake.on("GET", "/staff/modules/captacion/board",
               FakeResponse::raw(200, "application/json", QByteArray::fromStdString(answer.dump())));
-    SectionContext section;
-    section.session = vehicle_capture_test::sessionAt(m_base);
-    section.key = QStringLiteral("module:captacion");
-    section.screen = QStringLiteral("VehicleCaptureScreen");
-    section.link = m_link.get();
-    show(VehicleCaptureScreen::pageSource(), new VehicleCaptureScreen(m_app->context, section));
+    showBoard();
     QVERIFY(m_window);
     QTRY_VERIFY(visible(QStringLiteral("kanbanColumn_nueva")));
     QQuickItem *column = findItem(item(QStringLiteral("kanbanColumn_nueva")), QStringLiteral("columnCards"));
     QVERIFY(column);
     const QString failure = flingToEndAndBack(column);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+/// A board answer without columns: the kanban row is empty and still reloads when pulled down.
+void VehicleCaptureScreenshotTest::emptyKanbanPulled()
+{
+    QFETCH(bool, dark);
+    m_system.setDark(dark);
+    m_fake.on("GET", "/staff/modules/captacion/board",
+              std::vector<FakeResponse>{FakeResponse::raw(200, "application/json",
+                                                          R"({"data":{"total":0,"counts":{},"items":[]}})"),
+                                        FakeResponse::raw(200, "application/json", boardAnswer)});
+    showBoard();
+    QVERIFY(m_window);
+    QTRY_VERIFY(visible(QStringLiteral("captureKanbanEmpty")));
+    QVERIFY(!visible(QStringLiteral("captureKanban")));
+    QVERIFY(shoot(QStringLiteral("kanban_empty"), dark));
+
+    pullDown(m_window.get(), item(QStringLiteral("captureKanbanEmpty")));
+    QTRY_COMPARE(m_fake.requestsTo(QStringLiteral("/staff/modules/captacion/board")).size(), std::size_t(2));
+    QTRY_VERIFY(visible(QStringLiteral("kanbanColumn_nueva")));
+    QVERIFY(!visible(QStringLiteral("captureKanbanEmpty")));
 }
 
 QTEST_MAIN(VehicleCaptureScreenshotTest)

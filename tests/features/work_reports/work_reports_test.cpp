@@ -134,6 +134,8 @@ private Q_SLOTS:
     void markerColor();
     void routeUri_data();
     void routeUri();
+    void coordinates_data();
+    void coordinates();
     void requests_data();
     void requests();
     void routeCards_data();
@@ -361,6 +363,43 @@ void WorkReportsTest::routeUri()
     const QUrl built = work_reports::routeUri(provider, coordinates);
     QVERIFY(built.isValid());
     QCOMPARE(built.toString(QUrl::FullyEncoded), url);
+}
+
+void WorkReportsTest::coordinates_data()
+{
+    QTest::addColumn<Json>("stop");
+    QTest::addColumn<QString>("text"); ///< empty: neither on the map nor in a link
+    QTest::addColumn<QPointF>("point");
+    QTest::newRow("numbers") << Json{{"lat", 41.65}, {"lng", -0.88}} << "41.65,-0.88" << QPointF(41.65, -0.88);
+    QTest::newRow("texts with a point") << Json{{"lat", "41.65"}, {"lng", "-0.88"}} << "41.65,-0.88"
+                                        << QPointF(41.65, -0.88);
+    QTest::newRow("texts with a comma") << Json{{"lat", "41,65"}, {"lng", "-0,88"}} << "41.65,-0.88"
+                                        << QPointF(41.65, -0.88);
+    QTest::newRow("blanks around, whole degrees") << Json{{"lat", " 40 "}, {"lng", 3}} << "40,3" << QPointF(40, 3);
+    QTest::newRow("trailing zeros kept") << Json{{"lat", "40.500"}, {"lng", "-3,10"}} << "40.500,-3.10"
+                                         << QPointF(40.5, -3.1);
+    QTest::newRow("grouped thousands") << Json{{"lat", "1.234,5"}, {"lng", "1"}} << "" << QPointF();
+    QTest::newRow("exponent") << Json{{"lat", "1e1"}, {"lng", "1"}} << "" << QPointF();
+    QTest::newRow("letters") << Json{{"lat", "cuarenta"}, {"lng", "1"}} << "" << QPointF();
+    QTest::newRow("blank longitude") << Json{{"lat", "40.2"}, {"lng", "  "}} << "" << QPointF();
+    QTest::newRow("null latitude") << Json{{"lat", nullptr}, {"lng", -3}} << "" << QPointF();
+    QTest::newRow("no longitude") << Json{{"lat", 40.3}} << "" << QPointF();
+}
+
+void WorkReportsTest::coordinates()
+{
+    QFETCH(Json, stop);
+    QFETCH(QString, text);
+    QFETCH(QPointF, point);
+    const std::optional<QPointF> located = work_reports::location(stop);
+    const std::optional<QString> written = work_reports::coordinateText(stop);
+    // The map and the directions read a stop one way: a stop is on both or on neither.
+    QCOMPARE(located.has_value(), !text.isEmpty());
+    QCOMPARE(written.value_or(QString()), text);
+    if (located) {
+        QVERIFY(qFuzzyCompare(located->x(), point.x()));
+        QVERIFY(qFuzzyCompare(located->y(), point.y()));
+    }
 }
 
 // --- repository
@@ -621,6 +660,9 @@ void WorkReportsTest::directions_data()
                           << "https://www.google.com/maps/dir/?api=1&origin=40.4%2C-3.4&destination=40.4%2C-3.4"
                              "&travelmode=driving";
     QTest::newRow("half-located stop opens nothing") << Json::array({a, half}) << 1 << true << "";
+    QTest::newRow("comma decimals go out with a point")
+        << Json::array({Json{{"id", 5}, {"lat", "41,65"}, {"lng", "-0,88"}}, a}) << -1 << true
+        << "https://www.google.com/maps/dir/?api=1&origin=41.65%2C-0.88&destination=40.1%2C-3.1&travelmode=driving";
 }
 
 void WorkReportsTest::directions()
