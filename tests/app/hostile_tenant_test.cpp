@@ -192,7 +192,7 @@ private:
 
     Shape m_shape;
     int m_counter = 0;
-    int m_longLeft = 8;
+    int m_longLeft = 3;
     bool m_objectHasLong = false;
 };
 
@@ -396,6 +396,7 @@ Json HostileTenantTest::demoData(const QString &path, const QString &token)
 void HostileTenantTest::initTestCase()
 {
     prepareToolkit(m_engine);
+    collectQmlWarnings();
     AppAppearance::instance().setSystemTheme(&m_system);
     // Short limits: a screen that waits for an answer never sent fails the settle, not the clock.
     CrmApi::configure({FakeCrm::transport(), {1500ms, 1500ms}, 2ms});
@@ -584,6 +585,7 @@ void HostileTenantTest::survives(Family family)
     const Screen &screen = m_screens[std::size_t(index)];
     m_shape = {family, index % variantCount(family)};
 
+    clearQmlWarnings();
     m_fake.reset();
     m_fake.otherwise([this](const RecordedRequest &request) { return answer(request); });
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
@@ -632,12 +634,10 @@ void HostileTenantTest::survives(Family family)
         if (rawText().match(text).hasMatch())
             raw << text.left(200);
     }
-    if (qEnvironmentVariableIsSet("HOSTILE_DEBUG"))
-        qInfo() << "settled after" << clock.elapsed() << "ms," << m_fake.requests().size() << "requests" << texts.size()
-                << "texts" << texts.join(QStringLiteral(" | ")).left(600);
     QVERIFY2(raw.isEmpty(), qPrintable(QStringLiteral("raw text shown: ") + raw.join(QStringLiteral(" | "))));
     QVERIFY2(!texts.isEmpty(), "the screen shows a state");
     QVERIFY2(spinners == 0, qPrintable(QStringLiteral("%1 spinners still turn").arg(spinners)));
+    QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
 }
 
 void HostileTenantTest::cleanup()
