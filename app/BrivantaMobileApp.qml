@@ -4,8 +4,8 @@ import Vantelia.App
 import Vantelia.Core.Presentation
 import Vantelia.Core.Widgets
 
-// The root view: the theme shown, the backdrop and update host around the navigator, and
-// the root messenger's snack bars over every screen.
+// The root view: the theme shown, the backdrop and update host around the navigator, the
+// sheets and dialogs over the screens, and the root messenger's snack bars over all of them.
 ApplicationWindow {
     id: window
 
@@ -53,17 +53,18 @@ ApplicationWindow {
         onTapped: window.root.back()
     }
 
-    AppSnackBarHost {
-        messenger: window.root.messenger
-    }
-
-    // Above the snack bars: a dialog or sheet covers what lies under it.
+    // A dialog or sheet covers what lies under it and keeps the input to itself.
     AppSheetHost {
         host: window.root.sheets
     }
 
     AppDialogHost {
         host: window.root.dialogs
+    }
+
+    // Above the sheets and dialogs, so that a message raised inside one is seen.
+    AppSnackBarHost {
+        messenger: window.root.messenger
     }
 
     // The stack mirrors the navigator; pages get their view-model as `model`.

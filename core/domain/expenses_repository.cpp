@@ -61,13 +61,17 @@ QCoro::Task<Expense> ExpensesRepository::detail(SessionData session, qint64 id) 
     co_return expenseFrom(answer, "El CRM no devolvió el detalle del gasto.");
 }
 
-QCoro::Task<Expense> ExpensesRepository::save(SessionData session, std::optional<Expense> existing,
-                                              ExpenseInput input) const
+QString ExpensesRepository::savePath(const std::optional<Expense> &existing)
 {
-    const bool creating = !existing.has_value();
-    const QString path = creating ? expensesPath : expensesPath + QLatin1Char('/') + QString::number(existing->id);
-    const Json answer = co_await CrmApi::requestJson(session, creating ? QStringLiteral("POST") : QStringLiteral("PUT"),
-                                                     path, saveBody(input));
+    return existing ? expensesPath + QLatin1Char('/') + QString::number(existing->id) : expensesPath;
+}
+
+QCoro::Task<Expense> ExpensesRepository::save(SessionData session, std::optional<Expense> existing,
+                                              ExpenseInput input, QString operationId) const
+{
+    const QString method = existing ? QStringLiteral("PUT") : QStringLiteral("POST");
+    const Json answer =
+        co_await CrmApi::requestJson(session, method, savePath(existing), saveBody(input), operationId);
     co_return expenseFrom(answer, "El CRM no devolvió el gasto.");
 }
 

@@ -38,11 +38,14 @@ public:
     [[nodiscard]] QCoro::Task<std::vector<Expense>> list(SessionData session) const;
     [[nodiscard]] QCoro::Task<Expense> detail(SessionData session, qint64 id) const;
     /// Creates an expense when `existing` is none, else rewrites it; returns the server's copy.
+    /// `operationId` is the change's idempotency key (see `SubmissionOperationId`).
     [[nodiscard]] QCoro::Task<Expense> save(SessionData session, std::optional<Expense> existing,
-                                            ExpenseInput input) const;
+                                            ExpenseInput input, QString operationId) const;
     /// Deletes an expense; the answer is handed back as it came.
     [[nodiscard]] QCoro::Task<Json> remove(SessionData session, qint64 id) const;
 
+    /// Where `save` sends: the list for a creation, the expense itself for a rewrite.
+    [[nodiscard]] static QString savePath(const std::optional<Expense> &existing);
     /// The save body in the server's key order.
     [[nodiscard]] static Json saveBody(const ExpenseInput &input);
 };

@@ -1,6 +1,7 @@
 #include "invoices_repository.h"
 
 #include "core/network/crm_api.h"
+#include "core/network/submission_operation_id.h"
 
 namespace {
 
@@ -79,9 +80,11 @@ QCoro::Task<FiscalInvoice> InvoicesRepository::detail(SessionData session, qint6
     co_return invoiceFrom(answer, "El CRM no devolvió el detalle de la factura.");
 }
 
-QCoro::Task<FiscalInvoice> InvoicesRepository::createDraft(SessionData session, InvoiceDraftInput draft) const
+QCoro::Task<FiscalInvoice> InvoicesRepository::createDraft(SessionData session, InvoiceDraftInput draft,
+                                                           QString operationId) const
 {
-    const Json answer = co_await CrmApi::requestJson(session, QStringLiteral("POST"), listPath(), draftBody(draft));
+    const Json answer = co_await CrmApi::requestJson(session, QStringLiteral("POST"), listPath(),
+                                                     draftBody(draft), operationId);
     co_return invoiceFrom(answer, "El CRM no devolvió el borrador.");
 }
 
@@ -98,14 +101,17 @@ QCoro::Task<FiscalInvoice> InvoicesRepository::updateDraft(SessionData session, 
 QCoro::Task<FiscalInvoice> InvoicesRepository::createRectificationDraft(SessionData session, qint64 id,
                                                                         QString operationId) const
 {
-    const Json answer = co_await CrmApi::requestJson(
-        session, QStringLiteral("POST"), invoicePath + QString::number(id) + QStringLiteral("/rectification-draft"),
-        Json::object(), operationId);
+    const Json answer = co_await CrmApi::requestJson(session, QStringLiteral("POST"), rectificationPath(id),
+                                                     Json::object(), operationId);
     const Json *data = json::member(answer, "data");
     const qint64 created = data && data->is_object() ? json::integerOf(*data, "id", 0) : 0;
     if (created <= 0)
         throw CrmApiException(QStringLiteral("El CRM no devolvió la rectificativa."),
                               CrmApiErrorKind::invalidResponse);
-    auto read = detail(std::move(session), created);
-    co_return co_await std::move(read);
+    try {
+        auto read = detail(std::move(session), created);
+        co_return co_await std::move(read);
+    } catch (const CrmApiException &failure) {
+        throw ReadBackFailure(failure);
+    }
 }

@@ -33,6 +33,10 @@ class InvoicesRepository
 {
 public:
     [[nodiscard]] static QString listPath() { return QStringLiteral("/staff/fiscal-invoices"); }
+    [[nodiscard]] static QString rectificationPath(qint64 id)
+    {
+        return listPath() + QLatin1Char('/') + QString::number(id) + QStringLiteral("/rectification-draft");
+    }
     [[nodiscard]] static QString clientsPath() { return QStringLiteral("/staff/clients?limit=100"); }
 
     /// Every invoice the server lists, in its order; empty when the answer holds no list.
@@ -40,15 +44,15 @@ public:
     /// The clients to link a draft to, in order, without those whose id is not above 0.
     [[nodiscard]] QCoro::Task<std::vector<FiscalClient>> clients(SessionData session) const;
     [[nodiscard]] QCoro::Task<FiscalInvoice> detail(SessionData session, qint64 id) const;
-    [[nodiscard]] QCoro::Task<FiscalInvoice> createDraft(SessionData session, InvoiceDraftInput draft) const;
+    /// `operationId` is the creation's idempotency key (see `SubmissionOperationId`).
+    [[nodiscard]] QCoro::Task<FiscalInvoice> createDraft(SessionData session, InvoiceDraftInput draft,
+                                                         QString operationId) const;
     /// Rewrites a draft; a draft that is no rectification sends empty reason texts.
     [[nodiscard]] QCoro::Task<FiscalInvoice> updateDraft(SessionData session, qint64 id, InvoiceDraftInput draft,
                                                          QString rectificationReasonCode,
                                                          QString rectificationReasonDesc) const;
     /// Asks the server for an R4 rectification draft of an issued invoice and reads the new
-    /// draft back. `operationId` is the change's idempotency key: a caller retrying after a
-    /// failure passes the key of its first attempt, so the server sees a repeat rather than a
-    /// second rectification of the same invoice.
+    /// draft back. `operationId` is the change's idempotency key (see `SubmissionOperationId`).
     [[nodiscard]] QCoro::Task<FiscalInvoice> createRectificationDraft(SessionData session, qint64 id,
                                                                       QString operationId) const;
 

@@ -103,11 +103,10 @@ QCoro::Task<std::vector<Note>> NotesRepository::list(SessionData session) const
     co_return std::move(loaded.items);
 }
 
-QCoro::Task<Note> NotesRepository::create(SessionData session, QString title, QString content,
-                                          std::vector<qint64> assigneeIds, std::optional<qint64> clientId,
-                                          std::optional<qint64> prospectId) const
+Json NotesRepository::createBody(const QString &title, const QString &content,
+                                 const std::vector<qint64> &assigneeIds, std::optional<qint64> clientId,
+                                 std::optional<qint64> prospectId)
 {
-    const MutationOutbox outbox = m_outbox;
     Json ids = Json::array();
     for (const qint64 id : assigneeIds)
         ids.push_back(id);
@@ -119,10 +118,19 @@ QCoro::Task<Note> NotesRepository::create(SessionData session, QString title, QS
         body["client_id"] = *clientId;
     if (prospectId && *prospectId > 0)
         body["prospect_id"] = *prospectId;
+    return body;
+}
 
+QCoro::Task<Note> NotesRepository::create(SessionData session, QString title, QString content,
+                                          std::vector<qint64> assigneeIds, std::optional<qint64> clientId,
+                                          std::optional<qint64> prospectId, QString operationId) const
+{
+    const MutationOutbox outbox = m_outbox;
+    const Json body = createBody(title, content, assigneeIds, clientId, prospectId);
     // One id for the online attempt and the queued entry: a replay of a creation the server did
     // commit is then seen as a repeat, not a second note.
-    const QString operationId = CrmApi::newClientOperationId();
+    if (operationId.isEmpty())
+        operationId = CrmApi::newClientOperationId();
     bool queue = false;
     try {
         const Json answer =

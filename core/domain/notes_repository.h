@@ -26,11 +26,18 @@ public:
     [[nodiscard]] QCoro::Task<CachedCollectionLoad<Note>> load(SessionData session) const;
     /// The items of `load`.
     [[nodiscard]] QCoro::Task<std::vector<Note>> list(SessionData session) const;
-    /// The created note, or a pending one (nobody shared with) when the creation was queued.
+    /// The created note, or a pending one (nobody shared with) when the creation was queued. The
+    /// online attempt and the queued entry carry `operationId` (see `SubmissionOperationId`), a
+    /// new one when it is empty.
     [[nodiscard]] QCoro::Task<Note> create(SessionData session, QString title, QString content,
                                            std::vector<qint64> assigneeIds = {},
                                            std::optional<qint64> clientId = std::nullopt,
-                                           std::optional<qint64> prospectId = std::nullopt) const;
+                                           std::optional<qint64> prospectId = std::nullopt,
+                                           QString operationId = {}) const;
+    /// The creation's body.
+    [[nodiscard]] static Json createBody(const QString &title, const QString &content,
+                                         const std::vector<qint64> &assigneeIds,
+                                         std::optional<qint64> clientId, std::optional<qint64> prospectId);
     /// Sends the note's title, content, category and the ids of its assignees above 0; the answer
     /// as decoded. Nothing is queued.
     [[nodiscard]] QCoro::Task<Json> update(SessionData session, Note note) const;

@@ -162,13 +162,15 @@ Json TasksRepository::body(const TaskDraft &draft, std::optional<qint64> clientI
     return body;
 }
 
-QCoro::Task<Task> TasksRepository::create(SessionData session, TaskDraft draft, std::optional<qint64> clientId,
-                                          std::optional<qint64> prospectId) const
+QCoro::Task<Task> TasksRepository::create(SessionData session, TaskDraft draft,
+                                          std::optional<qint64> clientId, std::optional<qint64> prospectId,
+                                          QString operationId) const
 {
     const Json sent = body(draft, clientId, prospectId);
-    // Drawn before the attempt: a queued replay must carry the same id, in case the server did
+    // Known before the attempt: a queued replay must carry the same id, in case the server did
     // commit the creation that timed out here.
-    const QString operationId = CrmApi::newClientOperationId();
+    if (operationId.isEmpty())
+        operationId = CrmApi::newClientOperationId();
     try {
         auto request = CrmApi::requestJson(session, QStringLiteral("POST"), createRoute(), sent, operationId);
         const Json answer = co_await std::move(request);

@@ -43,10 +43,12 @@ public:
     /// The tasks of `workspace`.
     [[nodiscard]] QCoro::Task<std::vector<Task>> list(SessionData session) const;
     /// The created task, or a pending one when the creation was queued for lack of connection.
-    /// A client or prospect id is sent only when above 0.
+    /// A client or prospect id is sent only when above 0. The online attempt and the queued entry
+    /// carry `operationId` (see `SubmissionOperationId`), a new one when it is empty.
     [[nodiscard]] QCoro::Task<Task> create(SessionData session, TaskDraft draft,
                                            std::optional<qint64> clientId = std::nullopt,
-                                           std::optional<qint64> prospectId = std::nullopt) const;
+                                           std::optional<qint64> prospectId = std::nullopt,
+                                           QString operationId = {}) const;
     /// The task as the server has it after the edit, with its old status, step, labels and
     /// assignees.
     [[nodiscard]] QCoro::Task<Task> update(SessionData session, Task task, TaskDraft draft) const;

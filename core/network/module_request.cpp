@@ -19,18 +19,22 @@ QString moduleQueryPath(const QString &moduleKey, const QString &action, const M
 } // namespace path_encoding
 
 QCoro::Task<Json> requestModuleAction(SessionData session, QString method, QString moduleKey, QString action,
-                                      ModuleQuery query, std::optional<Json> body)
+                                      ModuleQuery query, std::optional<Json> body,
+                                      std::optional<QString> operationId)
 {
     const QString path = path_encoding::moduleQueryPath(moduleKey, action, query);
-    auto request = CrmApi::requestJson(std::move(session), std::move(method), path, std::move(body));
+    auto request = CrmApi::requestJson(std::move(session), std::move(method), path, std::move(body),
+                                       std::move(operationId));
     co_return co_await std::move(request);
 }
 
 QCoro::Task<Json> requestModuleData(SessionData session, QString method, QString moduleKey, QString action,
-                                    ModuleQuery query, std::optional<Json> body)
+                                    ModuleQuery query, std::optional<Json> body,
+                                    std::optional<QString> operationId)
 {
-    auto request = requestModuleAction(std::move(session), std::move(method), std::move(moduleKey),
-                                       std::move(action), std::move(query), std::move(body));
+    auto request =
+        requestModuleAction(std::move(session), std::move(method), std::move(moduleKey), std::move(action),
+                            std::move(query), std::move(body), std::move(operationId));
     Json answer = co_await std::move(request);
     const Json *data = json::member(answer, "data");
     if (data && data->is_object())

@@ -37,12 +37,15 @@ struct ModuleOption
 
 /// One call of a server-defined module's action through `CrmApi::requestJson`: the decoded
 /// answer whole (each module reads "data" its own way). Failures pass through unchanged.
+/// A change carries `operationId` as its operation id when given.
 [[nodiscard]] QCoro::Task<Json> requestModuleAction(SessionData session, QString method, QString moduleKey,
                                                     QString action, ModuleQuery query = {},
-                                                    std::optional<Json> body = std::nullopt);
+                                                    std::optional<Json> body = std::nullopt,
+                                                    std::optional<QString> operationId = std::nullopt);
 
 /// `requestModuleAction`, then the answer's "data" when it is an object, else the answer whole
 /// (how the workshop and the vehicle capture read their actions).
 [[nodiscard]] QCoro::Task<Json> requestModuleData(SessionData session, QString method, QString moduleKey,
                                                   QString action, ModuleQuery query = {},
-                                                  std::optional<Json> body = std::nullopt);
+                                                  std::optional<Json> body = std::nullopt,
+                                                  std::optional<QString> operationId = std::nullopt);

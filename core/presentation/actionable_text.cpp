@@ -22,10 +22,12 @@ const QRegularExpression &linkPattern()
     return pattern;
 }
 
-bool startsWithDateAndSeparator(const QString &candidate)
+bool isOrStartsWithDate(const QString &candidate)
 {
+    // A year-month-day date alone is no number either: the phone run stops before the "T" of
+    // "2026-01-12T10:00:00Z" and leaves the date by itself.
     static const QRegularExpression pattern(
-        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}(?:[%1]|T)").arg(text_patterns::whiteSpaceClassMembers()));
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}(?:[%1]|T|$)").arg(text_patterns::whiteSpaceClassMembers()));
     return pattern.match(candidate).hasMatch();
 }
 
@@ -52,7 +54,7 @@ std::optional<QUrl> webAddress(const QString &text)
 
 std::optional<QUrl> targetOf(const QString &candidate)
 {
-    if (candidate.isEmpty() || startsWithDateAndSeparator(candidate))
+    if (candidate.isEmpty() || isOrStartsWithDate(candidate))
         return std::nullopt;
     if (isEmailAddress(candidate)) {
         QUrl url;

@@ -5,6 +5,14 @@
 
 AppAppearance::AppAppearance(AppThemeMode &mode, QObject *parent) : QObject(parent), m_mode(mode)
 {
+    m_target = m_theme;
+    m_blend.setStartValue(0.0);
+    m_blend.setEndValue(1.0);
+    m_blend.setEasingCurve(QEasingCurve::InOutQuad);
+    connect(&m_blend, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { showBlend(value.toReal()); });
+    connect(&m_blend, &QVariantAnimation::stateChanged, this, &AppAppearance::changingChanged);
+    connect(&m_blend, &QVariantAnimation::finished, this, [this] { showBlend(1.0); });
     connect(&m_mode, &AppThemeMode::modeChanged, this, &AppAppearance::update);
     update();
 }
@@ -44,9 +52,33 @@ void AppAppearance::update()
     const Brightness shown = m_mode.resolve(system);
     // The icon font may have been loaded since the theme was last built.
     AppTheme theme = shown == Brightness::dark ? buildDarkAppTheme() : buildAppTheme();
-    if (shown == m_brightness && theme == m_theme)
+    if (shown == m_brightness && theme == m_target)
         return;
+    const bool brightnessChanged = shown != m_brightness;
     m_brightness = shown;
-    m_theme = std::move(theme);
+    m_target = std::move(theme);
+    if (brightnessChanged && m_target.changeDuration > 0) {
+        // From what is on screen now, also when a change is still running.
+        m_from = m_theme;
+        m_blend.stop();
+        m_blend.setDuration(m_target.changeDuration);
+        Q_EMIT darkChanged();
+        m_blend.start();
+        return;
+    }
+    if (brightnessChanged)
+        Q_EMIT darkChanged();
+    if (changing())
+        return; // the running change ends on the new target
+    m_theme = m_target;
+    Q_EMIT changed();
+}
+
+void AppAppearance::showBlend(qreal progress)
+{
+    AppTheme blended = progress >= 1.0 ? m_target : blendThemes(m_from, m_target, progress);
+    if (blended == m_theme)
+        return;
+    m_theme = std::move(blended);
     Q_EMIT changed();
 }

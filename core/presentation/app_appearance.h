@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -12,16 +13,19 @@ class QJSEngine;
 
 /// The theme the app is drawn with now: the theme mode resolved against the system's
 /// setting. QML reads it as the singleton `AppAppearance`; the root view and every shared
-/// component take their colours from `theme`.
+/// component take their colours from `theme`. A change of brightness blends every colour of
+/// the theme over the theme's `changeDuration`, here, once for every screen.
 class AppAppearance : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    /// True while the dark theme is shown.
-    Q_PROPERTY(bool dark READ dark NOTIFY changed)
-    /// The theme shown.
+    /// True while the dark theme is shown (or being blended in).
+    Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
+    /// The theme shown; during a change, a blend of the two.
     Q_PROPERTY(AppTheme theme READ theme NOTIFY changed)
+    /// True while a change of theme is being drawn.
+    Q_PROPERTY(bool changing READ changing NOTIFY changingChanged)
 
 public:
     // No default constructor: QML would make its own instance instead of calling create().
@@ -37,18 +41,25 @@ public:
     [[nodiscard]] bool dark() const { return m_brightness == Brightness::dark; }
     [[nodiscard]] Brightness brightness() const { return m_brightness; }
     [[nodiscard]] AppTheme theme() const { return m_theme; }
+    [[nodiscard]] bool changing() const { return m_blend.state() == QAbstractAnimation::Running; }
 
     /// The theme switch: the opposite of the brightness shown.
     Q_INVOKABLE void toggle();
 
 Q_SIGNALS:
     void changed();
+    void darkChanged();
+    void changingChanged();
 
 private:
     void update();
+    void showBlend(qreal progress);
 
     AppThemeMode &m_mode;
     QPointer<SystemTheme> m_systemTheme;
     Brightness m_brightness = Brightness::light;
     AppTheme m_theme = buildAppTheme();
+    AppTheme m_from;   ///< where the running change started
+    AppTheme m_target; ///< the theme of the brightness shown
+    QVariantAnimation m_blend;
 };

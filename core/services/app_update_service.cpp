@@ -24,6 +24,14 @@ Q_SIGNALS:
 
 namespace {
 
+// "host" or "host:port", nothing that could add a user, a path or another scheme.
+bool isBareHost(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9.-]+(:[0-9]{1,5})?")));
+    return pattern.match(text).hasMatch();
+}
+
 /// The manifest request racing the overall time limit; whichever settles first counts.
 class ManifestFetch : public QObject
 {
@@ -224,7 +232,11 @@ QCoro::Task<std::optional<AppUpdateCheck>> AppUpdateService::fetchAndDecide()
         co_return decltype(m_lastCheck)(m_lastCheck); // a copy: QCoro moves out of a returned member
 
     const AppPackageInfo package = m_settings.packageInfo->current();
-    const std::optional<HttpResponse> response = co_await fetchManifest();
+    const std::optional<QString> hostSetting = co_await preferences->getString(QString::fromLatin1(manifestHostKey));
+    QString baseUrl = m_settings.manifestBaseUrl;
+    if (hostSetting && isBareHost(*hostSetting))
+        baseUrl = QStringLiteral("https://") + *hostSetting;
+    const std::optional<HttpResponse> response = co_await fetchManifest(std::move(baseUrl));
     if (!response)
         co_return std::nullopt;
     // Any status is an answer and delays the next fetch.
@@ -251,11 +263,11 @@ QCoro::Task<std::optional<AppUpdateCheck>> AppUpdateService::fetchAndDecide()
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<HttpResponse>> AppUpdateService::fetchManifest()
+QCoro::Task<std::optional<HttpResponse>> AppUpdateService::fetchManifest(QString baseUrl)
 {
     HttpRequest request;
     request.method = "GET";
-    request.url = QUrl(m_settings.manifestBaseUrl + QString::fromLatin1(manifestPath));
+    request.url = QUrl(baseUrl + QString::fromLatin1(manifestPath));
     request.headers = {{"Accept", "application/json"}, {"Cache-Control", "no-cache"}};
     const HttpLimits limits{m_settings.fetchTimeout, m_settings.fetchTimeout};
     // Made on first use: the TLS set-up is not needed before the first frame.

@@ -80,6 +80,9 @@ public:
     static constexpr char lastCheckAtKey[] = "app_update_last_check_at";
     static constexpr char lastNoticeAtKey[] = "app_update_last_notice_at";
     static constexpr char lastNoticeBuildKey[] = "app_update_last_notice_build";
+    /// A host (and port) that takes the place of the build's manifest host, for a test tenant
+    /// on this machine; anything but a bare host and port is ignored.
+    static constexpr char manifestHostKey[] = "app_update_manifest_host";
 
     explicit AppUpdateService(AppUpdateSettings settings = {});
     ~AppUpdateService();
@@ -110,7 +113,7 @@ public:
 private:
     QCoro::Task<> run(std::shared_ptr<AppUpdatePendingCheck> pending);
     QCoro::Task<std::optional<AppUpdateCheck>> fetchAndDecide();
-    QCoro::Task<std::optional<HttpResponse>> fetchManifest();
+    QCoro::Task<std::optional<HttpResponse>> fetchManifest(QString baseUrl);
     [[nodiscard]] qint64 nowMs() const;
 
     AppUpdateSettings m_settings;

@@ -195,12 +195,15 @@ Json BudgetsRepository::sendBody(const QString &email, const QString &message, c
     return body;
 }
 
-QCoro::Task<Budget> BudgetsRepository::createDraft(SessionData session, BudgetDraftInput draft) const
+QCoro::Task<Budget> BudgetsRepository::createDraft(SessionData session, BudgetDraftInput draft,
+                                                   QString operationId) const
 {
     const std::shared_ptr<MutationOutbox> outbox = m_outbox;
     const Json body = createBody(draft);
-    // Drawn before the attempt: a queued replay of a creation the server did commit is a repeat.
-    const QString operationId = CrmApi::newClientOperationId();
+    // The same id online and in the queue: a queued replay of a creation the server did commit
+    // is a repeat.
+    if (operationId.isEmpty())
+        operationId = CrmApi::newClientOperationId();
     try {
         const Json answer = co_await CrmApi::requestJson(session, QStringLiteral("POST"), createRoute(), body,
                                                          operationId);
@@ -222,13 +225,16 @@ QCoro::Task<Budget> BudgetsRepository::updateDraft(SessionData session, qint64 i
     co_return budgetFrom(answer, "El CRM no devolvió el presupuesto actualizado.");
 }
 
-QCoro::Task<Budget> BudgetsRepository::send(SessionData session, qint64 id, QString email, QString message,
-                                            QString subject) const
+QString BudgetsRepository::sendPath(qint64 id)
 {
-    const Json answer =
-        co_await CrmApi::requestJson(session, QStringLiteral("POST"),
-                                     budgetPath + QString::number(id) + QStringLiteral("/send-email"),
-                                     sendBody(email, message, subject));
+    return budgetPath + QString::number(id) + QStringLiteral("/send-email");
+}
+
+QCoro::Task<Budget> BudgetsRepository::send(SessionData session, qint64 id, QString email, QString message,
+                                            QString subject, QString operationId) const
+{
+    const Json answer = co_await CrmApi::requestJson(session, QStringLiteral("POST"), sendPath(id),
+                                                     sendBody(email, message, subject), operationId);
     co_return budgetFrom(answer, "El CRM no devolvió el estado del envío.");
 }
 

@@ -34,6 +34,7 @@ public:
     BudgetsRepository(std::shared_ptr<SecureStorage> storage, std::shared_ptr<Clock> clock);
 
     /// The route creations are posted to (and queued under).
+    [[nodiscard]] static QString sendPath(qint64 id);
     [[nodiscard]] static QString createRoute() { return QStringLiteral("/staff/commercial-documents"); }
     /// The list request and the device copy's name for a filter: the client's when `clientId`
     /// is 1 or more, else the prospect's when `prospectId` is, else the full list.
@@ -53,11 +54,15 @@ public:
     [[nodiscard]] QCoro::Task<Budget> detail(SessionData session, qint64 id) const;
     /// Creates a draft; without a connection (or on time-out) it is queued under the id of the
     /// failed attempt and its placeholder is returned. Any other failure propagates, unqueued.
-    [[nodiscard]] QCoro::Task<Budget> createDraft(SessionData session, BudgetDraftInput draft) const;
+    /// `operationId` is the creation's idempotency key (see `SubmissionOperationId`); a new one
+    /// when empty.
+    [[nodiscard]] QCoro::Task<Budget> createDraft(SessionData session, BudgetDraftInput draft,
+                                                  QString operationId) const;
     [[nodiscard]] QCoro::Task<Budget> updateDraft(SessionData session, qint64 id, BudgetDraftInput draft) const;
-    /// E-mails the budget; subject and message go only when not blank.
+    /// E-mails the budget; subject and message go only when not blank. `operationId` is the
+    /// send's idempotency key: a repeat with the same key e-mails the client once.
     [[nodiscard]] QCoro::Task<Budget> send(SessionData session, qint64 id, QString email, QString message,
-                                           QString subject) const;
+                                           QString subject, QString operationId) const;
     /// What a failed PDF download says.
     [[nodiscard]] static QString pdfFailedText() { return QStringLiteral("No fue posible descargar el PDF."); }
     /// The budget's PDF as the server sent it; bytes that do not start as a PDF fail with

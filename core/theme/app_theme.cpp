@@ -2,6 +2,9 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QMetaProperty>
+
+#include <algorithm>
 
 namespace {
 
@@ -90,4 +93,24 @@ QString iconFontFamily()
             family = families.constFirst();
     }
     return family;
+}
+
+AppTheme blendThemes(const AppTheme &from, const AppTheme &to, qreal progress)
+{
+    const qreal t = std::clamp(progress, 0.0, 1.0);
+    AppTheme blended = to;
+    // Every colour the gadget shows, so that a colour added to the theme blends without a list here.
+    const QMetaObject &meta = AppTheme::staticMetaObject;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        const QMetaProperty property = meta.property(i);
+        if (property.metaType() != QMetaType::fromType<QColor>())
+            continue;
+        const QColor a = property.readOnGadget(&from).value<QColor>();
+        const QColor b = property.readOnGadget(&to).value<QColor>();
+        const auto mix = [t](float x, float y) { return x + (y - x) * float(t); };
+        const QColor mixed = QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()),
+                                              mix(a.blueF(), b.blueF()), mix(a.alphaF(), b.alphaF()));
+        property.writeOnGadget(&blended, mixed);
+    }
+    return blended;
 }

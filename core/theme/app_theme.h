@@ -11,7 +11,8 @@ enum class Brightness { light, dark };
 
 /// The app's look for one brightness: the palette, the component settings of every shared
 /// screen component and the colours of `AppBackdrop`. Sizes are logical pixels. QML reads
-/// it as `AppAppearance.theme`.
+/// it as `AppAppearance.theme`. The colours are writable so that a theme change can be drawn
+/// as a blend of the two themes (`blendThemes`).
 struct AppTheme
 {
     Q_GADGET
@@ -19,45 +20,45 @@ struct AppTheme
 
     // Palette
     Q_PROPERTY(bool dark MEMBER dark CONSTANT)
-    Q_PROPERTY(QColor primary MEMBER primary CONSTANT)
-    Q_PROPERTY(QColor onPrimary MEMBER onPrimary CONSTANT)
-    Q_PROPERTY(QColor secondary MEMBER secondary CONSTANT)
-    Q_PROPERTY(QColor onSecondary MEMBER onSecondary CONSTANT)
-    Q_PROPERTY(QColor error MEMBER error CONSTANT)
-    Q_PROPERTY(QColor onError MEMBER onError CONSTANT)
-    Q_PROPERTY(QColor surface MEMBER surface CONSTANT)
-    Q_PROPERTY(QColor onSurface MEMBER onSurface CONSTANT)
-    Q_PROPERTY(QColor onSurfaceVariant MEMBER onSurfaceVariant CONSTANT)
-    Q_PROPERTY(QColor outline MEMBER outline CONSTANT)
-    Q_PROPERTY(QColor outlineVariant MEMBER outlineVariant CONSTANT)
-    Q_PROPERTY(QColor background MEMBER background CONSTANT)
-    Q_PROPERTY(QColor onBackground MEMBER onBackground CONSTANT)
-    Q_PROPERTY(QColor fill MEMBER fill CONSTANT)
+    Q_PROPERTY(QColor primary MEMBER primary)
+    Q_PROPERTY(QColor onPrimary MEMBER onPrimary)
+    Q_PROPERTY(QColor secondary MEMBER secondary)
+    Q_PROPERTY(QColor onSecondary MEMBER onSecondary)
+    Q_PROPERTY(QColor error MEMBER error)
+    Q_PROPERTY(QColor onError MEMBER onError)
+    Q_PROPERTY(QColor surface MEMBER surface)
+    Q_PROPERTY(QColor onSurface MEMBER onSurface)
+    Q_PROPERTY(QColor onSurfaceVariant MEMBER onSurfaceVariant)
+    Q_PROPERTY(QColor outline MEMBER outline)
+    Q_PROPERTY(QColor outlineVariant MEMBER outlineVariant)
+    Q_PROPERTY(QColor background MEMBER background)
+    Q_PROPERTY(QColor onBackground MEMBER onBackground)
+    Q_PROPERTY(QColor fill MEMBER fill)
     Q_PROPERTY(QString fontFamily MEMBER fontFamily CONSTANT)
     Q_PROPERTY(QString iconFontFamily MEMBER iconFontFamily CONSTANT)
     Q_PROPERTY(int changeDuration MEMBER changeDuration CONSTANT)
     // Screens and app bar
-    Q_PROPERTY(QColor screenBackground MEMBER screenBackground CONSTANT)
-    Q_PROPERTY(QColor appBarBackground MEMBER appBarBackground CONSTANT)
+    Q_PROPERTY(QColor screenBackground MEMBER screenBackground)
+    Q_PROPERTY(QColor appBarBackground MEMBER appBarBackground)
     Q_PROPERTY(int appBarHeight MEMBER appBarHeight CONSTANT)
     Q_PROPERTY(int appBarTitleSize MEMBER appBarTitleSize CONSTANT)
     Q_PROPERTY(int appBarTitleWeight MEMBER appBarTitleWeight CONSTANT)
     Q_PROPERTY(qreal appBarTitleLineHeight MEMBER appBarTitleLineHeight CONSTANT)
     // Cards
-    Q_PROPERTY(QColor cardColor MEMBER cardColor CONSTANT)
+    Q_PROPERTY(QColor cardColor MEMBER cardColor)
     Q_PROPERTY(int cardRadius MEMBER cardRadius CONSTANT)
     Q_PROPERTY(int cardBorderWidth MEMBER cardBorderWidth CONSTANT)
-    Q_PROPERTY(QColor cardBorderColor MEMBER cardBorderColor CONSTANT)
+    Q_PROPERTY(QColor cardBorderColor MEMBER cardBorderColor)
     Q_PROPERTY(int cardElevation MEMBER cardElevation CONSTANT)
-    Q_PROPERTY(QColor cardShadowColor MEMBER cardShadowColor CONSTANT)
+    Q_PROPERTY(QColor cardShadowColor MEMBER cardShadowColor)
     // Side drawer and bottom navigation bar
-    Q_PROPERTY(QColor drawerColor MEMBER drawerColor CONSTANT)
+    Q_PROPERTY(QColor drawerColor MEMBER drawerColor)
     Q_PROPERTY(int drawerRadius MEMBER drawerRadius CONSTANT)
     Q_PROPERTY(int navigationBarHeight MEMBER navigationBarHeight CONSTANT)
-    Q_PROPERTY(QColor navigationIndicatorColor MEMBER navigationIndicatorColor CONSTANT)
+    Q_PROPERTY(QColor navigationIndicatorColor MEMBER navigationIndicatorColor)
     Q_PROPERTY(int navigationIndicatorRadius MEMBER navigationIndicatorRadius CONSTANT)
-    Q_PROPERTY(QColor navigationSelectedColor MEMBER navigationSelectedColor CONSTANT)
-    Q_PROPERTY(QColor navigationUnselectedColor MEMBER navigationUnselectedColor CONSTANT)
+    Q_PROPERTY(QColor navigationSelectedColor MEMBER navigationSelectedColor)
+    Q_PROPERTY(QColor navigationUnselectedColor MEMBER navigationUnselectedColor)
     Q_PROPERTY(int navigationSelectedWeight MEMBER navigationSelectedWeight CONSTANT)
     Q_PROPERTY(int navigationUnselectedWeight MEMBER navigationUnselectedWeight CONSTANT)
     Q_PROPERTY(int navigationIconSize MEMBER navigationIconSize CONSTANT)
@@ -65,30 +66,30 @@ struct AppTheme
     Q_PROPERTY(int iconButtonMinSize MEMBER iconButtonMinSize CONSTANT)
     Q_PROPERTY(int filledButtonMinHeight MEMBER filledButtonMinHeight CONSTANT)
     Q_PROPERTY(int buttonLabelWeight MEMBER buttonLabelWeight CONSTANT)
-    Q_PROPERTY(QColor floatingButtonColor MEMBER floatingButtonColor CONSTANT)
-    Q_PROPERTY(QColor onFloatingButton MEMBER onFloatingButton CONSTANT)
+    Q_PROPERTY(QColor floatingButtonColor MEMBER floatingButtonColor)
+    Q_PROPERTY(QColor onFloatingButton MEMBER onFloatingButton)
     // Chips
-    Q_PROPERTY(QColor chipColor MEMBER chipColor CONSTANT)
-    Q_PROPERTY(QColor chipSelectedColor MEMBER chipSelectedColor CONSTANT)
-    Q_PROPERTY(QColor chipBorderColor MEMBER chipBorderColor CONSTANT)
+    Q_PROPERTY(QColor chipColor MEMBER chipColor)
+    Q_PROPERTY(QColor chipSelectedColor MEMBER chipSelectedColor)
+    Q_PROPERTY(QColor chipBorderColor MEMBER chipBorderColor)
     Q_PROPERTY(int chipRadius MEMBER chipRadius CONSTANT)
-    Q_PROPERTY(QColor chipLabelColor MEMBER chipLabelColor CONSTANT)
+    Q_PROPERTY(QColor chipLabelColor MEMBER chipLabelColor)
     Q_PROPERTY(int chipLabelWeight MEMBER chipLabelWeight CONSTANT)
     // Text fields, dividers, snack bars
-    Q_PROPERTY(QColor fieldColor MEMBER fieldColor CONSTANT)
+    Q_PROPERTY(QColor fieldColor MEMBER fieldColor)
     Q_PROPERTY(int fieldRadius MEMBER fieldRadius CONSTANT)
-    Q_PROPERTY(QColor fieldBorderColor MEMBER fieldBorderColor CONSTANT)
-    Q_PROPERTY(QColor fieldFocusedBorderColor MEMBER fieldFocusedBorderColor CONSTANT)
+    Q_PROPERTY(QColor fieldBorderColor MEMBER fieldBorderColor)
+    Q_PROPERTY(QColor fieldFocusedBorderColor MEMBER fieldFocusedBorderColor)
     Q_PROPERTY(qreal fieldFocusedBorderWidth MEMBER fieldFocusedBorderWidth CONSTANT)
-    Q_PROPERTY(QColor dividerColor MEMBER dividerColor CONSTANT)
-    Q_PROPERTY(QColor snackBarColor MEMBER snackBarColor CONSTANT)
+    Q_PROPERTY(QColor dividerColor MEMBER dividerColor)
+    Q_PROPERTY(QColor snackBarColor MEMBER snackBarColor)
     Q_PROPERTY(int snackBarRadius MEMBER snackBarRadius CONSTANT)
     // AppBackdrop: a linear gradient top-left to bottom-right, a radial glow over it
-    Q_PROPERTY(QColor backdropStart MEMBER backdropStart CONSTANT)
-    Q_PROPERTY(QColor backdropMiddle MEMBER backdropMiddle CONSTANT)
-    Q_PROPERTY(QColor backdropEnd MEMBER backdropEnd CONSTANT)
-    Q_PROPERTY(QColor glowCenterColor MEMBER glowCenterColor CONSTANT)
-    Q_PROPERTY(QColor glowEdgeColor MEMBER glowEdgeColor CONSTANT)
+    Q_PROPERTY(QColor backdropStart MEMBER backdropStart)
+    Q_PROPERTY(QColor backdropMiddle MEMBER backdropMiddle)
+    Q_PROPERTY(QColor backdropEnd MEMBER backdropEnd)
+    Q_PROPERTY(QColor glowCenterColor MEMBER glowCenterColor)
+    Q_PROPERTY(QColor glowEdgeColor MEMBER glowEdgeColor)
     Q_PROPERTY(QPointF glowAlignment MEMBER glowAlignment CONSTANT)
     Q_PROPERTY(qreal glowRadiusFactor MEMBER glowRadiusFactor CONSTANT)
 
@@ -153,6 +154,9 @@ public:
 [[nodiscard]] AppTheme buildAppTheme();
 /// The dark theme.
 [[nodiscard]] AppTheme buildDarkAppTheme();
+
+/// `to` with each colour taken `progress` (0 to 1) of the way from `from`'s; the rest is `to`'s.
+[[nodiscard]] AppTheme blendThemes(const AppTheme &from, const AppTheme &to, qreal progress);
 
 /// The family of the Material icon font bundled with the app; loads it on first use.
 [[nodiscard]] QString iconFontFamily();

@@ -10,7 +10,8 @@ T.Button {
 
     property string iconName
     property bool filled: true
-    /// Not filled, with the outline colour's border (`filled` is ignored).
+    /// Not filled in primary: the outline colour's border over the fields' fill, so that it
+    /// stands out from the backdrop as a form field does (`filled` is ignored).
     property bool outlined: false
     property bool spinning: false
     readonly property var theme: AppAppearance.theme
@@ -75,7 +76,7 @@ T.Button {
             ? (control.enabled ? control.theme.primary
                                : Qt.rgba(control.theme.onSurface.r, control.theme.onSurface.g,
                                          control.theme.onSurface.b, 0.12))
-            : "transparent"
+            : control.outlined && control.enabled ? control.theme.fieldColor : "transparent"
 
         Rectangle {
             anchors.fill: parent

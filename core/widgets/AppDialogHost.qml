@@ -4,13 +4,20 @@ import Vantelia.Core.Widgets
 
 // Draws the dialog host's layers over everything: a scrim that dismisses the top dialog when
 // tapped (a dialog that is not dismissible stays) and each dialog's content centred on it.
-Item {
+// While a dialog is shown the keys and the wheel go to the top one only; when the last one
+// closes the keys go back to where they were (the sheet under it).
+FocusScope {
     id: root
 
     required property DialogHost host
 
     anchors.fill: parent
     visible: host.depth > 0
+
+    ModalFocus {
+        surface: root
+        shown: root.host.depth > 0
+    }
 
     Repeater {
         model: root.host
@@ -26,15 +33,9 @@ Item {
             focus: topmost
             Keys.onEscapePressed: root.host.dismiss()
 
-            Rectangle {
+            ModalScrim {
                 anchors.fill: parent
-                color: "black"
-                opacity: 0.32
-
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: if (layer.topmost) root.host.dismiss()
-                }
+                onTapped: if (layer.topmost) root.host.dismiss()
             }
 
             Loader {

@@ -4,8 +4,9 @@ import Vantelia.Core.Widgets
 
 // Draws the sheet host's layers: a scrim, and each sheet rising from the bottom with rounded
 // top corners and a drag handle. A tap on the scrim or a drag down dismisses the top sheet,
-// unless it is not dismissible.
-Item {
+// unless it is not dismissible. While a sheet is shown the keys and the wheel go to the top one
+// only.
+FocusScope {
     id: root
 
     required property SheetHost host
@@ -14,6 +15,11 @@ Item {
 
     anchors.fill: parent
     visible: host.depth > 0
+
+    ModalFocus {
+        surface: root
+        shown: root.host.depth > 0
+    }
 
     Repeater {
         model: root.host
@@ -30,15 +36,9 @@ Item {
             focus: topmost
             Keys.onEscapePressed: root.host.dismiss()
 
-            Rectangle {
+            ModalScrim {
                 anchors.fill: parent
-                color: "black"
-                opacity: 0.32
-
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: if (layer.topmost) root.host.dismiss()
-                }
+                onTapped: if (layer.topmost) root.host.dismiss()
             }
 
             Rectangle {

@@ -3,7 +3,9 @@ import QtQuick.Controls.Material
 import Vantelia.Core.Presentation
 import Vantelia.Core.Widgets
 
-// Draws the root messenger's snack bar, floating at the bottom over the visible screen.
+// Draws the root messenger's snack bar, floating at the bottom over the visible screen and its
+// sheets and dialogs. Only the bar takes input, never the keys: a tap on it (its action aside)
+// hides it, so it covers what lies under it no longer than the user lets it.
 Item {
     id: root
 
@@ -23,12 +25,17 @@ Item {
         sourceComponent: Component {
             Rectangle {
                 id: bar
+                objectName: "snackBar"
                 height: Math.max(48, row.implicitHeight + 12)
                 radius: root.theme.snackBarRadius
                 color: root.messenger.backgroundColor.valid ? root.messenger.backgroundColor : root.theme.snackBarColor
                 border.color: root.messenger.backgroundColor.valid ? root.messenger.backgroundColor : root.theme.outline
                 border.width: 1
 
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: root.messenger.hideCurrentSnackBar()
+                }
                 Row {
                     id: row
                     anchors.fill: parent
@@ -59,6 +66,7 @@ Item {
                         visible: root.messenger.actionLabel.length > 0
                         anchors.verticalCenter: parent.verticalCenter
                         flat: true
+                        focusPolicy: Qt.NoFocus // the keys stay with the sheet or page under it
                         text: root.messenger.actionLabel
                         font.weight: Font.Bold
                         font.capitalization: Font.MixedCase

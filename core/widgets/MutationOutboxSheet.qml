@@ -120,8 +120,6 @@ Item {
                             visible: entry.requiresReview
                             iconName: "delete"
                             text: "Descartar cambio local"
-                            ToolTip.visible: hovered
-                            ToolTip.text: text
                             onClicked: root.model.discard(entry.index)
                         }
                     }

@@ -15,6 +15,9 @@ ListView {
     readonly property real pulled: Math.max(0, -verticalOvershoot)
     property bool armed: false
 
+    // No current row: the list gives its current row the keyboard whenever the rows change,
+    // which took it from a search field in the header at the first letter typed.
+    currentIndex: -1
     flickableDirection: Flickable.VerticalFlick
     boundsBehavior: Flickable.DragOverBounds
     clip: true

@@ -12,7 +12,7 @@ Rectangle {
     property string text
     property string label
     /// The clear icon's tooltip and spoken name.
-    property string clearLabel: "Borrar búsqueda"
+    property string clearLabel: "Limpiar búsqueda"
     readonly property Item input: field
     readonly property var theme: AppAppearance.theme
 
@@ -27,6 +27,10 @@ Rectangle {
     border.width: field.activeFocus ? theme.fieldFocusedBorderWidth : 1
     border.color: field.activeFocus ? theme.fieldFocusedBorderColor : theme.fieldBorderColor
 
+    // A press on the icon or the padding still reaches the text.
+    TapHandler {
+        onTapped: field.forceActiveFocus()
+    }
     AppIcon {
         id: searchIcon
         x: 14
@@ -42,7 +46,10 @@ Rectangle {
         anchors.leftMargin: 10
         anchors.right: clear.visible ? clear.left : parent.right
         anchors.rightMargin: clear.visible ? 0 : 14
-        anchors.verticalCenter: parent.verticalCenter
+        // The template has no size of its own: without one the field takes no press at all.
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        verticalAlignment: TextInput.AlignVCenter
         text: root.text
         font.family: root.theme.fontFamily
         font.pixelSize: TypeScale.bodyLarge

@@ -82,7 +82,7 @@ T.AbstractButton {
             text: "Opciones"
             onClicked: menu.open()
 
-            Menu {
+            AppMenu {
                 id: menu
                 y: parent.height
 

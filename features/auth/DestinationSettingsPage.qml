@@ -87,18 +87,10 @@ Page {
             AppButton {
                 objectName: "emptyScanButton"
                 Layout.alignment: Qt.AlignHCenter
-                filled: false
+                outlined: true
                 text: "Escanear QR"
                 iconName: "qr_code_scanner"
                 onClicked: page.model.scan()
-
-                Rectangle { // the outline of an outlined button
-                    anchors.fill: parent
-                    radius: height / 2
-                    color: "transparent"
-                    border.width: 1
-                    border.color: page.theme.outline
-                }
             }
             AppButton {
                 objectName: "emptyAddButton"

@@ -188,8 +188,6 @@ Item {
         text: page.model.labels.settingsTooltip
         color: page.theme.onSurface
         enabled: !page.model.loading
-        ToolTip.visible: hovered
-        ToolTip.text: text
         onClicked: page.model.openSettings()
     }
 }

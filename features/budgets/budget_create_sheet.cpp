@@ -370,8 +370,12 @@ QCoro::Task<> BudgetCreateSheet::save()
     std::optional<Budget> saved;
     QString failure;
     try {
-        auto running = m_runner->run([repository, session, editing, input]() {
-            return editing ? repository.updateDraft(session, *editing, input) : repository.createDraft(session, input);
+        auto running = m_runner->run([repository, session, editing, input, submission = m_submission]() {
+            if (editing)
+                return repository.updateDraft(session, *editing, input);
+            return submission.submit(
+                BudgetsRepository::createRoute(), BudgetsRepository::createBody(input),
+                [&](const QString &id) { return repository.createDraft(session, input, id); });
         });
         saved = co_await std::move(running);
     } catch (const std::exception &error) {

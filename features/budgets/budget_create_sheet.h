@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/domain/finance_composer_repository.h"
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/mobile_mutation_runner.h"
 #include "core/presentation/screen_state.h"
@@ -7,7 +9,6 @@
 #include "core/services/budgets_repository.h"
 #include "core/widgets/form_drop_down.h"
 #include "core/widgets/form_text_field.h"
-#include "core/domain/finance_composer_repository.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
@@ -234,6 +235,7 @@ private:
     AppContext m_context;
     SessionData m_session;
     BudgetsRepository m_repository;
+    SubmissionOperationId m_submission;
     FinanceComposerRepository m_composer;
     std::optional<Budget> m_budget;
     ScreenTasks *m_tasks;

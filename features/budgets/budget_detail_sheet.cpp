@@ -242,7 +242,12 @@ QCoro::Task<> BudgetDetailSheet::runSend(std::optional<BudgetSendValues> start)
     std::optional<Budget> sent;
     QString failure;
     try {
-        auto task = m_repository.send(m_session, shownBudget.id, email, values->message, values->subject);
+        const Json body = BudgetsRepository::sendBody(email, values->message, values->subject);
+        auto task =
+            m_submission.submit(BudgetsRepository::sendPath(shownBudget.id), body, [&](const QString &id) {
+                return m_repository.send(m_session, shownBudget.id, email, values->message, values->subject,
+                                         id);
+            });
         sent = co_await std::move(task);
     } catch (const std::exception &error) {
         failure = mobileMutationErrorMessage(error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/mobile_mutation_runner.h"
 #include "core/presentation/row_list_model.h"
@@ -183,6 +184,7 @@ private:
     qint64 m_id;
     BudgetDetailOptions m_options;
     BudgetsRepository m_repository;
+    SubmissionOperationId m_submission;
     ScreenTasks *m_tasks;
     BudgetLineListModel *m_lines;
     MobileMutationRunner *m_sending;

@@ -162,7 +162,7 @@ QCoro::Task<> CalendarCreateSheet::save()
     const Json body = eventBody(title, m_description->text().trimmed(), m_startAt, m_endAt, m_selectedIds);
     std::optional<QString> failure;
     try {
-        auto request = CrmApi::requestJson(m_session, QStringLiteral("POST"), QStringLiteral("/staff/calendar"), body);
+        auto request = m_submission.post(m_session, QStringLiteral("/staff/calendar"), body);
         co_await std::move(request);
     } catch (const std::exception &error) {
         failure = failureText(error);

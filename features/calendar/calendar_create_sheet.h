@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/screen_tasks.h"
 #include "core/widgets/form_text_field.h"
@@ -102,6 +103,7 @@ private:
 
     AppContext m_context;
     SessionData m_session;
+    SubmissionOperationId m_submission;
     ScreenTasks *m_tasks;
     FormTextFieldModel *m_title;
     FormTextFieldModel *m_description;

@@ -97,7 +97,7 @@ Rectangle {
             }
         }
     }
-    T.AbstractButton {
+    AppIconButton {
         id: sendButton
         objectName: "sendButton"
         anchors.right: parent.right
@@ -106,10 +106,8 @@ Rectangle {
         width: 48
         height: 48
         enabled: !root.sending
+        opacity: 1 // the filled background shows the disabled state
         text: root.sendLabel
-        Accessible.name: text
-        ToolTip.visible: hovered
-        ToolTip.text: text
         onClicked: root.send()
 
         background: Rectangle {

@@ -21,8 +21,6 @@ Page {
             visible: page.model.canCreateTopic
             iconName: "add_comment"
             text: page.model.labels.newTopic
-            ToolTip.visible: hovered
-            ToolTip.text: text
             onClicked: page.model.createTopic()
         }
     }

@@ -31,23 +31,33 @@ const Json &requiredObject(const Json &answer, std::string_view key, const char 
     return *value;
 }
 
-// Bodies are built outside the coroutines: g++ 12 refuses string literals in braced JSON there.
-Json messageBody(const QString &text)
-{
-    return Json{{"message", json::ss(text)}};
-}
-
-Json topicBody(qint64 channelId, const QString &title)
-{
-    return Json{{"channel_id", channelId}, {"title", json::ss(title)}};
-}
-
 const char noConversation[] = "El CRM no devolvió la conversación de Talvora.";
 const char noMessage[] = "El CRM no devolvió el mensaje de Talvora.";
 const char noReference[] = "El CRM no devolvió la referencia.";
 const char noCreatedTopic[] = "El CRM no devolvió la conversación creada.";
 
 } // namespace
+
+// Bodies are built outside the coroutines: g++ 12 refuses string literals in braced JSON there.
+Json ChatRepository::messageBody(const QString &text)
+{
+    return Json{{"message", json::ss(text)}};
+}
+
+Json ChatRepository::topicBody(qint64 channelId, const QString &title)
+{
+    return Json{{"channel_id", channelId}, {"title", json::ss(title)}};
+}
+
+QString ChatRepository::messagesPath(qint64 topicId)
+{
+    return root + QStringLiteral("/topics/") + QString::number(topicId) + QStringLiteral("/messages");
+}
+
+QString ChatRepository::topicsPath()
+{
+    return root + QStringLiteral("/topics");
+}
 
 QCoro::Task<ChatSnapshot> ChatRepository::snapshot(SessionData session) const
 {
@@ -77,11 +87,11 @@ QCoro::Task<ChatConversation> ChatRepository::topic(SessionData session, qint64 
     co_return conversation;
 }
 
-QCoro::Task<ChatMessage> ChatRepository::sendMessage(SessionData session, QString text, qint64 topicId) const
+QCoro::Task<ChatMessage> ChatRepository::sendMessage(SessionData session, QString text, qint64 topicId,
+                                                     QString operationId) const
 {
-    const QString path = root + QStringLiteral("/topics/") + QString::number(topicId) + QStringLiteral("/messages");
-    const Json answer = co_await CrmApi::requestJson(std::move(session), QStringLiteral("POST"), path,
-                                                     messageBody(text));
+    const Json answer = co_await CrmApi::requestJson(std::move(session), QStringLiteral("POST"),
+                                                     messagesPath(topicId), messageBody(text), operationId);
     co_return ChatMessage::fromJson(requiredObject(answer, "message", noMessage));
 }
 
@@ -98,10 +108,10 @@ QCoro::Task<Json> ChatRepository::reference(SessionData session, ChatReference r
     co_return Json(requiredObject(answer, "data", noReference));
 }
 
-QCoro::Task<ChatTopic> ChatRepository::createTopic(SessionData session, qint64 channelId, QString title) const
+QCoro::Task<ChatTopic> ChatRepository::createTopic(SessionData session, qint64 channelId, QString title,
+                                                   QString operationId) const
 {
-    const Json answer =
-        co_await CrmApi::requestJson(std::move(session), QStringLiteral("POST"), root + QStringLiteral("/topics"),
-                                     topicBody(channelId, title));
+    const Json answer = co_await CrmApi::requestJson(std::move(session), QStringLiteral("POST"), topicsPath(),
+                                                     topicBody(channelId, title), operationId);
     co_return ChatTopic::fromJson(requiredObject(answer, "topic", noCreatedTopic));
 }

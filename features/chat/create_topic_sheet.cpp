@@ -69,7 +69,10 @@ QCoro::Task<> CreateTopicSheet::create(qint64 channelId, QString subject)
     std::optional<ChatTopic> created;
     QString failure;
     try {
-        created = co_await m_repository.createTopic(m_session, channelId, subject);
+        auto creating = m_submission.submit(
+            ChatRepository::topicsPath(), ChatRepository::topicBody(channelId, subject),
+            [&](const QString &id) { return m_repository.createTopic(m_session, channelId, subject, id); });
+        created = co_await std::move(creating);
     } catch (const std::exception &error) {
         failure = failureText(error);
     }

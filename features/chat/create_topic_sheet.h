@@ -2,6 +2,7 @@
 
 #include "chat_models.h"
 #include "chat_repository.h"
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/mobile_mutation_runner.h"
 #include "core/presentation/screen_tasks.h"
@@ -77,6 +78,7 @@ private:
     AppContext m_context;
     SessionData m_session;
     ChatRepository m_repository;
+    SubmissionOperationId m_submission;
     ScreenTasks *m_tasks;
     MobileMutationRunner *m_saver;
     FormDropDownModel *m_channelField;

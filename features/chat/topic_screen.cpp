@@ -107,7 +107,11 @@ QCoro::Task<> TopicScreen::deliver(QString typed, QString text)
     std::optional<ChatMessage> sent;
     QString failure;
     try {
-        sent = co_await m_repository.sendMessage(m_session, text, m_topic.id);
+        const qint64 topicId = m_topic.id;
+        auto sending = m_submission.submit(
+            ChatRepository::messagesPath(topicId), ChatRepository::messageBody(text),
+            [&](const QString &id) { return m_repository.sendMessage(m_session, text, topicId, id); });
+        sent = co_await std::move(sending);
     } catch (const std::exception &error) {
         failure = failureText(error);
     }

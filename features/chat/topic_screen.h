@@ -2,6 +2,7 @@
 
 #include "chat_lists.h"
 #include "chat_repository.h"
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/mobile_mutation_runner.h"
 #include "core/presentation/pull_to_refresh.h"
@@ -85,6 +86,7 @@ private:
     ChatTopic m_topic;
     bool m_canPost;
     ChatRepository m_repository;
+    SubmissionOperationId m_submission;
     ScreenTasks *m_tasks;
     MobileMutationRunner *m_sender;
     ChatMessageListModel *m_messages;

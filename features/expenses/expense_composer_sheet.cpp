@@ -345,8 +345,11 @@ QCoro::Task<> ExpenseComposerSheet::save()
     std::optional<Expense> saved;
     std::optional<QString> failure;
     try {
-        auto running = m_runner->run(
-            [repository, session, existing, input]() { return repository.save(session, existing, input); });
+        auto running = m_runner->run([repository, session, existing, input, submission = m_submission]() {
+            return submission.submit(
+                ExpensesRepository::savePath(existing), ExpensesRepository::saveBody(input),
+                [&](const QString &id) { return repository.save(session, existing, input, id); });
+        });
         saved = co_await std::move(running);
     } catch (const std::exception &error) {
         failure = mobileMutationErrorMessage(error);

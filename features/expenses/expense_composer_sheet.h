@@ -2,6 +2,7 @@
 
 #include "core/domain/expenses_repository.h"
 #include "core/domain/finance_composer_repository.h"
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/mobile_mutation_runner.h"
 #include "core/presentation/screen_state.h"
@@ -216,6 +217,7 @@ private:
     AppContext m_context;
     SessionData m_session;
     ExpensesRepository m_repository;
+    SubmissionOperationId m_submission;
     FinanceComposerRepository m_composer;
     std::optional<Expense> m_expense;
     ScreenTasks *m_tasks;

@@ -71,8 +71,6 @@ Rectangle {
                 text: "Reintentar conexión"
                 color: card.theme.onSurface
                 onClicked: card.model.retryConnection()
-                ToolTip.visible: hovered
-                ToolTip.text: text
             }
             ProgressSpinner {
                 anchors.centerIn: parent

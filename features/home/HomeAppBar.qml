@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Material
-import QtQuick.Templates as T
 import Vantelia.Core.Presentation
 import Vantelia.Core.Widgets
 import Vantelia.Home
@@ -28,8 +27,6 @@ ToolBar {
         text: "Open navigation menu"
         color: bar.theme.onSurface
         onClicked: bar.model.openDrawer()
-        ToolTip.visible: hovered
-        ToolTip.text: text
     }
 
     Label {
@@ -65,8 +62,6 @@ ToolBar {
             text: bar.model.connectionButtonTooltip
             color: bar.theme.onSurface
             onClicked: bar.model.retryConnection()
-            ToolTip.visible: hovered
-            ToolTip.text: text
 
             ProgressSpinner {
                 anchors.centerIn: parent
@@ -83,20 +78,14 @@ ToolBar {
             text: "Volver a Finanzas"
             color: bar.theme.onSurface
             onClicked: bar.model.selectResource("finance")
-            ToolTip.visible: hovered
-            ToolTip.text: text
         }
-        T.AbstractButton {
+        AppIconButton {
             id: accountButton
             objectName: "accountButton"
-            width: bar.theme.iconButtonMinSize
-            height: bar.theme.iconButtonMinSize
             text: "Cuenta y preferencias"
-            Accessible.name: text
+            color: bar.theme.onSurface
             Accessible.role: Accessible.ButtonMenu
             onClicked: accountMenu.open()
-            ToolTip.visible: hovered
-            ToolTip.text: text
 
             contentItem: Item {
                 UserAvatar {
@@ -107,7 +96,7 @@ ToolBar {
                 }
             }
 
-            Menu {
+            AppMenu {
                 id: accountMenu
                 objectName: "accountMenu"
                 y: accountButton.height

@@ -6,8 +6,9 @@ import Vantelia.Home
 
 // The navigation drawer over the shell, open while the view-model says so: the account
 // header, the "Inicio" tile, "MÁS HERRAMIENTAS" with the other sections, and below the list
-// the outbox tile and the connection card. A tap on the scrim closes it.
-Item {
+// the outbox tile and the connection card. A tap on the scrim or Escape closes it; while it is
+// open the keys and the wheel stay on it.
+FocusScope {
     id: root
 
     required property HomeScreen model
@@ -16,19 +17,20 @@ Item {
 
     visible: open || panel.x > -panel.width
     Accessible.ignored: !open
+    Keys.onEscapePressed: root.model.closeDrawer()
 
-    Rectangle {
+    ModalFocus {
+        surface: root
+        shown: root.open
+    }
+
+    ModalScrim {
         objectName: "drawerScrim"
         anchors.fill: parent
-        color: "black"
+        active: root.open
         opacity: root.open ? 0.32 : 0
         Behavior on opacity { NumberAnimation { duration: 200 } }
-
-        MouseArea {
-            anchors.fill: parent
-            enabled: root.open
-            onClicked: root.model.closeDrawer()
-        }
+        onTapped: root.model.closeDrawer()
     }
 
     Rectangle {

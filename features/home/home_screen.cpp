@@ -44,7 +44,7 @@ HomeScreen::HomeScreen(AppContext context, SessionData session, bool startedOffl
         ++m_dataRevision;
         rebuild();
     });
-    connect(&AppAppearance::instance(), &AppAppearance::changed, this, &HomeScreen::themeChanged);
+    connect(&AppAppearance::instance(), &AppAppearance::darkChanged, this, &HomeScreen::themeChanged);
 
     m_monitor = new HomeConnectionMonitor(
         m_context, m_session, m_timing.checkInterval, m_tasks,

@@ -157,8 +157,6 @@ Item {
                         iconName: "close"
                         text: form.model.labels.removeLine
                         enabled: card.removable
-                        ToolTip.text: form.model.labels.removeLine
-                        ToolTip.visible: hovered
                         onClicked: form.model.removeLine(card.index)
                     }
                 }

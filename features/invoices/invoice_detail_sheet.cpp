@@ -262,12 +262,13 @@ QCoro::Task<> InvoiceDetailSheet::rectify()
         co_return;
     m_creating = true;
     Q_EMIT busyChanged();
-    if (m_rectificationId.isEmpty())
-        m_rectificationId = CrmApi::newClientOperationId();
     bool created = false;
     QString failure;
     try {
-        auto task = m_repository.createRectificationDraft(m_session, m_id, m_rectificationId);
+        const InvoicesRepository repository = m_repository;
+        auto task = m_rectification.submit(
+            InvoicesRepository::rectificationPath(m_id), Json::object(),
+            [&](const QString &id) { return repository.createRectificationDraft(m_session, m_id, id); });
         co_await std::move(task);
         created = true;
     } catch (const std::exception &error) {
@@ -285,7 +286,6 @@ QCoro::Task<> InvoiceDetailSheet::rectify()
         showSnack(failure);
         co_return;
     }
-    m_rectificationId.clear();
     showSnack(QStringLiteral("Borrador rectificativo creado."));
     // Closing reloads the list, which shows the new draft; the draft itself is not opened.
     m_context.sheets->close(this);

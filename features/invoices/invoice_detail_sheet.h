@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/domain/invoices_repository.h"
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/row_list_model.h"
 #include "core/presentation/screen_state.h"
 #include "core/presentation/screen_tasks.h"
-#include "core/domain/invoices_repository.h"
 
 #include <QColor>
 #include <QObject>
@@ -153,7 +154,6 @@ private:
     std::optional<FiscalInvoice> m_invoice;
     bool m_opening = false;
     bool m_creating = false;
-    /// The idempotency key of a rectification whose outcome is unknown (it failed): a retry
-    /// sends it again, so the server cannot make a second rectification of this invoice.
-    QString m_rectificationId;
+    /// A retry after an unknown outcome sends the same id: no second rectification of this invoice.
+    SubmissionOperationId m_rectification;
 };

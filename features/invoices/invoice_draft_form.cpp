@@ -415,7 +415,10 @@ QCoro::Task<FiscalInvoice> InvoiceDraftForm::persist(InvoiceDraftInput draft, QS
                                                std::move(reasonDescription));
         co_return co_await std::move(update);
     }
-    auto create = m_repository.createDraft(m_session, std::move(draft));
+    const Json body = InvoicesRepository::draftBody(draft);
+    auto create = m_creation.submit(InvoicesRepository::listPath(), body, [&](const QString &id) {
+        return m_repository.createDraft(m_session, std::move(draft), id);
+    });
     co_return co_await std::move(create);
 }
 

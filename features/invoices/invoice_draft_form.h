@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/domain/invoices_repository.h"
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/mobile_mutation_runner.h"
 #include "core/presentation/row_list_model.h"
 #include "core/presentation/screen_tasks.h"
 #include "core/widgets/form_drop_down.h"
 #include "core/widgets/form_text_field.h"
-#include "core/domain/invoices_repository.h"
 
 #include <QObject>
 #include <QPointer>
@@ -221,6 +222,7 @@ private:
     std::optional<FiscalInvoice> m_invoice;
     bool m_rectification = false;
     InvoicesRepository m_repository;
+    SubmissionOperationId m_creation;
     ScreenTasks *m_tasks;
     MobileMutationRunner *m_runner;
     FormDropDownModel *m_clientPicker;

@@ -247,7 +247,11 @@ QCoro::Task<> GenericModuleFormScreen::save()
     const SessionData session = m_session;
     const StaffMobileModule module = m_module;
     const Json body = values();
-    auto run = m_runner->run([repository, session, module, body] { return repository.save(session, module, body); });
+    auto run = m_runner->run([repository, session, module, body, submission = m_submission] {
+        return submission.submit(GenericModuleRepository::savePath(module), body, [&](const QString &id) {
+            return repository.save(session, module, body, id);
+        });
+    });
     std::optional<QString> failure;
     bool done = false;
     try {

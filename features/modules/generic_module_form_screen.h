@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/mobile_mutation_runner.h"
 #include "core/presentation/screen_tasks.h"
@@ -161,6 +162,7 @@ private:
     std::optional<Json> m_initialRecord;
     Placement m_placement;
     GenericModuleRepository m_repository;
+    SubmissionOperationId m_submission;
     ScreenTasks *m_tasks;
     MobileMutationRunner *m_runner;
     QList<GenericModuleField *> m_fields;

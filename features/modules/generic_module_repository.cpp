@@ -43,10 +43,12 @@ QString displayValue(const Json &value, const QString &key)
 } // namespace generic_module
 
 QCoro::Task<Json> GenericModuleRepository::call(SessionData session, QString method, QString slug,
-                                                QString operation, std::optional<Json> body)
+                                                QString operation, std::optional<Json> body,
+                                                std::optional<QString> operationId)
 {
     const QString path = path_encoding::moduleRequestPath(slug, operation);
-    auto request = CrmApi::requestJson(std::move(session), std::move(method), path, std::move(body));
+    auto request = CrmApi::requestJson(std::move(session), std::move(method), path, std::move(body),
+                                       std::move(operationId));
     Json answer = co_await std::move(request);
     if (const Json *data = json::member(answer, "data"); data && data->is_object())
         co_return Json(*data);
@@ -65,13 +67,21 @@ QCoro::Task<std::vector<Json>> GenericModuleRepository::list(SessionData session
     co_return json::objects(*rows);
 }
 
-QCoro::Task<Json> GenericModuleRepository::save(SessionData session, StaffMobileModule module, Json values) const
+QString GenericModuleRepository::savePath(const StaffMobileModule &module)
+{
+    return module.form ? path_encoding::moduleRequestPath(module.slug, module.form->saveOperation)
+                       : QString();
+}
+
+QCoro::Task<Json> GenericModuleRepository::save(SessionData session, StaffMobileModule module, Json values,
+                                                QString operationId) const
 {
     const std::optional<QString> method =
         module.form ? module.methodFor(module.form->saveOperation) : std::optional<QString>();
     if (!method)
         throw CrmApiException(invalidContractMessage(), CrmApiErrorKind::invalidResponse);
-    auto request = call(std::move(session), *method, module.slug, module.form->saveOperation, std::move(values));
+    auto request = call(std::move(session), *method, module.slug, module.form->saveOperation,
+                        std::move(values), std::move(operationId));
     const Json result = co_await std::move(request);
     const Json *saved = firstPresent(result, "item", "data");
     if (saved && saved->is_object())

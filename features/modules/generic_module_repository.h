@@ -21,8 +21,12 @@ public:
     [[nodiscard]] QCoro::Task<std::vector<Json>> list(SessionData session, StaffMobileModule module) const;
     /// Sends `values` with the save operation's method; the saved record, or an empty object
     /// when the answer holds none. A module without a usable save operation fails with
-    /// `invalidResponse` before any request.
-    [[nodiscard]] QCoro::Task<Json> save(SessionData session, StaffMobileModule module, Json values) const;
+    /// `invalidResponse` before any request. `operationId` is the change's idempotency key (see
+    /// `SubmissionOperationId`).
+    [[nodiscard]] QCoro::Task<Json> save(SessionData session, StaffMobileModule module, Json values,
+                                         QString operationId) const;
+    /// Where `save` sends; empty for a module without a form.
+    [[nodiscard]] static QString savePath(const StaffMobileModule &module);
 
     /// The failure text of a module whose save operation gives no method.
     [[nodiscard]] static QString invalidContractMessage()
@@ -33,7 +37,8 @@ public:
 private:
     /// One call of an operation; the answer's "data" object, else the whole answer.
     [[nodiscard]] static QCoro::Task<Json> call(SessionData session, QString method, QString slug,
-                                                QString operation, std::optional<Json> body = std::nullopt);
+                                                QString operation, std::optional<Json> body = std::nullopt,
+                                                std::optional<QString> operationId = std::nullopt);
 };
 
 namespace generic_module {

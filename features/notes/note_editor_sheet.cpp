@@ -147,7 +147,11 @@ QCoro::Task<> NoteEditorSheet::saveNote()
     try {
         if (isNew()) {
             std::vector<qint64> ids(m_assigneeIds.begin(), m_assigneeIds.end());
-            auto creating = m_repository.create(m_session, title, content, std::move(ids));
+            const Json body = NotesRepository::createBody(title, content, ids, std::nullopt, std::nullopt);
+            auto creating = m_creation.submit(NotesRepository::createRoute(), body, [&](const QString &id) {
+                return m_repository.create(m_session, title, content, std::move(ids), std::nullopt,
+                                           std::nullopt, id);
+            });
             saved = co_await std::move(creating);
         } else {
             Note edited;

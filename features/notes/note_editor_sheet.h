@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/domain/note.h"
+#include "core/domain/notes_repository.h"
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/screen_tasks.h"
 #include "core/widgets/member_picker_field.h"
-#include "core/domain/note.h"
 #include "note_draft_store.h"
-#include "core/domain/notes_repository.h"
 
 #include <QColor>
 #include <QList>
@@ -115,6 +116,7 @@ private:
     SessionData m_session;
     NoteDraftStore m_drafts;
     NotesRepository m_repository;
+    SubmissionOperationId m_creation;
     std::optional<Note> m_note;
     bool m_editable;
     QString m_title;

@@ -177,9 +177,6 @@ Page {
                     text: "Enviar"
                     color: page.theme.primary
                     enabled: !page.model.sending
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 500
-                    ToolTip.text: text
                     onClicked: page.model.send()
 
                     ProgressSpinner {

@@ -13,23 +13,12 @@ Page {
     readonly property var theme: AppAppearance.theme
 
     component OutlinedButton: AppButton {
-        filled: false
+        outlined: true
         Layout.fillWidth: true
-
-        Rectangle { // the outline of an outlined button
-            anchors.fill: parent
-            radius: height / 2
-            color: "transparent"
-            border.width: 1
-            border.color: parent.enabled ? page.theme.outline : page.theme.outlineVariant
-        }
     }
 
     component BarAction: AppIconButton {
         color: page.theme.onSurface
-        ToolTip.visible: hovered
-        ToolTip.delay: 500
-        ToolTip.text: text
     }
 
     background: null

@@ -25,9 +25,14 @@ Page {
         font.pixelSize: TypeScale.bodyLarge
     }
 
+    // The content width of the other portal screens, centred on a wide window.
     ColumnLayout {
-        anchors.fill: parent
-        anchors.margins: 16
+        width: Math.min(parent.width - 2 * 16, 720)
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.topMargin: 16
+        anchors.bottomMargin: 16
         spacing: 12
 
         FormTextField {

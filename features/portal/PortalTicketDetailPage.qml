@@ -23,9 +23,6 @@ Page {
             iconName: "refresh"
             text: "Actualizar"
             color: page.theme.onSurface
-            ToolTip.visible: hovered
-            ToolTip.delay: 500
-            ToolTip.text: text
             onClicked: page.model.refresh()
         }
     }
@@ -147,9 +144,6 @@ Page {
                         color: page.theme.primary
                         opacity: sendButton.enabled ? 1 : 0.38
                     }
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 500
-                    ToolTip.text: text
                     onClicked: page.model.send()
                 }
             }

@@ -305,9 +305,8 @@ QCoro::Task<> PortalBudgetDetailScreen::askSendAndReload(QString decision)
     if (!self || !confirmed.value_or(false))
         co_return;
 
-    auto sending = refusalOf(CrmApi::requestJson(m_session, QStringLiteral("POST"),
-                                                 budgetPath(m_budgetId) + QStringLiteral("/decision"),
-                                                 decisionBody(decision)));
+    auto sending = refusalOf(m_decision.post(m_session, budgetPath(m_budgetId) + QStringLiteral("/decision"),
+                                             decisionBody(decision)));
     const std::optional<QString> refused = co_await std::move(sending);
     if (!self)
         co_return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/session_data.h"
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/mobile_mutation_runner.h"
 #include "core/presentation/pull_to_refresh.h"
@@ -242,6 +243,7 @@ private:
     AppContext m_context;
     SessionData m_session;
     qint64 m_budgetId;
+    SubmissionOperationId m_decision;
     ScreenTasks *m_tasks;
     MobileMutationRunner *m_runner;
     PortalBudgetLineListModel *m_lines;

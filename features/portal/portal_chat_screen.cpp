@@ -187,9 +187,8 @@ QCoro::Task<> PortalChatTopicScreen::reload()
 QCoro::Task<std::optional<QString>> PortalChatTopicScreen::postAndReload(QString text)
 {
     const QPointer<PortalChatTopicScreen> self(this);
-    auto post = refusalOf(CrmApi::requestJson(m_session, QStringLiteral("POST"),
-                                              topicPath() + QStringLiteral("/messages"),
-                                              Json{{"message", json::ss(text)}}));
+    auto post = refusalOf(m_submission.post(m_session, topicPath() + QStringLiteral("/messages"),
+                                            PortalRepository::messageBody(text)));
     if (std::optional<QString> refusal = co_await std::move(post))
         co_return refusal; // the text stays
     if (!self)

@@ -94,24 +94,40 @@ QCoro::Task<Json> PortalRepository::ticket(SessionData session, qint64 id) const
     return fetchObject(std::move(session), QStringLiteral("/portal/tickets/") + QString::number(id));
 }
 
-QCoro::Task<> PortalRepository::createTicket(SessionData session, QString subject, QString message,
-                                             QString priority) const
+Json PortalRepository::ticketBody(const QString &subject, const QString &message, const QString &priority)
 {
     Json body = Json::object();
     body["subject"] = json::ss(subject);
     body["message"] = json::ss(message);
     body["priority"] = json::ss(priority);
-    auto request =
-        CrmApi::requestJson(std::move(session), post, QStringLiteral("/portal/tickets"), std::move(body));
-    co_await std::move(request);
+    return body;
 }
 
-QCoro::Task<> PortalRepository::replyTicket(SessionData session, qint64 id, QString message) const
+Json PortalRepository::messageBody(const QString &message)
 {
     Json body = Json::object();
     body["message"] = json::ss(message);
-    auto request = CrmApi::requestJson(
-        std::move(session), post, QStringLiteral("/portal/tickets/%1/messages").arg(id), std::move(body));
+    return body;
+}
+
+QString PortalRepository::ticketMessagesPath(qint64 id)
+{
+    return QStringLiteral("/portal/tickets/%1/messages").arg(id);
+}
+
+QCoro::Task<> PortalRepository::createTicket(SessionData session, QString subject, QString message,
+                                             QString priority, QString operationId) const
+{
+    auto request = CrmApi::requestJson(std::move(session), post, ticketsPath(),
+                                       ticketBody(subject, message, priority), std::move(operationId));
+    co_await std::move(request);
+}
+
+QCoro::Task<> PortalRepository::replyTicket(SessionData session, qint64 id, QString message,
+                                            QString operationId) const
+{
+    auto request = CrmApi::requestJson(std::move(session), post, ticketMessagesPath(id), messageBody(message),
+                                       std::move(operationId));
     co_await std::move(request);
 }
 

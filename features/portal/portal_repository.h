@@ -51,9 +51,17 @@ public:
     /// The tickets with an id above 0.
     [[nodiscard]] QCoro::Task<std::vector<PortalTicket>> tickets(SessionData session) const;
     [[nodiscard]] QCoro::Task<Json> ticket(SessionData session, qint64 id) const;
+    /// `operationId` is the change's idempotency key (see `SubmissionOperationId`), as for `replyTicket`.
     [[nodiscard]] QCoro::Task<> createTicket(SessionData session, QString subject, QString message,
-                                             QString priority) const;
-    [[nodiscard]] QCoro::Task<> replyTicket(SessionData session, qint64 id, QString message) const;
+                                             QString priority, QString operationId) const;
+    [[nodiscard]] QCoro::Task<> replyTicket(SessionData session, qint64 id, QString message,
+                                            QString operationId) const;
+    [[nodiscard]] static QString ticketsPath() { return QStringLiteral("/portal/tickets"); }
+    [[nodiscard]] static QString ticketMessagesPath(qint64 id);
+    [[nodiscard]] static Json ticketBody(const QString &subject, const QString &message,
+                                         const QString &priority);
+    /// The body of a ticket reply or a chat message.
+    [[nodiscard]] static Json messageBody(const QString &message);
     /// Every object row, with or without an id.
     [[nodiscard]] QCoro::Task<std::vector<Json>> meetings(SessionData session) const;
     /// The pages with an id above 0.

@@ -52,9 +52,12 @@ QCoro::Task<> PortalTicketComposeScreen::submit()
     }
     const QPointer<PortalTicketComposeScreen> self(this);
     const QString priority = m_priorityCode;
-    // Each press is a call of its own, with a new operation id.
     auto run = runPortalChange(this, m_context, m_runner, [this, subject, message, priority] {
-        return refusalOf(m_repository.createTicket(m_session, subject, message, priority));
+        return refusalOf(m_submission.submit(
+            PortalRepository::ticketsPath(), PortalRepository::ticketBody(subject, message, priority),
+            [&](const QString &id) {
+                return m_repository.createTicket(m_session, subject, message, priority, id);
+            }));
     });
     const bool created = co_await std::move(run);
     if (self && created && m_context.navigator)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/session_data.h"
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/mobile_mutation_runner.h"
 #include "core/presentation/screen_tasks.h"
@@ -62,6 +63,7 @@ private:
     AppContext m_context;
     SessionData m_session;
     PortalRepository m_repository;
+    SubmissionOperationId m_submission;
     ScreenTasks *m_tasks;
     MobileMutationRunner *m_runner;
     FormTextFieldModel *m_subject;

@@ -130,7 +130,12 @@ QCoro::Task<> PortalTicketDetailScreen::reload()
 QCoro::Task<std::optional<QString>> PortalTicketDetailScreen::replyAndReload(QString text)
 {
     const QPointer<PortalTicketDetailScreen> self(this);
-    auto reply = refusalOf(m_repository.replyTicket(m_session, m_ticket.id, text));
+    const qint64 id = m_ticket.id;
+    auto reply =
+        refusalOf(m_submission.submit(PortalRepository::ticketMessagesPath(id),
+                                      PortalRepository::messageBody(text), [&](const QString &operationId) {
+                                          return m_repository.replyTicket(m_session, id, text, operationId);
+                                      }));
     if (std::optional<QString> refusal = co_await std::move(reply))
         co_return refusal; // the typed text stays
     if (!self)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/session_data.h"
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/mobile_mutation_runner.h"
 #include "core/presentation/pull_to_refresh.h"
@@ -99,6 +100,7 @@ private:
     SessionData m_session;
     PortalTicket m_ticket;
     PortalRepository m_repository;
+    SubmissionOperationId m_submission;
     ScreenTasks *m_tasks;
     MobileMutationRunner *m_runner;
     PortalMessageListModel *m_messages;

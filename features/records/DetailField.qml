@@ -45,9 +45,6 @@ Column {
             iconSize: 20
             color: root.theme.primary
             text: "Abrir en el mapa"
-            ToolTip.visible: hovered
-            ToolTip.delay: 500
-            ToolTip.text: text
             onClicked: root.openMap(root.field.mapLink)
         }
     }

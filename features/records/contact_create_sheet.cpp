@@ -26,6 +26,18 @@ namespace {
 
 const QString company = QStringLiteral("empresa");
 
+// The created record; an answer without it is an unknown outcome, settled with the request.
+QCoro::Task<Json> createRecord(SessionData session, QString path, Json body, QString operationId)
+{
+    const Json answer = co_await CrmApi::requestJson(std::move(session), QStringLiteral("POST"), path,
+                                                     std::move(body), std::move(operationId));
+    const Json *data = json::member(answer, "data");
+    if (!data || !data->is_object())
+        throw CrmApiException(QStringLiteral("El CRM no devolvió el registro creado."),
+                              CrmApiErrorKind::invalidResponse);
+    co_return Json(*data);
+}
+
 FormTextFieldModel *textField(QObject *parent, const QString &label, int lines = 1, int maxLines = 1)
 {
     auto *field = new FormTextFieldModel(parent);
@@ -232,14 +244,11 @@ QCoro::Task<> ContactCreateSheet::submit()
     std::optional<Json> created;
     QString failure;
     try {
-        const Json answer =
-            co_await CrmApi::requestJson(m_session, QStringLiteral("POST"), contact_kinds::createPath(m_kind),
-                                         body(in, m_kind));
-        const Json *data = json::member(answer, "data");
-        if (!data || !data->is_object())
-            throw CrmApiException(QStringLiteral("El CRM no devolvió el registro creado."),
-                                  CrmApiErrorKind::invalidResponse);
-        created = *data;
+        const QString path = contact_kinds::createPath(m_kind);
+        const Json sent = body(in, m_kind);
+        auto creating = m_submission.submit(
+            path, sent, [&](const QString &id) { return createRecord(m_session, path, sent, id); });
+        created = co_await std::move(creating);
     } catch (const std::exception &error) {
         failure = failureText(error);
     }

@@ -2,6 +2,7 @@
 
 #include "core/models/json.h"
 #include "core/models/session_data.h"
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/contact_kind.h"
 #include "core/presentation/screen_tasks.h"
@@ -140,6 +141,7 @@ private:
 
     AppContext m_context;
     SessionData m_session;
+    SubmissionOperationId m_submission;
     ContactKind m_kind;
     ScreenTasks *m_tasks;
     FormDropDownModel *m_type;

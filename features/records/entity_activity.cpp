@@ -349,7 +349,11 @@ QCoro::Task<> EntityNoteSheet::submit()
     std::optional<Note> saved;
     QString failure;
     try {
-        saved = co_await m_repository.create(m_session, title, content, {}, m_clientId, m_prospectId);
+        const Json body = NotesRepository::createBody(title, content, {}, m_clientId, m_prospectId);
+        auto creating = m_creation.submit(NotesRepository::createRoute(), body, [&](const QString &id) {
+            return m_repository.create(m_session, title, content, {}, m_clientId, m_prospectId, id);
+        });
+        saved = co_await std::move(creating);
     } catch (const std::exception &error) {
         failure = failureText(error);
     }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/domain/notes_repository.h"
 #include "core/models/json.h"
 #include "core/models/session_data.h"
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/screen_tasks.h"
-#include "core/domain/notes_repository.h"
 
 #include <QColor>
 #include <QList>
@@ -185,6 +186,7 @@ private:
     AppContext m_context;
     SessionData m_session;
     NotesRepository m_repository;
+    SubmissionOperationId m_creation;
     std::optional<qint64> m_clientId;
     std::optional<qint64> m_prospectId;
     ScreenTasks *m_tasks;

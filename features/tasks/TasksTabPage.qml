@@ -73,11 +73,9 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             iconName: "sort"
                             text: page.model.labels.sortTooltip
-                            ToolTip.visible: hovered
-                            ToolTip.text: page.model.labels.sortTooltip
                             onClicked: sortMenu.open()
 
-                            Menu {
+                            AppMenu {
                                 id: sortMenu
                                 objectName: "sortMenu"
                                 y: sortButton.height

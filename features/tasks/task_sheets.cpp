@@ -188,7 +188,10 @@ QCoro::Task<> TaskCreateSheet::save()
             auto update = m_repository.update(m_session, *m_task, std::move(draft));
             saved = co_await std::move(update);
         } else {
-            auto create = m_repository.create(m_session, std::move(draft), m_clientId, m_prospectId);
+            const Json body = TasksRepository::body(draft, m_clientId, m_prospectId);
+            auto create = m_creation.submit(TasksRepository::createRoute(), body, [&](const QString &id) {
+                return m_repository.create(m_session, std::move(draft), m_clientId, m_prospectId, id);
+            });
             saved = co_await std::move(create);
         }
     } catch (const std::exception &error) {

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/domain/tasks_repository.h"
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/screen_tasks.h"
 #include "core/widgets/form_drop_down.h"
 #include "core/widgets/form_text_field.h"
 #include "core/widgets/member_picker_field.h"
-#include "core/domain/tasks_repository.h"
 
 #include <QObject>
 #include <QPointer>
@@ -100,6 +101,7 @@ private:
     std::optional<qint64> m_prospectId;
     std::optional<Task> m_task;
     TasksRepository m_repository;
+    SubmissionOperationId m_creation;
     ScreenTasks *m_tasks;
     FormTextFieldModel *m_title;
     FormTextFieldModel *m_description;

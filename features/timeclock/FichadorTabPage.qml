@@ -375,8 +375,6 @@ Item {
                                 objectName: "reportRetry"
                                 iconName: "refresh"
                                 text: page.labels.retry
-                                ToolTip.visible: hovered
-                                ToolTip.text: page.labels.retry
                                 onClicked: page.model.retryReport()
                             }
                         }

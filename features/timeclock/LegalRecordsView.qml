@@ -78,16 +78,12 @@ AppDialogFrame {
                 objectName: "recordsShare"
                 iconName: "share"
                 text: dialog.labels.share
-                ToolTip.visible: hovered
-                ToolTip.text: dialog.labels.share
                 onClicked: dialog.model.share()
             }
             AppIconButton {
                 objectName: "recordsClose"
                 iconName: "close"
                 text: dialog.labels.close
-                ToolTip.visible: hovered
-                ToolTip.text: dialog.labels.close
                 onClicked: dialog.model.close()
             }
         }

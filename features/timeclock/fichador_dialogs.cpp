@@ -255,8 +255,9 @@ void LegalRecordsPeriodSheet::choose(int days)
 
 // --- LegalRecordsDialog
 
-LegalRecordsDialog::LegalRecordsDialog(Load load, std::shared_ptr<Share> share, QObject *parent)
-    : QObject(parent), m_share(std::move(share)), m_tasks(new ScreenTasks(this)),
+LegalRecordsDialog::LegalRecordsDialog(Load load, std::shared_ptr<Share> share, AppMessenger *messenger,
+                                       QObject *parent)
+    : QObject(parent), m_share(std::move(share)), m_messenger(messenger), m_tasks(new ScreenTasks(this)),
       m_records(new FichadorEntryListModel(this))
 {
     m_tasks->launch([this, load = std::move(load)] { return run(load); });
@@ -315,8 +316,11 @@ QCoro::Task<> LegalRecordsDialog::shareExtract()
     ShareMessage message{fichador::recordsExtract(*m_load.value()),
                          QStringLiteral("Extracto personal de registros de jornada"),
                          QStringLiteral("Mis registros de jornada")};
+    const QPointer<AppMessenger> messenger = m_messenger;
     auto sharing = m_share->shareText(std::move(message));
-    co_await std::move(sharing);
+    const ShareOutcome outcome = co_await std::move(sharing);
+    if (outcome == ShareOutcome::copiedToClipboard && messenger)
+        messenger->showMessage(Share::copiedToClipboardText());
 }
 
 void LegalRecordsDialog::close()

@@ -244,8 +244,9 @@ class LegalRecordsDialog : public QObject
 public:
     using Load = std::function<QCoro::Task<Json>()>;
 
-    /// `load` asks for the records; `share` takes the extract.
-    LegalRecordsDialog(Load load, std::shared_ptr<Share> share, QObject *parent = nullptr);
+    /// `load` asks for the records; `share` takes the extract; `messenger` says where it went.
+    LegalRecordsDialog(Load load, std::shared_ptr<Share> share, AppMessenger *messenger = nullptr,
+                       QObject *parent = nullptr);
 
     [[nodiscard]] static QUrl source();
     void setHost(ModalHost *host) { m_host = host; }
@@ -257,7 +258,8 @@ public:
     [[nodiscard]] static LegalRecordsDialogLabels labels() { return {}; }
     [[nodiscard]] ScreenTasks *tasks() const { return m_tasks; }
 
-    /// "Compartir extracto"; a failure of the share sheet shows nothing.
+    /// "Compartir extracto": a text that only reached the clipboard says so; a failure of the
+    /// share sheet shows nothing.
     Q_INVOKABLE void share();
     [[nodiscard]] QCoro::Task<> shareExtract();
     Q_INVOKABLE void close();
@@ -269,6 +271,7 @@ private:
     [[nodiscard]] QCoro::Task<> run(Load load);
 
     std::shared_ptr<Share> m_share;
+    QPointer<AppMessenger> m_messenger;
     QPointer<ModalHost> m_host;
     ScreenTasks *m_tasks;
     FichadorEntryListModel *m_records;

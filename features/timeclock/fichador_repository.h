@@ -17,12 +17,18 @@ class FichadorRepository
 public:
     /// GET "dashboard": state, today, history, requests, profile, month, shifts, compliance.
     [[nodiscard]] QCoro::Task<Json> dashboard(SessionData session, QString moduleKey) const;
-    /// POST "clock" with {"clock_type", "timezone"}.
-    [[nodiscard]] QCoro::Task<Json> clock(SessionData session, Json body, QString moduleKey) const;
+    /// POST "clock" with {"clock_type", "timezone"}. For the three creations `operationId` is the
+    /// idempotency key (see `SubmissionOperationId`).
+    [[nodiscard]] QCoro::Task<Json> clock(SessionData session, Json body, QString moduleKey,
+                                          QString operationId) const;
     /// POST "incident_create" with {"incident_type", "incident_date", "details"}.
-    [[nodiscard]] QCoro::Task<Json> createIncident(SessionData session, Json body, QString moduleKey) const;
+    [[nodiscard]] QCoro::Task<Json> createIncident(SessionData session, Json body, QString moduleKey,
+                                                   QString operationId) const;
     /// POST "absence_create" with {"absence_type", "start_date", "end_date", "notes"}.
-    [[nodiscard]] QCoro::Task<Json> createAbsence(SessionData session, Json body, QString moduleKey) const;
+    [[nodiscard]] QCoro::Task<Json> createAbsence(SessionData session, Json body, QString moduleKey,
+                                                  QString operationId) const;
+    /// The path of the module's `action`.
+    [[nodiscard]] static QString actionPath(const QString &moduleKey, const QString &action);
     /// GET "report": the daily closings of the last 30 days.
     [[nodiscard]] QCoro::Task<Json> report(SessionData session, QString moduleKey) const;
     /// POST "records" with {"from", "until", "limit": 200}; days as year-month-day.
@@ -31,5 +37,6 @@ public:
 
 private:
     [[nodiscard]] static QCoro::Task<Json> call(SessionData session, QString method, QString moduleKey,
-                                                QString action, std::optional<Json> body = std::nullopt);
+                                                QString action, std::optional<Json> body = std::nullopt,
+                                                std::optional<QString> operationId = std::nullopt);
 };

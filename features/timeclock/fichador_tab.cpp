@@ -309,7 +309,9 @@ QCoro::Task<> FichadorTab::clockWith(QString clockType)
                                   CrmApiErrorKind::server);
         const QString zone = m_context.clock ? m_context.clock->timeZoneName() : SystemClock().timeZoneName();
         Json body{{"clock_type", json::ss(clockType)}, {"timezone", json::ss(zone)}};
-        auto post = m_repository.clock(m_session, std::move(body), m_moduleKey);
+        auto post = m_clockSubmission.submit(
+            FichadorRepository::actionPath(m_moduleKey, QStringLiteral("clock")), body,
+            [&](const QString &id) { return m_repository.clock(m_session, body, m_moduleKey, id); });
         const Json receipt = co_await std::move(post);
         if (!self)
             co_return;
@@ -365,8 +367,15 @@ QCoro::Task<> FichadorTab::sendRequest(QObject *sheet, bool incident)
         co_return;
     std::optional<QString> message;
     try {
-        auto post = incident ? m_repository.createIncident(m_session, *body, m_moduleKey)
-                             : m_repository.createAbsence(m_session, *body, m_moduleKey);
+        // A worker who fills the sheet in again alike after an unknown outcome repeats the request.
+        const SubmissionOperationId &submission = incident ? m_incidentSubmission : m_absenceSubmission;
+        const QString action =
+            incident ? QStringLiteral("incident_create") : QStringLiteral("absence_create");
+        auto post = submission.submit(
+            FichadorRepository::actionPath(m_moduleKey, action), *body, [&](const QString &id) {
+                return incident ? m_repository.createIncident(m_session, *body, m_moduleKey, id)
+                                : m_repository.createAbsence(m_session, *body, m_moduleKey, id);
+            });
         co_await std::move(post);
         if (!self)
             co_return;
@@ -403,7 +412,7 @@ QCoro::Task<> FichadorTab::showLegalRecords()
         [repository = m_repository, session = m_session, key = m_moduleKey, from, until] {
             return repository.records(session, from, key, until);
         },
-        m_context.share);
+        m_context.share, m_context.messenger);
     dialog->setHost(m_context.dialogs);
     auto shown = m_context.dialogs->showForResult({LegalRecordsDialog::source(), dialog});
     co_await std::move(shown);

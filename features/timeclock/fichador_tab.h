@@ -2,6 +2,7 @@
 
 #include "core/models/json.h"
 #include "core/models/staff_mobile_module.h"
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/pull_to_refresh.h"
 #include "core/presentation/screen_state.h"
@@ -223,6 +224,9 @@ private:
     QString m_title;
     std::optional<StaffMobileModule> m_module;
     FichadorRepository m_repository;
+    SubmissionOperationId m_clockSubmission;
+    SubmissionOperationId m_incidentSubmission;
+    SubmissionOperationId m_absenceSubmission;
     ScreenTasks *m_tasks;
     PullToRefresh *m_refresher;
     FichadorEntryListModel *m_alerts;

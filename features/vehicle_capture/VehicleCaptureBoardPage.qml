@@ -144,18 +144,14 @@ Item {
 
     Component {
         id: addButton
-        RoundButton {
+        AppIconButton {
             objectName: "captureAdd"
-            width: 48
-            height: 48
-            Material.background: page.theme.primary
-            ToolTip.visible: hovered
-            ToolTip.text: page.model.labels.add
-            Accessible.name: page.model.labels.add
-            contentItem: AppIcon {
-                name: "add"
-                size: 24
-                color: page.theme.onPrimary
+            iconName: "add"
+            text: page.model.labels.add
+            color: page.theme.onPrimary
+            background: Rectangle {
+                radius: width / 2
+                color: page.theme.primary
             }
             onClicked: page.model.add()
         }

@@ -394,7 +394,13 @@ QCoro::Task<> VehicleCaptureDetailScreen::registerContact()
     if (!self || !values)
         co_return;
     auto run = mutate([repository = m_repository, session = m_session, key = m_moduleKey, id = m_captureId,
-                       body = *values] { return repository.createContact(session, key, id, body); });
+                       body = *values, submission = m_contactSubmission] {
+        return submission.submit(VehicleCaptureRepository::actionPath(key, QStringLiteral("contact_create")),
+                                 VehicleCaptureRepository::activityBody(id, body),
+                                 [&](const QString &operationId) {
+                                     return repository.createContact(session, key, id, body, operationId);
+                                 });
+    });
     co_await std::move(run);
 }
 
@@ -415,7 +421,13 @@ QCoro::Task<> VehicleCaptureDetailScreen::scheduleFollowup()
     if (!self || !values)
         co_return;
     auto run = mutate([repository = m_repository, session = m_session, key = m_moduleKey, id = m_captureId,
-                       body = *values] { return repository.createFollowup(session, key, id, body); });
+                       body = *values, submission = m_followupSubmission] {
+        return submission.submit(VehicleCaptureRepository::actionPath(key, QStringLiteral("followup_create")),
+                                 VehicleCaptureRepository::activityBody(id, body),
+                                 [&](const QString &operationId) {
+                                     return repository.createFollowup(session, key, id, body, operationId);
+                                 });
+    });
     co_await std::move(run);
 }
 

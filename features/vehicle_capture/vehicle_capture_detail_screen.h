@@ -3,6 +3,7 @@
 #include "core/models/json.h"
 #include "core/models/session_data.h"
 #include "core/models/staff_mobile_module.h"
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/mobile_mutation_runner.h"
 #include "core/presentation/screen_state.h"
@@ -225,6 +226,8 @@ private:
     std::optional<StaffMobileModule> m_module;
     qint64 m_captureId;
     VehicleCaptureRepository m_repository;
+    SubmissionOperationId m_contactSubmission;
+    SubmissionOperationId m_followupSubmission;
     ScreenTasks *m_tasks;
     MobileMutationRunner *m_runner;
     PendingLoad<bool> m_detail;

@@ -305,6 +305,8 @@ QCoro::Task<> VehicleCaptureFormScreen::submitForm()
     if (!m_schema.snapshot().showsContent() || !validate())
         co_return;
     Json values = this->values();
+    // The confirmation's token is new on every pass: the kept operation id follows what was typed.
+    const Json typed = values;
     const auto step = [repository = m_repository, session = m_session, key = m_moduleKey](
                           QCoro::Task<Json> (VehicleCaptureRepository::*action)(SessionData, QString, Json)
                               const,
@@ -335,7 +337,12 @@ QCoro::Task<> VehicleCaptureFormScreen::submitForm()
             const Json *token = json::member(*confirmation, "token");
             values["duplicate_token"] = token ? *token : Json();
         }
-        auto creating = m_runner->run(step(&VehicleCaptureRepository::create, values));
+        auto creating = m_runner->run([repository = m_repository, session = m_session, key = m_moduleKey,
+                                       values, typed, submission = m_creation] {
+            return submission.submit(
+                VehicleCaptureRepository::actionPath(key, QStringLiteral("create")), typed,
+                [&](const QString &id) { return repository.create(session, key, values, id); });
+        });
         created = co_await std::move(creating);
     } catch (const CrmApiException &error) {
         failure = mobileMutationErrorMessage(error);

@@ -2,6 +2,7 @@
 
 #include "core/models/json.h"
 #include "core/models/session_data.h"
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/mobile_mutation_runner.h"
 #include "core/presentation/modal_host.h"
@@ -203,6 +204,7 @@ private:
     SessionData m_session;
     QString m_moduleKey;
     VehicleCaptureRepository m_repository;
+    SubmissionOperationId m_creation;
     ScreenTasks *m_tasks;
     MobileMutationRunner *m_runner;
     PendingLoad<bool> m_schema;

@@ -65,11 +65,18 @@ std::optional<QColor> lightColor(const QString &light)
 
 } // namespace vehicle_capture
 
-QCoro::Task<Json> VehicleCaptureRepository::call(SessionData session, QString method, QString moduleKey,
-                                                 QString action, ModuleQuery query, std::optional<Json> body)
+QString VehicleCaptureRepository::actionPath(const QString &moduleKey, const QString &action)
 {
-    auto request = requestModuleData(std::move(session), std::move(method), std::move(moduleKey),
-                                     std::move(action), std::move(query), std::move(body));
+    return path_encoding::moduleQueryPath(moduleKey, action, {});
+}
+
+QCoro::Task<Json> VehicleCaptureRepository::call(SessionData session, QString method, QString moduleKey,
+                                                 QString action, ModuleQuery query, std::optional<Json> body,
+                                                 std::optional<QString> operationId)
+{
+    auto request =
+        requestModuleData(std::move(session), std::move(method), std::move(moduleKey), std::move(action),
+                          std::move(query), std::move(body), std::move(operationId));
     co_return co_await std::move(request);
 }
 
@@ -116,10 +123,11 @@ QCoro::Task<Json> VehicleCaptureRepository::duplicateConfirm(SessionData session
                 QStringLiteral("duplicate_confirm"), {}, std::move(values));
 }
 
-QCoro::Task<Json> VehicleCaptureRepository::create(SessionData session, QString moduleKey, Json values) const
+QCoro::Task<Json> VehicleCaptureRepository::create(SessionData session, QString moduleKey, Json values,
+                                                   QString operationId) const
 {
     return call(std::move(session), QStringLiteral("POST"), std::move(moduleKey), QStringLiteral("create"),
-                {}, std::move(values));
+                {}, std::move(values), std::move(operationId));
 }
 
 Json VehicleCaptureRepository::statusBody(qint64 id, const QString &reason, const QString &state)
@@ -187,14 +195,14 @@ QCoro::Task<Json> VehicleCaptureRepository::transferRequest(SessionData session,
 }
 
 QCoro::Task<Json> VehicleCaptureRepository::createContact(SessionData session, QString moduleKey, qint64 id,
-                                                          Json values) const
+                                                          Json values, QString operationId) const
 {
     return call(std::move(session), QStringLiteral("POST"), std::move(moduleKey),
                 QStringLiteral("contact_create"), {}, activityBody(id, values));
 }
 
 QCoro::Task<Json> VehicleCaptureRepository::createFollowup(SessionData session, QString moduleKey, qint64 id,
-                                                           Json values) const
+                                                           Json values, QString operationId) const
 {
     return call(std::move(session), QStringLiteral("POST"), std::move(moduleKey),
                 QStringLiteral("followup_create"), {}, activityBody(id, values));

@@ -95,20 +95,25 @@ public:
     [[nodiscard]] QCoro::Task<Json> duplicateCheck(SessionData session, QString moduleKey, Json values) const;
     [[nodiscard]] QCoro::Task<Json> duplicateConfirm(SessionData session, QString moduleKey,
                                                      Json values) const;
-    [[nodiscard]] QCoro::Task<Json> create(SessionData session, QString moduleKey, Json values) const;
+    /// `operationId` is the creation's idempotency key (see `SubmissionOperationId`), as for
+    /// `createContact` and `createFollowup`.
+    [[nodiscard]] QCoro::Task<Json> create(SessionData session, QString moduleKey, Json values,
+                                           QString operationId) const;
     [[nodiscard]] QCoro::Task<Json> updateStatus(SessionData session, QString moduleKey, qint64 id,
                                                  QString reason, QString state) const;
     [[nodiscard]] QCoro::Task<Json> claim(SessionData session, QString moduleKey, qint64 id) const;
     [[nodiscard]] QCoro::Task<Json> transferRequest(SessionData session, QString moduleKey, qint64 id,
                                                     QString reason) const;
     [[nodiscard]] QCoro::Task<Json> createContact(SessionData session, QString moduleKey, qint64 id,
-                                                  Json values) const;
+                                                  Json values, QString operationId) const;
     [[nodiscard]] QCoro::Task<Json> createFollowup(SessionData session, QString moduleKey, qint64 id,
-                                                   Json values) const;
+                                                   Json values, QString operationId) const;
     [[nodiscard]] QCoro::Task<Json> completeFollowup(SessionData session, QString moduleKey,
                                                      qint64 followupId, qint64 captureId, QString newDate,
                                                      QString result) const;
 
+    /// The path of the module's `action`.
+    [[nodiscard]] static QString actionPath(const QString &moduleKey, const QString &action);
     /// The request bodies, in their keys' order.
     [[nodiscard]] static Json statusBody(qint64 id, const QString &reason, const QString &state);
     [[nodiscard]] static Json transferBody(qint64 id, const QString &reason);
@@ -120,5 +125,6 @@ public:
 private:
     [[nodiscard]] static QCoro::Task<Json> call(SessionData session, QString method, QString moduleKey,
                                                 QString action, ModuleQuery query = {},
-                                                std::optional<Json> body = std::nullopt);
+                                                std::optional<Json> body = std::nullopt,
+                                                std::optional<QString> operationId = std::nullopt);
 };

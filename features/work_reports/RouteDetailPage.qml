@@ -207,8 +207,7 @@ Page {
                             objectName: "stopDirections"
                             iconName: "directions"
                             color: page.theme.primary
-                            ToolTip.text: page.labels.openStop
-                            ToolTip.visible: hovered
+                            text: page.labels.openStop
                             onClicked: page.model.openStopDirections(index)
                         }
                     }

@@ -363,7 +363,12 @@ QCoro::Task<> FreeReportScreen::submit()
     std::optional<QString> failure;
     try {
         auto running = m_runner->run([this, fields, answers] {
-            return m_repository.submitFreeReport(m_session, m_moduleKey, m_templateId, fields, answers);
+            return m_submission.submit(
+                WorkReportsRepository::actionPath(m_moduleKey, QStringLiteral("submit_free_report")),
+                WorkReportsRepository::freeReportBody(m_templateId, fields, answers), [&](const QString &id) {
+                    return m_repository.submitFreeReport(m_session, m_moduleKey, m_templateId, fields,
+                                                         answers, id);
+                });
         });
         sent = co_await std::move(running);
     } catch (const CrmApiException &e) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/json.h"
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/mobile_mutation_runner.h"
 #include "core/presentation/screen_state.h"
@@ -139,6 +140,7 @@ private:
     std::optional<Json> m_report;
     FormPickers m_pickers;
     WorkReportsRepository m_repository;
+    SubmissionOperationId m_submission;
     ScreenTasks *m_tasks;
     MobileMutationRunner *m_runner;
     FormFieldListModel *m_rows;

@@ -233,8 +233,15 @@ QCoro::Task<> AssignedFormScreen::send(bool deliver)
     std::optional<QString> failure;
     try {
         auto running = m_runner->run([this, deliver, answers] {
-            return deliver ? m_repository.submitDelivery(m_session, m_moduleKey, m_planId, m_assignmentId, answers)
-                           : m_repository.saveDraft(m_session, m_moduleKey, m_planId, m_assignmentId, answers);
+            if (!deliver)
+                return m_repository.saveDraft(m_session, m_moduleKey, m_planId, m_assignmentId, answers);
+            return m_delivery.submit(
+                WorkReportsRepository::actionPath(m_moduleKey, QStringLiteral("submit_delivery")),
+                WorkReportsRepository::answersBody(m_planId, m_assignmentId, answers),
+                [&](const QString &id) {
+                    return m_repository.submitDelivery(m_session, m_moduleKey, m_planId, m_assignmentId,
+                                                       answers, id);
+                });
         });
         ran = co_await std::move(running);
     } catch (const CrmApiException &e) {

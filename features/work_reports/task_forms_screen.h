@@ -2,6 +2,7 @@
 
 #include "core/models/json.h"
 #include "core/models/staff_mobile_module.h"
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/mobile_attachment_reader.h"
 #include "core/presentation/mobile_mutation_runner.h"
@@ -188,6 +189,7 @@ private:
     std::vector<Json> m_fieldDefinitions;
     FormAnswers m_answers;
     WorkReportsRepository m_repository;
+    SubmissionOperationId m_delivery;
     ScreenTasks *m_tasks;
     MobileMutationRunner *m_runner;
     FormFieldListModel *m_rows;

@@ -4,15 +4,6 @@
 
 namespace {
 
-Json answersBody(qint64 planId, qint64 assignmentId, Json answers)
-{
-    Json body = Json::object();
-    body["plan_id"] = planId;
-    body["assignment_id"] = assignmentId;
-    body["data"] = answers.is_array() ? std::move(answers) : Json::array();
-    return body;
-}
-
 void putFile(Json &body, const QString &fileName, const QString &mimeType, const QString &base64)
 {
     body["filename"] = json::ss(fileName);
@@ -22,11 +13,37 @@ void putFile(Json &body, const QString &fileName, const QString &mimeType, const
 
 } // namespace
 
-QCoro::Task<Json> WorkReportsRepository::call(SessionData session, QString method, QString moduleKey, QString action,
-                                              std::optional<Json> body)
+Json WorkReportsRepository::answersBody(qint64 planId, qint64 assignmentId, Json answers)
+{
+    Json body = Json::object();
+    body["plan_id"] = planId;
+    body["assignment_id"] = assignmentId;
+    body["data"] = answers.is_array() ? std::move(answers) : Json::array();
+    return body;
+}
+
+Json WorkReportsRepository::freeReportBody(qint64 templateId, const Json &fields, Json answers)
+{
+    Json body = Json::object();
+    body["template_id"] = templateId;
+    if (fields.is_object())
+        for (const auto &[key, value] : fields.items())
+            body[key] = value;
+    body["data"] = answers.is_array() ? std::move(answers) : Json::array();
+    return body;
+}
+
+QString WorkReportsRepository::actionPath(const QString &moduleKey, const QString &action)
+{
+    return path_encoding::moduleQueryPath(moduleKey, action, {});
+}
+
+QCoro::Task<Json> WorkReportsRepository::call(SessionData session, QString method, QString moduleKey,
+                                              QString action, std::optional<Json> body,
+                                              std::optional<QString> operationId)
 {
     auto request = requestModuleAction(std::move(session), std::move(method), std::move(moduleKey),
-                                       std::move(action), {}, std::move(body));
+                                       std::move(action), {}, std::move(body), std::move(operationId));
     const Json answer = co_await std::move(request);
     const Json *data = json::member(answer, "data");
     if (data && data->is_object())
@@ -42,10 +59,11 @@ QCoro::Task<std::vector<Json>> WorkReportsRepository::listOf(SessionData session
     co_return json::objectsOf(data, key);
 }
 
-QCoro::Task<> WorkReportsRepository::send(SessionData session, QString moduleKey, QString action, Json body)
+QCoro::Task<> WorkReportsRepository::send(SessionData session, QString moduleKey, QString action, Json body,
+                                          std::optional<QString> operationId)
 {
     auto request = call(std::move(session), QStringLiteral("POST"), std::move(moduleKey), std::move(action),
-                        std::move(body));
+                        std::move(body), std::move(operationId));
     co_await std::move(request);
 }
 
@@ -80,10 +98,11 @@ QCoro::Task<> WorkReportsRepository::saveDraft(SessionData session, QString modu
 }
 
 QCoro::Task<> WorkReportsRepository::submitDelivery(SessionData session, QString moduleKey, qint64 planId,
-                                                    qint64 assignmentId, Json answers) const
+                                                    qint64 assignmentId, Json answers,
+                                                    QString operationId) const
 {
     return send(std::move(session), std::move(moduleKey), QStringLiteral("submit_delivery"),
-                answersBody(planId, assignmentId, std::move(answers)));
+                answersBody(planId, assignmentId, std::move(answers)), std::move(operationId));
 }
 
 QCoro::Task<Json> WorkReportsRepository::uploadAttachment(SessionData session, QString moduleKey, qint64 planId,
@@ -109,14 +128,10 @@ QCoro::Task<Json> WorkReportsRepository::uploadFreeAttachment(SessionData sessio
                 QStringLiteral("upload_free_attachment"), std::move(body));
 }
 
-QCoro::Task<> WorkReportsRepository::submitFreeReport(SessionData session, QString moduleKey, qint64 templateId,
-                                                      Json fields, Json answers) const
+QCoro::Task<> WorkReportsRepository::submitFreeReport(SessionData session, QString moduleKey,
+                                                      qint64 templateId, Json fields, Json answers,
+                                                      QString operationId) const
 {
-    Json body = Json::object();
-    body["template_id"] = templateId;
-    if (fields.is_object())
-        for (auto &[key, value] : fields.items())
-            body[key] = value;
-    body["data"] = answers.is_array() ? std::move(answers) : Json::array();
-    return send(std::move(session), std::move(moduleKey), QStringLiteral("submit_free_report"), std::move(body));
+    return send(std::move(session), std::move(moduleKey), QStringLiteral("submit_free_report"),
+                freeReportBody(templateId, fields, std::move(answers)), std::move(operationId));
 }

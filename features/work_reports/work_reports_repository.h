@@ -27,8 +27,10 @@ public:
     [[nodiscard]] QCoro::Task<> saveDraft(SessionData session, QString moduleKey, qint64 planId,
                                           qint64 assignmentId, Json answers) const;
     /// POST "submit_delivery" with {"plan_id", "assignment_id", "data"}.
+    /// `operationId` is the delivery's idempotency key (see `SubmissionOperationId`), as for
+    /// `submitFreeReport`.
     [[nodiscard]] QCoro::Task<> submitDelivery(SessionData session, QString moduleKey, qint64 planId,
-                                               qint64 assignmentId, Json answers) const;
+                                               qint64 assignmentId, Json answers, QString operationId) const;
     /// POST "upload_attachment" with {"plan_id", "assignment_id", "filename", "mime_type",
     /// "content_base64"}: the data object.
     [[nodiscard]] QCoro::Task<Json> uploadAttachment(SessionData session, QString moduleKey, qint64 planId,
@@ -39,13 +41,20 @@ public:
                                                          QString fileName, QString mimeType, QString base64) const;
     /// POST "submit_free_report" with {"template_id", the report fields in their order, "data"}.
     [[nodiscard]] QCoro::Task<> submitFreeReport(SessionData session, QString moduleKey, qint64 templateId,
-                                                 Json fields, Json answers) const;
+                                                 Json fields, Json answers, QString operationId) const;
+
+    [[nodiscard]] static QString actionPath(const QString &moduleKey, const QString &action);
+    /// {"plan_id", "assignment_id", "data"}: the answers of an assigned form.
+    [[nodiscard]] static Json answersBody(qint64 planId, qint64 assignmentId, Json answers);
+    [[nodiscard]] static Json freeReportBody(qint64 templateId, const Json &fields, Json answers);
 
 private:
     /// The action's "data" when it is an object, else an empty object.
     [[nodiscard]] static QCoro::Task<Json> call(SessionData session, QString method, QString moduleKey,
-                                                QString action, std::optional<Json> body = std::nullopt);
+                                                QString action, std::optional<Json> body = std::nullopt,
+                                                std::optional<QString> operationId = std::nullopt);
     [[nodiscard]] static QCoro::Task<std::vector<Json>> listOf(SessionData session, QString moduleKey,
                                                                QString action, std::string key);
-    [[nodiscard]] static QCoro::Task<> send(SessionData session, QString moduleKey, QString action, Json body);
+    [[nodiscard]] static QCoro::Task<> send(SessionData session, QString moduleKey, QString action, Json body,
+                                            std::optional<QString> operationId = std::nullopt);
 };

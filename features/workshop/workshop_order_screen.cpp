@@ -322,7 +322,13 @@ QCoro::Task<> WorkshopOrderScreen::addNote()
     if (!self || !note)
         co_return;
     auto run = change([repository = m_repository, session = m_session, key = m_moduleKey, id = m_orderId,
-                       values = *note] { return repository.addNote(session, key, id, values.title, values.detail); });
+                       values = *note, submission = m_noteSubmission] {
+        return submission.submit(
+            WorkshopRepository::actionPath(key, QStringLiteral("add_note")),
+            WorkshopRepository::noteBody(id, values.title, values.detail), [&](const QString &operationId) {
+                return repository.addNote(session, key, id, values.title, values.detail, operationId);
+            });
+    });
     co_await std::move(run);
 }
 

@@ -3,6 +3,7 @@
 #include "core/models/json.h"
 #include "core/models/session_data.h"
 #include "core/models/staff_mobile_module.h"
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/mobile_mutation_runner.h"
 #include "core/presentation/pull_to_refresh.h"
@@ -189,6 +190,7 @@ private:
     qint64 m_orderId;
     std::optional<StaffMobileModule> m_module;
     WorkshopRepository m_repository;
+    SubmissionOperationId m_noteSubmission;
     ScreenTasks *m_tasks;
     MobileMutationRunner *m_runner;
     PullToRefresh *m_refresher;

@@ -171,7 +171,12 @@ QCoro::Task<> WorkshopReceptionScreen::save()
     std::exception_ptr other;
     bool created = false;
     try {
-        auto request = m_repository.createReception(m_session, m_moduleKey, body());
+        const Json sent = body();
+        auto request = m_submission.submit(
+            WorkshopRepository::actionPath(m_moduleKey, QStringLiteral("create_reception")), sent,
+            [&](const QString &id) {
+                return m_repository.createReception(m_session, m_moduleKey, sent, id);
+            });
         co_await std::move(request);
         created = true;
     } catch (const CrmApiException &error) {

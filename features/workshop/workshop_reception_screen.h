@@ -2,6 +2,7 @@
 
 #include "core/models/json.h"
 #include "core/models/session_data.h"
+#include "core/network/submission_operation_id.h"
 #include "core/presentation/app_context.h"
 #include "core/presentation/screen_state.h"
 #include "core/presentation/screen_tasks.h"
@@ -120,6 +121,7 @@ private:
     SessionData m_session;
     QString m_moduleKey;
     WorkshopRepository m_repository;
+    SubmissionOperationId m_submission;
     ScreenTasks *m_tasks;
     PendingLoad<bool> m_options;
     std::vector<Json> m_vehicles;

@@ -25,11 +25,18 @@ QString textOr(const Json &object, std::string_view key, const QString &fallback
 
 } // namespace workshop
 
-QCoro::Task<Json> WorkshopRepository::call(SessionData session, QString method, QString moduleKey, QString action,
-                                           ModuleQuery query, std::optional<Json> body)
+QString WorkshopRepository::actionPath(const QString &moduleKey, const QString &action)
 {
-    auto request = requestModuleData(std::move(session), std::move(method), std::move(moduleKey),
-                                     std::move(action), std::move(query), std::move(body));
+    return path_encoding::moduleQueryPath(moduleKey, action, {});
+}
+
+QCoro::Task<Json> WorkshopRepository::call(SessionData session, QString method, QString moduleKey,
+                                           QString action, ModuleQuery query, std::optional<Json> body,
+                                           std::optional<QString> operationId)
+{
+    auto request =
+        requestModuleData(std::move(session), std::move(method), std::move(moduleKey), std::move(action),
+                          std::move(query), std::move(body), std::move(operationId));
     co_return co_await std::move(request);
 }
 
@@ -111,11 +118,11 @@ QCoro::Task<Json> WorkshopRepository::updatePlanning(SessionData session, QStrin
                 {}, planningBody(orderId, priority, assignedUserId, promisedDelivery, expectedUpdatedAt));
 }
 
-QCoro::Task<Json> WorkshopRepository::addNote(SessionData session, QString moduleKey, qint64 orderId, QString title,
-                                              QString description) const
+QCoro::Task<Json> WorkshopRepository::addNote(SessionData session, QString moduleKey, qint64 orderId,
+                                              QString title, QString description, QString operationId) const
 {
-    return call(std::move(session), QStringLiteral("POST"), std::move(moduleKey), QStringLiteral("add_note"), {},
-                noteBody(orderId, title, description));
+    return call(std::move(session), QStringLiteral("POST"), std::move(moduleKey), QStringLiteral("add_note"),
+                {}, noteBody(orderId, title, description), std::move(operationId));
 }
 
 QCoro::Task<Json> WorkshopRepository::updatePartSupply(SessionData session, QString moduleKey, qint64 orderId,
@@ -138,8 +145,9 @@ QCoro::Task<Json> WorkshopRepository::receptionOptions(SessionData session, QStr
                 QStringLiteral("reception_options"), std::move(query));
 }
 
-QCoro::Task<Json> WorkshopRepository::createReception(SessionData session, QString moduleKey, Json body) const
+QCoro::Task<Json> WorkshopRepository::createReception(SessionData session, QString moduleKey, Json body,
+                                                      QString operationId) const
 {
     return call(std::move(session), QStringLiteral("POST"), std::move(moduleKey),
-                QStringLiteral("create_reception"), {}, std::move(body));
+                QStringLiteral("create_reception"), {}, std::move(body), std::move(operationId));
 }

@@ -50,8 +50,8 @@ public:
                                                    QString priority, qint64 assignedUserId, QString promisedDelivery,
                                                    std::optional<QString> expectedUpdatedAt) const;
     /// POST "add_note" {"id", "title", "description", "is_public": false}.
-    [[nodiscard]] QCoro::Task<Json> addNote(SessionData session, QString moduleKey, qint64 orderId, QString title,
-                                            QString description) const;
+    [[nodiscard]] QCoro::Task<Json> addNote(SessionData session, QString moduleKey, qint64 orderId,
+                                            QString title, QString description, QString operationId) const;
     /// POST "update_part_supply" {"id", "part_id", "supply_status", "expected_at", "supply_notes"}.
     [[nodiscard]] QCoro::Task<Json> updatePartSupply(SessionData session, QString moduleKey, qint64 orderId,
                                                      qint64 partId, QString supplyStatus,
@@ -60,8 +60,12 @@ public:
     /// GET "reception_options", with "q" only for a search that is not blank.
     [[nodiscard]] QCoro::Task<Json> receptionOptions(SessionData session, QString moduleKey,
                                                      QString search = {}) const;
-    /// POST "create_reception" with the reception screen's body.
-    [[nodiscard]] QCoro::Task<Json> createReception(SessionData session, QString moduleKey, Json body) const;
+    /// POST "create_reception" with the reception screen's body. `operationId` is the creation's
+    /// idempotency key (see `SubmissionOperationId`), as for `addNote`.
+    [[nodiscard]] QCoro::Task<Json> createReception(SessionData session, QString moduleKey, Json body,
+                                                    QString operationId) const;
+    /// The path of a change `action` of the module.
+    [[nodiscard]] static QString actionPath(const QString &moduleKey, const QString &action);
 
     /// The request bodies, in their keys' order.
     [[nodiscard]] static Json statusBody(qint64 orderId, const QString &status, const QString &expectedStatus);
@@ -76,5 +80,6 @@ public:
 private:
     [[nodiscard]] static QCoro::Task<Json> call(SessionData session, QString method, QString moduleKey,
                                                 QString action, ModuleQuery query = {},
-                                                std::optional<Json> body = std::nullopt);
+                                                std::optional<Json> body = std::nullopt,
+                                                std::optional<QString> operationId = std::nullopt);
 };

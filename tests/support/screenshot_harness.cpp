@@ -5,12 +5,16 @@
 
 #include <QColor>
 #include <QDir>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
+
+#include <functional>
 
 namespace test_support {
 
@@ -121,6 +125,20 @@ std::unique_ptr<QQuickWindow> createPageWindow(QQmlEngine &engine, const QByteAr
                         QUrl(QStringLiteral("qrc:/page_window.qml")), hostProperties);
 }
 
+QByteArray screenHostsQml()
+{
+    return R"(
+    required property SheetHost sheets
+    required property DialogHost dialogs
+    required property AppMessenger messenger
+    Material.foreground: AppAppearance.theme.onSurface
+    Material.background: AppAppearance.theme.surface
+    AppSnackBarHost { messenger: window.messenger }
+    AppSheetHost { host: window.sheets; riseDuration: 0; z: 5 }
+    AppDialogHost { host: window.dialogs; z: 6 }
+)";
+}
+
 QQuickItem *findItem(QQuickItem *item, const QString &name)
 {
     if (item->objectName() == name)
@@ -150,6 +168,23 @@ int countVisibleItems(QQuickItem *item, const QString &name)
     return count;
 }
 
+QString shownToolTip(QQuickWindow *window)
+{
+    // The tooltip's text lies in the window's popup overlay, under the content item.
+    const std::function<QString(QQuickItem *)> find = [&find](QQuickItem *item) -> QString {
+        if (!item->isVisible())
+            return {};
+        if (item->objectName() == QLatin1String("toolTipText"))
+            return item->property("text").toString();
+        for (QQuickItem *child : item->childItems()) {
+            if (QString text = find(child); !text.isEmpty())
+                return text;
+        }
+        return {};
+    };
+    return find(window->contentItem());
+}
+
 void showDark(bool dark)
 {
     if (AppAppearance::instance().dark() != dark)
@@ -164,6 +199,8 @@ std::chrono::milliseconds themeChangeDuration()
 QImage grabAfter(QQuickWindow *window, std::chrono::milliseconds settle)
 {
     QTest::qWait(int(settle.count()));
+    // A shot shows a theme, not a moment of its change.
+    QTRY_VERIFY_WITH_TIMEOUT(!AppAppearance::instance().changing(), 2000);
     return window->grabWindow();
 }
 
@@ -181,6 +218,13 @@ bool saveScreenshot(const QImage &image, const QString &dir, const QString &name
 int lightness(const QImage &image, int x, int y)
 {
     return image.pixelColor(x, y).lightness();
+}
+
+void wheelDown(QQuickWindow *window, QPointF point)
+{
+    QWheelEvent wheel(point, window->mapToGlobal(point), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(window, &wheel);
 }
 
 } // namespace test_support

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPointF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -48,11 +49,19 @@ void clearQmlWarnings();
                                                              const QUrl &page, QObject *model,
                                                              QVariantMap hostProperties);
 
+/// `hosts` for createPageWindow: the snack bars, sheets (risen at once) and dialogs over the page,
+/// as the root view stacks them, in the surface colours; they read the window's `messenger`,
+/// `sheets` and `dialogs`.
+[[nodiscard]] QByteArray screenHostsQml();
+
 // Delegates, sheets and loaded dialogs are found through the visual tree, not the object tree.
 [[nodiscard]] QQuickItem *findItem(QQuickItem *item, const QString &name);
 [[nodiscard]] int countItems(QQuickItem *item, const QString &name);
 /// The items named `name` shown, counting none below a hidden item.
 [[nodiscard]] int countVisibleItems(QQuickItem *item, const QString &name);
+
+/// The text of the icon-button tooltip `window` shows; empty when none shows.
+[[nodiscard]] QString shownToolTip(QQuickWindow *window);
 
 /// Light or dark through the app's own theme switch.
 void showDark(bool dark);
@@ -67,5 +76,8 @@ void showDark(bool dark);
 [[nodiscard]] bool saveScreenshot(const QImage &image, const QString &dir, const QString &name);
 
 [[nodiscard]] int lightness(const QImage &image, int x, int y);
+
+/// One notch of a mouse wheel turned down (towards the user) at `point` of `window`.
+void wheelDown(QQuickWindow *window, QPointF point);
 
 } // namespace test_support

@@ -1,7 +1,6 @@
 #include "share.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QtConcurrent/QtConcurrentRun>
@@ -47,9 +46,12 @@ QCoro::Task<ShareOutcome> DesktopShare::shareText(ShareMessage message)
 {
     if (!message.text.isEmpty())
         copyToClipboard(message.text);
-    if (message.subject.trimmed().isEmpty() || !m_mail || !m_mail->open(mailAddress(message)))
+    if (message.subject.trimmed().isEmpty() || !m_mail)
         co_return ShareOutcome::copiedToClipboard;
-    co_return ShareOutcome::presented;
+    // A mail program that did not open leaves the text on the clipboard alone.
+    auto mailing = m_mail->openChecked(mailAddress(message));
+    const bool mailed = co_await std::move(mailing);
+    co_return mailed ? ShareOutcome::presented : ShareOutcome::copiedToClipboard;
 }
 
 QCoro::Task<> DesktopShare::shareFiles(QStringList paths, ShareMessage message)
@@ -60,7 +62,8 @@ QCoro::Task<> DesktopShare::shareFiles(QStringList paths, ShareMessage message)
         // Only documents: a desktop launcher handed to xdg-open could start a program.
         if (!file.isFile() || file.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0)
             throw ShareException(ShareException::openFailedText());
-        if (!openFile(QUrl::fromLocalFile(file.absoluteFilePath())))
+        auto opening = openFile(QUrl::fromLocalFile(file.absoluteFilePath()));
+        if (!co_await std::move(opening))
             throw ShareException(ShareException::openFailedText());
     }
     co_return;
@@ -82,7 +85,7 @@ QCoro::Task<QString> DesktopShare::writeFile(QString fileName, QByteArray bytes)
     co_return written;
 }
 
-bool DesktopShare::openFile(const QUrl &file)
+QCoro::Task<bool> DesktopShare::openFile(QUrl file)
 {
-    return QDesktopServices::openUrl(file);
+    return desktop_opener::open(std::move(file));
 }

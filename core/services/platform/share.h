@@ -63,6 +63,8 @@ public:
 
     /// Shares a text.
     [[nodiscard]] virtual QCoro::Task<ShareOutcome> shareText(ShareMessage message) = 0;
+    /// What a screen says of a text that went to the clipboard alone.
+    [[nodiscard]] static QString copiedToClipboardText() { return QStringLiteral("Copiado al portapapeles."); }
     /// Shares files already on disk (as a rule written by `writeFile`), with `message` beside
     /// them. Throws ShareException when a file is missing or cannot be handed on.
     [[nodiscard]] virtual QCoro::Task<> shareFiles(QStringList paths, ShareMessage message) = 0;
@@ -94,8 +96,8 @@ public:
     static constexpr qsizetype mailAddressLimit = 32 * 1024;
 
 protected:
-    /// Opens a local file in its default application; false when that could not be started.
-    virtual bool openFile(const QUrl &file);
+    /// Opens a local file in its default application; false when none took it.
+    [[nodiscard]] virtual QCoro::Task<bool> openFile(QUrl file);
 
 private:
     std::shared_ptr<UrlLauncher> m_mail;

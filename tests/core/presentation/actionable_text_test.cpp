@@ -60,6 +60,14 @@ void ActionableTextTest::findsLinks_data()
                                    << "[a@b.es|mailto:a@b.es] o [612345678|tel:612345678]";
     QTest::newRow("date and time is no link") << "Cita 2024-03-05 10:30"
                                               << "Cita 2024-03-05 10:30";
+    QTest::newRow("date-time with its zone is no link") << "Creado 2026-01-12T10:00:00Z"
+                                                       << "Creado 2026-01-12T10:00:00Z";
+    QTest::newRow("date alone before a full stop is no link") << "Vence el 2026-01-12."
+                                                             << "Vence el 2026-01-12.";
+    QTest::newRow("date range is no link") << "2026-01-12 - 2026-01-15"
+                                           << "2026-01-12 - 2026-01-15";
+    QTest::newRow("longer first group is a phone") << "Ref 12345-67-89"
+                                                   << "Ref [12345-67-89|tel:123456789]";
     QTest::newRow("six digits is no link") << "Pedido 123456"
                                            << "Pedido 123456";
     QTest::newRow("run with too few digits") << "1 - - - - 2"

@@ -1,6 +1,7 @@
 #include "core/presentation/app_appearance.h"
 #include "tests/support/platform_fakes.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -14,6 +15,7 @@ private Q_SLOTS:
     void toggleFlipsTheBrightnessShown_data();
     void toggleFlipsTheBrightnessShown();
     void themesCarryTheirPalettes();
+    void aChangeBlendsEveryColourOverItsDuration();
 };
 
 void AppAppearanceTest::followsTheSystemUntilToggled()
@@ -22,7 +24,7 @@ void AppAppearanceTest::followsTheSystemUntilToggled()
     AppThemeMode mode;
     AppAppearance appearance(mode);
     appearance.setSystemTheme(&system);
-    QSignalSpy changed(&appearance, &AppAppearance::changed);
+    QSignalSpy changed(&appearance, &AppAppearance::darkChanged);
     QVERIFY(appearance.dark());
 
     system.setDark(false);
@@ -40,6 +42,7 @@ void AppAppearanceTest::followsTheSystemUntilToggled()
     system.setDark(false);
     QVERIFY(appearance.dark());
     QCOMPARE(changed.count(), 4);
+    QTRY_VERIFY(!appearance.changing());
     QCOMPARE(appearance.theme().backdropStart, QColor(0x0A, 0x10, 0x20));
 
     // A new run follows the system again: the mode is not stored.
@@ -84,6 +87,51 @@ void AppAppearanceTest::themesCarryTheirPalettes()
     QCOMPARE(light.glowCenterColor, QColor(0x4B, 0xA5, 0xB8, 0x33));
     // Both states of the field border are the brand colour in either mode.
     QCOMPARE(light.fieldFocusedBorderColor, dark.fieldFocusedBorderColor);
+}
+
+void AppAppearanceTest::aChangeBlendsEveryColourOverItsDuration()
+{
+    AppThemeMode mode;
+    AppAppearance appearance(mode);
+    const AppTheme light = buildAppTheme();
+    const AppTheme dark = buildDarkAppTheme();
+    QVERIFY(appearance.theme() == light);
+
+    // Every colour seen on the way, as the screens' bindings see them.
+    QList<AppTheme> seen;
+    connect(&appearance, &AppAppearance::changed, this, [&] { seen.append(appearance.theme()); });
+    QElapsedTimer clock;
+    clock.start();
+    appearance.toggle();
+    QVERIFY(appearance.dark()); // the brightness flips at once, the colours follow
+    QVERIFY(appearance.changing());
+    QTRY_VERIFY(!appearance.changing());
+    QVERIFY(clock.elapsed() >= dark.changeDuration - 20);
+    QVERIFY(appearance.theme() == dark);
+    QVERIFY(seen.size() >= 3);
+
+    // Mid-way, texts, surfaces and the backdrop are all between the two themes, not snapped.
+    const AppTheme &middle = seen.at(seen.size() / 2);
+    const auto between = [](const QColor &from, const QColor &to, const QColor &value) {
+        return value != from && value != to
+               && std::min(from.redF(), to.redF()) <= value.redF() && value.redF() <= std::max(from.redF(), to.redF());
+    };
+    QVERIFY(between(light.surface, dark.surface, middle.surface));
+    QVERIFY(between(light.onSurface, dark.onSurface, middle.onSurface));
+    QVERIFY(between(light.fieldColor, dark.fieldColor, middle.fieldColor));
+    QVERIFY(between(light.backdropStart, dark.backdropStart, middle.backdropStart));
+    QCOMPARE(middle.cardRadius, dark.cardRadius);
+
+    // Switching back half-way starts from what is shown, and ends on the light theme.
+    seen.clear();
+    appearance.toggle();
+    QTRY_VERIFY(seen.size() >= 2);
+    appearance.toggle();
+    QVERIFY(appearance.dark());
+    const QColor from = appearance.theme().surface;
+    QVERIFY(from != dark.surface);
+    QTRY_VERIFY(!appearance.changing());
+    QVERIFY(appearance.theme() == dark);
 }
 
 QTEST_MAIN(AppAppearanceTest)

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void noAnswerDelaysNothing_data();
     void noAnswerDelaysNothing();
     void throttleAnswersTheLastReading();
+    void hostSettingTakesOnlyAHostAndPort_data();
+    void hostSettingTakesOnlyAHostAndPort();
     void concurrentChecksShareOneFetch();
     void unreadablePreferencesGiveNoResult();
     void notices_data();
@@ -260,6 +262,35 @@ void AppUpdateServiceTest::noAnswerDelaysNothing()
     // One limit for the whole exchange, not one per phase.
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(!m_preferences->values.contains(checkKey));
+}
+
+void AppUpdateServiceTest::hostSettingTakesOnlyAHostAndPort_data()
+{
+    QTest::addColumn<QString>("setting"); ///< "%1" stands for the fake's host and port
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("host and port") << QStringLiteral("%1") << true;
+    QTest::newRow("with a path") << QStringLiteral("%1/x") << false;
+    QTest::newRow("with a user") << QStringLiteral("a@%1") << false;
+    QTest::newRow("with a scheme") << QStringLiteral("http://%1") << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void AppUpdateServiceTest::hostSettingTakesOnlyAHostAndPort()
+{
+    QFETCH(QString, setting);
+    QFETCH(bool, followed);
+    m_fake.reset(); // the manifest's own path, shared by every row
+    const QString authority = QUrl(m_fake.baseUrl()).authority();
+    m_preferences->values.insert(QString::fromLatin1(AppUpdateService::manifestHostKey),
+                                 setting.contains(QLatin1String("%1")) ? setting.arg(authority) : setting);
+    m_fake.on("GET", QString::fromLatin1(AppUpdateService::manifestPath), FakeResponse::json(Json{{"build", 58}}));
+    // The build's own address, where nothing answers, unless the setting is followed.
+    AppUpdateSettings config = settings();
+    config.manifestBaseUrl = FakeCrm::refusedBaseUrl();
+    AppUpdateService service(config);
+    const std::optional<AppUpdateCheck> check = syncWait(service.check());
+    QCOMPARE(check.has_value(), followed);
+    QCOMPARE(m_fake.requestsTo(QString::fromLatin1(AppUpdateService::manifestPath)).size(), size_t(followed ? 1 : 0));
 }
 
 void AppUpdateServiceTest::throttleAnswersTheLastReading()

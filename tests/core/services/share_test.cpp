@@ -5,16 +5,20 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
+#include <optional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace test_support;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -46,11 +50,46 @@ public:
     bool succeed = true;
 
 protected:
-    bool openFile(const QUrl &file) override
+    QCoro::Task<bool> openFile(QUrl file) override
     {
         openedFiles.append(file);
-        return succeed;
+        co_return succeed;
     }
+};
+
+/// A stand-in for xdg-open, alone on PATH while it lives: it writes its arguments to a log
+/// and ends with `exitCode` (after `seconds`); with no exit code there is no xdg-open at all.
+class FakeXdgOpen
+{
+public:
+    explicit FakeXdgOpen(std::optional<int> exitCode, int seconds = 0) : m_path(qgetenv("PATH"))
+    {
+        if (exitCode) {
+            QFile script(m_dir.filePath(QStringLiteral("xdg-open")));
+            if (script.open(QIODevice::WriteOnly)) {
+                script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + QFile::encodeName(log()) + "'\n");
+                if (seconds > 0)
+                    script.write("/bin/sleep " + QByteArray::number(seconds) + "\n");
+                script.write("exit " + QByteArray::number(*exitCode) + "\n");
+                script.close();
+                script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            }
+        }
+        qputenv("PATH", QFile::encodeName(m_dir.path()));
+    }
+    ~FakeXdgOpen() { qputenv("PATH", m_path); }
+    FakeXdgOpen(const FakeXdgOpen &) = delete;
+    FakeXdgOpen &operator=(const FakeXdgOpen &) = delete;
+
+    [[nodiscard]] QString log() const { return m_dir.filePath(QStringLiteral("opened.log")); }
+    [[nodiscard]] QStringList opened() const
+    {
+        return QString::fromUtf8(contentOf(log())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_path;
 };
 
 } // namespace
@@ -73,6 +112,9 @@ private Q_SLOTS:
     void fileThatCannotBeOpenedFails_data();
     void fileThatCannotBeOpenedFails();
     void recordingShareRecords();
+    void desktopOpenerTakesTheVerdict_data();
+    void desktopOpenerTakesTheVerdict();
+    void openerStillRunningHasStartedItsApplication();
 
 private:
     std::unique_ptr<QTemporaryDir> m_base;
@@ -313,6 +355,56 @@ void ShareTest::recordingShareRecords()
     QVERIFY(failure);
     QCOMPARE(failure->message(), QStringLiteral("No se pudo compartir."));
     QCOMPARE(share.texts.size(), 1);
+}
+
+void ShareTest::desktopOpenerTakesTheVerdict_data()
+{
+    QTest::addColumn<int>("exitCode"); // -1: no xdg-open
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("an application opens it") << 0 << true;
+    QTest::newRow("no application for it") << 3 << false;
+    QTest::newRow("the application failed") << 4 << false;
+    QTest::newRow("no xdg-open") << -1 << false;
+}
+
+void ShareTest::desktopOpenerTakesTheVerdict()
+{
+    QFETCH(int, exitCode);
+    QFETCH(bool, opens);
+    const FakeXdgOpen opener(exitCode >= 0 ? std::optional<int>(exitCode) : std::nullopt);
+    DesktopShare share(std::make_shared<DesktopUrlLauncher>(),
+                       std::make_shared<PrivateTempFolder>(m_base->path(), QStringLiteral("vantelia-test")));
+
+    // A file: shared when an application took it, else the share's own failure.
+    const QString path = syncWait(share.writeFile(QStringLiteral("presupuesto-7.pdf"), "%PDF"));
+    const auto failure = failureOf<ShareException>(share.shareFiles({path}, {}));
+    QCOMPARE(!failure, opens);
+    if (failure)
+        QCOMPARE(failure->message(), QStringLiteral("No se pudo abrir el archivo para compartirlo."));
+
+    // A text: a mail that did not open leaves it on the clipboard alone, and says so.
+    const ShareOutcome outcome =
+        syncWait(share.shareText({QStringLiteral("Extracto"), QStringLiteral("Asunto"), QStringLiteral("T")}));
+    QCOMPARE(outcome, opens ? ShareOutcome::presented : ShareOutcome::copiedToClipboard);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Extracto"));
+
+    // One argument each, the file by its path and the mail by its address.
+    if (exitCode >= 0) {
+        QCOMPARE(opener.opened().size(), 2);
+        QCOMPARE(opener.opened().at(0), path);
+        QVERIFY(opener.opened().at(1).startsWith(QLatin1String("mailto:?subject=Asunto&body=Extracto")));
+    }
+}
+
+void ShareTest::openerStillRunningHasStartedItsApplication()
+{
+    // Without a desktop xdg-open runs the application in its foreground until it ends.
+    const FakeXdgOpen opener(1, 30);
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(syncWait(desktop_opener::open(QUrl::fromLocalFile(m_base->filePath(QStringLiteral("a.pdf"))), 300ms)));
+    QVERIFY(waited.elapsed() < 5000);
+    QTRY_COMPARE(opener.opened().size(), 1);
 }
 
 QTEST_MAIN(ShareTest)

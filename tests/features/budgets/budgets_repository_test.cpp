@@ -369,7 +369,7 @@ void BudgetsRepositoryTest::createBodyAndAnswer()
     // Late on the 1st in UTC is the 2nd in Madrid: the date's own day is sent.
     draft.validUntil = QDateTime(QDate(2025, 3, 1), QTime(23, 30), Qt::UTC);
     draft.items = Json::array({{{"concept", "A"}, {"unit_price", 5}}});
-    const Budget created = syncWait(repository().createDraft(online(), draft));
+    const Budget created = syncWait(repository().createDraft(online(), draft, QString()));
     QCOMPARE(created.id, 40LL);
     const RecordedRequest &request = m_fake.requests().at(0);
     QVERIFY(request.json);
@@ -395,7 +395,7 @@ void BudgetsRepositoryTest::createTimeoutQueuesUnderItsOwnKey()
     draft.title = QStringLiteral("Tarde");
     draft.validUntil = QDateTime(QDate(2025, 3, 1), QTime(12, 0));
     draft.items = Json::array({{{"concept", "Motor"}, {"unit_price", "100"}}});
-    const Budget pending = syncWait(repository().createDraft(online(), draft));
+    const Budget pending = syncWait(repository().createDraft(online(), draft, QString()));
     CrmApi::configure({FakeCrm::transport(), {2000ms, 2000ms}, 2ms});
 
     QCOMPARE(pending.status, Budget::pendingStatus());
@@ -425,7 +425,7 @@ void BudgetsRepositoryTest::createFailuresAreNotQueued()
     m_fake.on("POST", listBase, FakeResponse::json({{"message", "No"}}, status));
     BudgetDraftInput draft;
     draft.title = QStringLiteral("X");
-    QVERIFY_THROWS_EXCEPTION(CrmApiException, syncWait(repository().createDraft(online(), draft)));
+    QVERIFY_THROWS_EXCEPTION(CrmApiException, syncWait(repository().createDraft(online(), draft, QString())));
     QVERIFY(syncWait(MutationOutbox(m_storage, m_clock).list(online())).empty());
 }
 
@@ -434,7 +434,7 @@ void BudgetsRepositoryTest::createWithoutLinesOffline()
     BudgetDraftInput draft;
     draft.title = QStringLiteral("Vacío");
     goOffline();
-    const Budget saved = syncWait(repository().createDraft(online(), draft));
+    const Budget saved = syncWait(repository().createDraft(online(), draft, QString()));
     QCOMPARE(saved.items.at(0).conceptText, QStringLiteral("Línea"));
     QCOMPARE(saved.total, 0.0);
     const std::vector<Budget> listed = syncWait(repository().list(online()));
@@ -450,7 +450,7 @@ void BudgetsRepositoryTest::failedQueueingPropagates()
     draft.title = QStringLiteral("X");
     bool failed = false;
     try {
-        syncWait(repository().createDraft(online(), draft));
+        syncWait(repository().createDraft(online(), draft, QString()));
     } catch (const CrmApiException &) {
         QFAIL("the queueing failure, not the connection's, must reach the editor");
     } catch (const std::exception &) {
@@ -492,7 +492,8 @@ void BudgetsRepositoryTest::sendBody()
     QFETCH(QString, message);
     QFETCH(QString, expected);
     m_fake.on("POST", listBase + "/budget/3/send-email", FakeResponse::json({{"data", budgetJson(3, "A", "sent")}}));
-    const Budget sent = syncWait(repository().send(online(), 3, QStringLiteral(" a@b.es "), message, subject));
+    const Budget sent =
+        syncWait(repository().send(online(), 3, QStringLiteral(" a@b.es "), message, subject, QString()));
     QCOMPARE(sent.status, QStringLiteral("sent"));
     Json body = *m_fake.requests().at(0).json;
     body.erase("client_operation_id");
@@ -518,9 +519,13 @@ void BudgetsRepositoryTest::answersWithoutData()
     try {
         switch (operation) {
         case 0: syncWait(budgets.detail(online(), 3)); break;
-        case 1: syncWait(budgets.createDraft(online(), {})); break;
+        case 1:
+            syncWait(budgets.createDraft(online(), {}, QString()));
+            break;
         case 2: syncWait(budgets.updateDraft(online(), 3, {})); break;
-        default: syncWait(budgets.send(online(), 3, QStringLiteral("a@b.es"), {}, {})); break;
+        default:
+            syncWait(budgets.send(online(), 3, QStringLiteral("a@b.es"), {}, {}, QString()));
+            break;
         }
         QFAIL("an answer without a budget must fail");
     } catch (const CrmApiException &failure) {

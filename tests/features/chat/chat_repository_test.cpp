@@ -217,7 +217,8 @@ void ChatRepositoryTest::conversationAndChanges()
 
     m_fake.on("POST", "/staff/talvora/topics/8/messages",
               FakeResponse::json(Json::parse(R"({"message":{"body_text":" hola ","actor":{"id":1}}})")));
-    const ChatMessage sent = syncWait(ChatRepository().sendMessage(session(), QStringLiteral(" hola "), 8));
+    const ChatMessage sent =
+        syncWait(ChatRepository().sendMessage(session(), QStringLiteral(" hola "), 8, QString()));
     QCOMPARE(sent.bodyText, QStringLiteral(" hola "));
     const RecordedRequest post = m_fake.requestsTo(QStringLiteral("/staff/talvora/topics/8/messages")).at(0);
     QVERIFY(post.json && post.json->at("message") == " hola ");
@@ -225,7 +226,8 @@ void ChatRepositoryTest::conversationAndChanges()
 
     m_fake.on("POST", "/staff/talvora/topics",
               FakeResponse::json(Json::parse(R"({"topic":{"id":30,"title":"Nuevo"}})")));
-    const ChatTopic created = syncWait(ChatRepository().createTopic(session(), 4, QStringLiteral("Nuevo")));
+    const ChatTopic created =
+        syncWait(ChatRepository().createTopic(session(), 4, QStringLiteral("Nuevo"), QString()));
     QCOMPARE(created.id, 30);
     const RecordedRequest create = m_fake.requestsTo(QStringLiteral("/staff/talvora/topics")).at(0);
     QVERIFY(create.json && create.json->at("channel_id").is_number_integer());
@@ -267,11 +269,17 @@ void ChatRepositoryTest::invalidAnswers()
     std::optional<CrmApiException> failure;
     switch (call) {
     case 0: failure = failureOf<CrmApiException>(repository.topic(session(), 1)); break;
-    case 1: failure = failureOf<CrmApiException>(repository.sendMessage(session(), QStringLiteral("x"), 1)); break;
+    case 1:
+        failure =
+            failureOf<CrmApiException>(repository.sendMessage(session(), QStringLiteral("x"), 1, QString()));
+        break;
     case 2:
         failure = failureOf<CrmApiException>(repository.reference(session(), {QStringLiteral("note"), 1, QString()}));
         break;
-    default: failure = failureOf<CrmApiException>(repository.createTopic(session(), 1, QStringLiteral("x"))); break;
+    default:
+        failure =
+            failureOf<CrmApiException>(repository.createTopic(session(), 1, QStringLiteral("x"), QString()));
+        break;
     }
     QVERIFY(failure);
     QCOMPARE(failure->kind(), CrmApiErrorKind::invalidResponse);

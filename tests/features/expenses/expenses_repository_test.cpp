@@ -192,7 +192,7 @@ void ExpensesRepositoryTest::detailAndSaveNeedAnObject()
     }
     m_fake.on("POST", QStringLiteral("/staff/expenses"), FakeResponse::json(parsed(R"({"message": "ok"})")));
     try {
-        (void)syncWait(ExpensesRepository().save(session(), std::nullopt, {}));
+        (void)syncWait(ExpensesRepository().save(session(), std::nullopt, {}, QString()));
         QFAIL("a save without an object was read");
     } catch (const CrmApiException &failure) {
         QCOMPARE(failure.message(), QStringLiteral("El CRM no devolvió el gasto."));
@@ -223,7 +223,7 @@ void ExpensesRepositoryTest::saveBodies()
     input.expenseDate = QDateTime(QDate(2024, 3, 5), QTime(10, 0));
     input.clientId = 0;
     input.lines = Json::array({Json{{"title", "Taxi"}, {"category", "Viajes"}, {"amount", 12.5}, {"currency", "EUR"}}});
-    const Expense created = syncWait(ExpensesRepository().save(session(), std::nullopt, input));
+    const Expense created = syncWait(ExpensesRepository().save(session(), std::nullopt, input, QString()));
     QCOMPARE(created.amount, 12.5);
     const Json sent = *m_fake.requests().back().json;
     QStringList keys;
@@ -241,7 +241,7 @@ void ExpensesRepositoryTest::saveBodies()
     input.clientId = 7;
     input.prospectId = 3;
     input.expenseDate = QDateTime(QDate(2024, 3, 5), QTime(23, 30), QTimeZone::utc());
-    (void)syncWait(ExpensesRepository().save(session(), existing, input));
+    (void)syncWait(ExpensesRepository().save(session(), existing, input, QString()));
     const RecordedRequest put = m_fake.requests().back();
     QCOMPARE(put.method, QByteArray("PUT"));
     QCOMPARE(json::integerOf(*put.json, "client_id"), 7);

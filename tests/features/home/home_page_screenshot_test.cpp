@@ -6,6 +6,8 @@
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
 
+#include <algorithm>
+
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -63,6 +65,9 @@ private Q_SLOTS:
     void minimalOnlineLight();
     void fullOfflineDark();
     void minimalOfflineDark();
+    void drawerButtonToolTip_data();
+    void drawerButtonToolTip();
+    void openDrawerKeepsTheWheelAndTheKeys();
 
 private:
     HomeScreen *open(Json capabilities, bool offline);
@@ -251,6 +256,92 @@ void HomePageScreenshotTest::minimalOfflineDark()
     QCOMPARE(visible("homeTile"), 1);
     QVERIFY(shoot(QStringLiteral("home_minimal_dark_offline_drawer")));
     showDark(false);
+}
+
+void HomePageScreenshotTest::drawerButtonToolTip_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void HomePageScreenshotTest::drawerButtonToolTip()
+{
+    // The tooltip shows while the pointer rests on the drawer button, goes with the press that
+    // opens the drawer, stays away over the open drawer and after going back, and comes again
+    // when the pointer comes back.
+    QFETCH(bool, dark);
+    showDark(dark);
+    HomeScreen *shell = open(fullCapabilities(), false);
+    QVERIFY(shell);
+    QVERIFY(show(shell));
+    QQuickItem *button = item("drawerButton");
+    const QPoint middle = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    const QPoint away(300, 500);
+    QTest::mouseMove(m_window.get(), away);
+    QTest::mouseMove(m_window.get(), middle);
+    QTRY_COMPARE(shownToolTip(m_window.get()), QStringLiteral("Open navigation menu"));
+    QVERIFY(shoot(QStringLiteral("home_drawer_button_tooltip_") + (dark ? "dark" : "light")));
+
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, middle);
+    QTRY_VERIFY(shell->drawerOpen());
+    QVERIFY(shownToolTip(m_window.get()).isEmpty());
+    // Over the open drawer, where the button lies under it.
+    QTest::mouseMove(m_window.get(), away);
+    QTest::mouseMove(m_window.get(), middle + QPoint(2, 1));
+    QTest::qWait(800);
+    QVERIFY(shownToolTip(m_window.get()).isEmpty());
+    QVERIFY(shell->handleBack());
+    QTRY_VERIFY(!shell->drawerOpen());
+    QTest::qWait(800);
+    QVERIFY(shownToolTip(m_window.get()).isEmpty());
+    QVERIFY(shoot(QStringLiteral("home_drawer_button_after_back_") + (dark ? "dark" : "light")));
+    QVERIFY(shownToolTip(m_window.get()).isEmpty());
+
+    QTest::mouseMove(m_window.get(), away);
+    QTest::mouseMove(m_window.get(), middle);
+    QTRY_COMPARE(shownToolTip(m_window.get()), QStringLiteral("Open navigation menu"));
+    showDark(false);
+}
+
+void HomePageScreenshotTest::openDrawerKeepsTheWheelAndTheKeys()
+{
+    HomeScreen *shell = open(fullCapabilities(), false);
+    QVERIFY(shell);
+    QVERIFY(show(shell));
+    shell->selectResource(QStringLiteral("notes"));
+    QTRY_VERIFY(item("standInSection") && item("standInSection")->isVisible());
+    QQuickItem *section = item("standInSection");
+    const QPointF right(m_window->width() - 20, m_window->height() / 2.0);
+    wheelDown(m_window.get(), right);
+    QTRY_VERIFY(section->property("contentY").toReal() > 0); // the section scrolls under the wheel
+    section->setProperty("contentY", 0);
+    QTRY_COMPARE(section->property("moving").toBool(), false);
+
+    const auto press = [this](const char *name) {
+        QQuickItem *target = item(name);
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    };
+    press("drawerButton");
+    QTRY_VERIFY(shell->drawerOpen());
+    QQuickItem *panel = item("drawerPanel");
+    QTRY_COMPARE(panel->x(), 0.0);
+    // Neither over the drawer (its list at its end) nor over its scrim does the wheel reach
+    // the section.
+    QQuickItem *tiles = item("drawerList");
+    tiles->setProperty("contentY", std::max(0.0, tiles->property("contentHeight").toReal() - tiles->height()));
+    for (int notch = 0; notch < 3; ++notch) {
+        wheelDown(m_window.get(), tiles->mapToScene(QPointF(tiles->width() / 2, tiles->height() / 2)));
+        wheelDown(m_window.get(), right);
+        QTest::qWait(100);
+    }
+    QTest::qWait(300);
+    QCOMPARE(section->property("contentY").toReal(), 0.0);
+
+    // The keys are the drawer's: Escape closes it.
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!shell->drawerOpen());
 }
 
 QTEST_MAIN(HomePageScreenshotTest)

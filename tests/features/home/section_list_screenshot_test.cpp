@@ -4,6 +4,7 @@
 #include "tests/support/screen_screenshot_test.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -54,13 +55,14 @@ private:
 
 void SectionListScreenshotTest::lists_data()
 {
-    QTest::addColumn<QString>("state"); // loaded, offline, nomatch
+    QTest::addColumn<QString>("state"); // loaded, offline, nomatch, typed (into the focused search box)
     QTest::addColumn<bool>("dark");
     for (const bool dark : {false, true}) {
         const char *theme = dark ? "_dark" : "_light";
         QTest::addRow("loaded%s", theme) << "loaded" << dark;
         QTest::addRow("offline%s", theme) << "offline" << dark;
         QTest::addRow("nomatch%s", theme) << "nomatch" << dark;
+        QTest::addRow("typed%s", theme) << "typed" << dark;
     }
 }
 
@@ -90,7 +92,7 @@ void SectionListScreenshotTest::lists()
         QTRY_VERIFY(list->fromCache() && !list->snapshot().waiting);
     } else if (state == QLatin1String("nomatch")) {
         list->setSearchText(QStringLiteral("zzz"));
-    } else {
+    } else if (state != QLatin1String("typed")) {
         list->chooseFilter(QStringLiteral("business"));
     }
     m_window = createPageWindow(m_engine, hosts, SectionList::pageSource(), list,
@@ -98,6 +100,12 @@ void SectionListScreenshotTest::lists()
     QVERIFY(m_window);
     QTRY_VERIFY(item("sectionCards") && item("sectionCards")->isVisible());
     QVERIFY(item("sectionSearch")->isVisible());
+    if (state == QLatin1String("typed")) {
+        QVERIFY(clickAndType(m_window.get(), findInput(m_window->contentItem(), QStringLiteral("sectionSearch")),
+                             QStringLiteral("soria")));
+        QTRY_COMPARE(list->cards()->rowCount(), 1);
+        QVERIFY(item("searchClear")->isVisible());
+    }
     QCOMPARE(item("cachedNotice")->isVisible(), state == QLatin1String("offline"));
     QCOMPARE(item("sectionEmpty")->isVisible(), state == QLatin1String("nomatch"));
     QVERIFY(item("createContact")->isVisible());

@@ -399,7 +399,7 @@ void InvoicesTest::answersWithoutData()
     const auto detail = failureOf<CrmApiException>(repository.detail(session(), 3));
     QVERIFY(detail && detail->kind() == CrmApiErrorKind::invalidResponse);
     QCOMPARE(detail->message(), QStringLiteral("El CRM no devolvió el detalle de la factura."));
-    const auto created = failureOf<CrmApiException>(repository.createDraft(session(), {}));
+    const auto created = failureOf<CrmApiException>(repository.createDraft(session(), {}, QString()));
     QVERIFY(created);
     QCOMPARE(created->message(), QStringLiteral("El CRM no devolvió el borrador."));
     const auto updated = failureOf<CrmApiException>(repository.updateDraft(session(), 3, {}, {}, {}));

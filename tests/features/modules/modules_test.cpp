@@ -232,18 +232,20 @@ void ModulesTest::saveReadsItemElseDataAndNeedsAMethod()
                FakeResponse::json(Json::parse(R"({"item":{"id":9},"data":{"id":1}})")),
                FakeResponse::json(Json::parse(R"({"data":[{"id":3}]})"))});
     const GenericModuleRepository repository;
-    QVERIFY(syncWait(repository.save(session(), module(), Json{{"a", 1}})) == Json::parse(R"({"id":9})"));
-    QVERIFY(syncWait(repository.save(session(), module(), Json{{"a", 1}})) == Json::parse(R"({"id":3})"));
-    QVERIFY(syncWait(repository.save(session(), module(), Json{{"a", 1}})) == Json::object());
-    QVERIFY(syncWait(repository.save(session(), module(), Json{{"a", 1}})) == Json::object());
+    QVERIFY(syncWait(repository.save(session(), module(), Json{{"a", 1}}, QString())) ==
+            Json::parse(R"({"id":9})"));
+    QVERIFY(syncWait(repository.save(session(), module(), Json{{"a", 1}}, QString())) ==
+            Json::parse(R"({"id":3})"));
+    QVERIFY(syncWait(repository.save(session(), module(), Json{{"a", 1}}, QString())) == Json::object());
+    QVERIFY(syncWait(repository.save(session(), module(), Json{{"a", 1}}, QString())) == Json::object());
     const RecordedRequest sent = m_fake.requestsTo(QString::fromLatin1(savePath)).front();
     QCOMPARE(json::integerOf(*sent.json, "a"), 1);
     QVERIFY(!json::textOf(*sent.json, "client_operation_id").isEmpty());
 
     // A save operation the module does not have: no request at all.
     m_fake.reset();
-    const auto failure = failureOf<CrmApiException>(
-        repository.save(session(), module(Json::array({"POST"}), QStringLiteral("otra")), Json::object()));
+    const auto failure = failureOf<CrmApiException>(repository.save(
+        session(), module(Json::array({"POST"}), QStringLiteral("otra")), Json::object(), QString()));
     QVERIFY(failure);
     QCOMPARE(failure->kind(), CrmApiErrorKind::invalidResponse);
     QCOMPARE(failure->message(), QStringLiteral("El módulo móvil no tiene un contrato válido para esta acción."));

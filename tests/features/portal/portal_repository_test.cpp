@@ -244,8 +244,9 @@ void PortalRepositoryTest::changeBodies()
     m_fake.on("POST", "/portal/tickets", FakeResponse::json({{"data", {{"id", 1}}}}, 201));
     m_fake.on("POST", "/portal/tickets/42/messages", FakeResponse::raw(204, "application/json", {}));
     syncWait(m_repository.createTicket(session(), QStringLiteral(" Luz sin servicio "),
-                                       QStringLiteral("Desde ayer\nno hay luz."), QStringLiteral("urgent")));
-    syncWait(m_repository.replyTicket(session(), 42, QString()));
+                                       QStringLiteral("Desde ayer\nno hay luz."), QStringLiteral("urgent"),
+                                       QString()));
+    syncWait(m_repository.replyTicket(session(), 42, QString(), QString()));
 
     const std::vector<RecordedRequest> created = m_fake.requestsTo(QStringLiteral("/portal/tickets"));
     QCOMPARE(created.size(), std::size_t(1));
@@ -279,7 +280,7 @@ void PortalRepositoryTest::failuresReachTheCaller()
     QCOMPARE(listing->kind(), CrmApiErrorKind::forbidden);
     QCOMPARE(listing->message(), QStringLiteral("Cliente bloqueado."));
     const auto creating = failureOf<CrmApiException>(m_repository.createTicket(
-        session(), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("low")));
+        session(), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("low"), QString()));
     QVERIFY(creating);
     QCOMPARE(creating->statusCode(), std::optional<int>(422));
     QCOMPARE(creating->message(), QStringLiteral("Falta el asunto."));

@@ -95,6 +95,8 @@ private Q_SLOTS:
     void noDragWithoutRight();
     void planAndSheets();
     void offlineShowsNotice();
+    void sortMenu_data() { list_data(); }
+    void sortMenu();
 
 private:
     TasksTab *openTab(bool canComplete = true);
@@ -392,6 +394,30 @@ void TasksScreenshotTest::offlineShowsNotice()
     QTRY_VERIFY(item("tasksCachedNotice") && item("tasksCachedNotice")->isVisible());
     QTRY_VERIFY(cardTitled(QStringLiteral("taskCard"), QStringLiteral("Llamar a la gestoría")));
     shot(QStringLiteral("tasks_offline"), false);
+}
+
+void TasksScreenshotTest::sortMenu()
+{
+    // The sort button's tooltip under the pointer, then its menu with both entries whole.
+    QFETCH(bool, dark);
+    m_system.setDark(dark);
+    TasksTab *tab = openTab();
+    QVERIFY(show(tab));
+    QTRY_VERIFY(item("sortButton") && item("sortButton")->isVisible());
+    const QPoint button = centreOf(item("sortButton"));
+    QTest::mouseMove(m_window.get(), QPoint(5, 700));
+    QTest::mouseMove(m_window.get(), button);
+    QTRY_COMPARE(shownToolTip(m_window.get()), QStringLiteral("Ordenar tareas"));
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, button);
+    QQuickItem *entry = nullptr;
+    QTRY_VERIFY((entry = item("sort_dueDate")) && entry->isVisible() && entry->width() > 0);
+    QVERIFY(shownToolTip(m_window.get()).isEmpty());
+    for (const char *name : {"sort_dueDate", "sort_priority"}) {
+        QQuickItem *sortEntry = item(QLatin1String(name));
+        QVERIFY2(sortEntry->width() >= sortEntry->implicitWidth(), name);
+    }
+    QCOMPARE(entry->property("text").toString(), QStringLiteral("Vencimiento primero"));
+    shot(QStringLiteral("tasks_sort_menu"), dark);
 }
 
 QTEST_MAIN(TasksScreenshotTest)

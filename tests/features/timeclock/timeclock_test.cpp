@@ -800,6 +800,14 @@ void TimeclockTest::recordsEmptyAndFailing()
                             "desde la app del trabajador. La hora del servidor es la referencia.\n"));
     QCOMPARE(m_share->texts.front().subject, QStringLiteral("Extracto personal de registros de jornada"));
     QCOMPARE(m_share->texts.front().title, QStringLiteral("Mis registros de jornada"));
+    // A share sheet or mail that opened says nothing more; a text that went to the clipboard
+    // alone says so.
+    QVERIFY(!m_app->messenger->visible());
+    m_share->outcome = ShareOutcome::copiedToClipboard;
+    dialog->share();
+    QTRY_VERIFY(!dialog->tasks()->busy());
+    QCOMPARE(m_app->messenger->text(), QStringLiteral("Copiado al portapapeles."));
+    m_app->messenger->clearSnackBars();
 
     // A failing share sheet shows nothing.
     m_share->failShare = QStringLiteral("sin hoja");

@@ -230,11 +230,11 @@ void VehicleCaptureTest::changeBodies()
     QCOMPARE(json::dump(bodyOf("claim")), QStringLiteral(R"({"id":5})"));
     (void)syncWait(repository.transferRequest(session(), key, 5, QStringLiteral(" lo llevo yo ")));
     QCOMPARE(json::dump(bodyOf("transfer_request")), QStringLiteral(R"({"id":5,"motivo":"lo llevo yo"})"));
-    (void)syncWait(repository.createContact(session(), key, 5,
-                                            parsed(R"({"fecha":"2026-12-16 10:00","tipo":"llamada"})")));
+    (void)syncWait(repository.createContact(
+        session(), key, 5, parsed(R"({"fecha":"2026-12-16 10:00","tipo":"llamada"})"), QString()));
     QCOMPARE(json::dump(bodyOf("contact_create")),
              QStringLiteral(R"({"captacion_id":5,"fecha":"2026-12-16 10:00","tipo":"llamada"})"));
-    (void)syncWait(repository.createFollowup(session(), key, 5, parsed(R"({"motivo":"Llamar"})")));
+    (void)syncWait(repository.createFollowup(session(), key, 5, parsed(R"({"motivo":"Llamar"})"), QString()));
     QCOMPARE(json::dump(bodyOf("followup_create")),
              QStringLiteral(R"({"captacion_id":5,"motivo":"Llamar"})"));
     (void)syncWait(

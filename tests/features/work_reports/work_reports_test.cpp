@@ -407,14 +407,18 @@ void WorkReportsTest::requests()
     case 2: syncWait(repository.freeTemplates(session(), key)); break;
     case 3: syncWait(repository.freeReports(session(), key)); break;
     case 4: syncWait(repository.saveDraft(session(), key, 7, 9, answers)); break;
-    case 5: syncWait(repository.submitDelivery(session(), key, 7, 9, answers)); break;
+    case 5:
+        syncWait(repository.submitDelivery(session(), key, 7, 9, answers, QString()));
+        break;
     case 6: {
         const Json data = syncWait(repository.uploadAttachment(session(), key, 7, 9, "a.pdf", "application/pdf", "QQ=="));
         QVERIFY(data == Json({{"file", {{"name", "a.pdf"}}}}));
         break;
     }
     case 7: syncWait(repository.uploadFreeAttachment(session(), key, 3, "a.pdf", "application/pdf", "QQ==")); break;
-    case 8: syncWait(repository.submitFreeReport(session(), key, 3, fields, answers)); break;
+    case 8:
+        syncWait(repository.submitFreeReport(session(), key, 3, fields, answers, QString()));
+        break;
     }
     const auto sent = mine(apiPath);
     QCOMPARE(int(sent.size()), 1);

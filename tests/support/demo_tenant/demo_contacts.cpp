@@ -123,6 +123,17 @@ std::optional<Json> contextAction(Json &record, const QString &action, const QBy
     return context(record);
 }
 
+/// The one response to form 2, the satisfaction survey.
+Json surveyResponse()
+{
+    return Json{{"id", 7},
+                {"form_id", 2},
+                {"submitter_name", "Lucía Gómez"},
+                {"submitter_email", "lucia.gomez@correo.es"},
+                {"submitted_at", "2026-11-20T18:05:00Z"},
+                {"response_data", {{"valoracion", "Muy buena"}, {"comentario", "Rápidos y amables."}}}};
+}
+
 // The store's records, and then the elements that no record store holds.
 DemoKind::ListAnswer withExtras(Json extras)
 {
@@ -169,11 +180,17 @@ void addDemoContacts(DemoRecordStore &store)
         .name = QStringLiteral("forms/2/submissions"),
         .list = DemoKind::inData,
         .newRecord = {},
-        .records = {Json{{"id", 7},
-                         {"submitter_name", "Lucía Gómez"},
-                         {"submitter_email", "lucia.gomez@correo.es"},
-                         {"submitted_at", "2026-11-20T18:05:00Z"},
-                         {"response_data", {{"valoracion", "Muy buena"}, {"comentario", "Rápidos y amables."}}}}},
+        .records = {surveyResponse()},
+    });
+    // Each response is also read on its own path, whichever form it answers.
+    std::vector<Json> responses = store.records(QStringLiteral("staff"), QStringLiteral("form-submissions"));
+    responses.push_back(surveyResponse());
+    store.add({
+        .audience = QStringLiteral("staff"),
+        .name = QStringLiteral("form-submissions"),
+        .list = DemoKind::inData,
+        .newRecord = {},
+        .records = std::move(responses),
     });
     store.add({
         .audience = QStringLiteral("staff"),

@@ -1,10 +1,12 @@
 // Puts the demo tenant into the demo app's destination list, chosen, with staff access, so the
-// first demo run opens on the sign-in screen ready to type a printed user. It writes through the
+// first demo run opens on the sign-in screen ready to type a printed user, and points the demo
+// app's update check at the tenant, which publishes a newer version. It writes through the
 // app's own destination store into the app's own preferences file, so it must run with the
 // environment the demo app gets (scripts/run --demo runs it inside scripts/with_keyring with the
 // demo's home). A home that already has a destination list, even an empty one, is left alone.
 
 #include "core/network/crm_api.h"
+#include "core/services/app_update_service.h"
 #include "core/services/destination_store.h"
 #include "core/services/platform/settings_preferences.h"
 
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QUrl>
 
 namespace {
 
@@ -21,6 +24,12 @@ enum class Outcome { added, kept, failed };
 QCoro::Task<Outcome> preset(std::shared_ptr<Preferences> preferences, CrmDestination destination)
 {
     try {
+        // The demo app asks the tenant for the version manifest, at every run: the tenant's
+        // port may have changed since.
+        const QUrl address(destination.crmUrl);
+        auto pointing = preferences->setString(QString::fromLatin1(AppUpdateService::manifestHostKey),
+                                               address.host() + QStringLiteral(":%1").arg(address.port(443)));
+        co_await std::move(pointing);
         auto looking = preferences->containsKey(QString::fromLatin1(DestinationStore::listKey));
         if (co_await std::move(looking))
             co_return Outcome::kept;

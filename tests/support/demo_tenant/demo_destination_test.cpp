@@ -3,6 +3,7 @@
 
 #include "app/app_context_factory.h"
 #include "app/brivanta_mobile_app.h"
+#include "core/services/app_update_service.h"
 #include "core/services/destination_store.h"
 #include "tests/support/sync_wait.h"
 
@@ -56,6 +57,9 @@ void DemoDestinationTest::presetOnceOnAFreshHome()
     QCOMPARE(active->label, QStringLiteral("Vantelia Demo"));
     QCOMPARE(active->audience, CrmAudience::staff);
     QCOMPARE(syncWait(store.loadAll()).size(), size_t(1));
+    // The demo app's update check asks the tenant.
+    QCOMPARE(syncWait(devicePreferences()->getString(QString::fromLatin1(AppUpdateService::manifestHostKey))),
+             std::optional<QString>(QStringLiteral("127.0.0.1:8443")));
 
     // Later runs leave the user's list alone, also when the user emptied it.
     QCOMPARE(preset(QStringLiteral("https://127.0.0.1:9443")), QString());

@@ -21,7 +21,7 @@ Json visitsModule()
                                      option("cancelada", "Cancelada")});
     return Json{
         {"slug", "visitas"},
-        {"version", 2},
+        {"version", 1},
         {"title", "Visitas"},
         {"icon", "place"},
         {"screen_type", "list_v1"},

@@ -68,9 +68,52 @@ FakeResponse refusal(int status, const char *message)
     return FakeResponse::json(Json{{"message", message}}, status);
 }
 
-Json tenantObject()
+// Pictures and the version manifest are served outside the API, without a session, as a
+// tenant's web host and the service's download host serve them.
+const QString logoPath = QStringLiteral("/demo/logo.svg");
+const QString manifestPath = QStringLiteral("/apps/vantelia-version.json");
+
+QString avatarPath(qint64 userId)
 {
-    return Json{{"name", "Vantelia Demo"}, {"city", "Madrid"}, {"logo_url", ""}};
+    return QStringLiteral("/demo/avatars/%1.svg").arg(userId);
+}
+
+QByteArray logoSvg()
+{
+    return QByteArrayLiteral(
+        "<svg xmlns='http://www.w3.org/2000/svg' width='96' height='96' viewBox='0 0 96 96'>"
+        "<rect width='96' height='96' rx='20' fill='#2B6682'/>"
+        "<path d='M24 26h12l12 32 12-32h12L54 72H42z' fill='#FFFFFF'/>"
+        "<circle cx='72' cy='24' r='8' fill='#4CA878'/></svg>");
+}
+
+QByteArray avatarSvg(const QString &name, const char *colour)
+{
+    QString initials;
+    for (const QString &part : name.split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(0, 2))
+        initials += part.at(0).toUpper();
+    return QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='96' height='96' viewBox='0 0 96 96'>"
+                          "<rect width='96' height='96' fill='%1'/>"
+                          "<text x='48' y='60' font-family='Roboto, sans-serif' font-size='36' font-weight='700' "
+                          "fill='#FFFFFF' text-anchor='middle'>%2</text></svg>")
+        .arg(QString::fromLatin1(colour), initials.toHtmlEscaped())
+        .toUtf8();
+}
+
+/// A build newer than every build of the app, so that the demo shows the update notice.
+Json versionManifest(const QString &baseUrl)
+{
+    const std::string download = (baseUrl + QStringLiteral("/apps/vantelia-descarga.html")).toStdString();
+    return Json{{"version", "1.1.0"},
+                {"build", 999},
+                {"minimum_build", 1},
+                {"url", download},
+                {"message", "Versión de demostración con mejoras en la agenda."}};
+}
+
+Json tenantObject(const QString &baseUrl)
+{
+    return Json{{"name", "Vantelia Demo"}, {"city", "Madrid"}, {"logo_url", json::ss(baseUrl + logoPath)}};
 }
 
 Json staffCapabilities()
@@ -121,12 +164,13 @@ DemoTenant::DemoTenant(FakeCrm &crm, QString sessionFile, QString offlineFile)
                 return refusal(400, "El acceso con Google no está configurado en este CRM de demostración.");
             });
         serve("GET", auth + QStringLiteral("me"), [this, audience](const RecordedRequest &request) {
-            return forUser(audience, request, [](const DemoAccount &account) {
+            return forUser(audience, request, [this](const DemoAccount &account) {
+                const QString base = m_crm.baseUrl();
                 Json data{{"id", account.id},
                           {"name", json::ss(account.name)},
                           {"email", json::ss(account.email)},
-                          {"avatar_url", ""},
-                          {"tenant", tenantObject()}};
+                          {"avatar_url", json::ss(base + avatarPath(account.id))},
+                          {"tenant", tenantObject(base)}};
                 data["capabilities"] = account.audience == staff
                                            ? (account.id == demo_dashboard::chatOnlyUserId
                                                   ? demo_dashboard::chatOnlyCapabilities()
@@ -143,6 +187,21 @@ DemoTenant::DemoTenant(FakeCrm &crm, QString sessionFile, QString offlineFile)
                            [&answer](const DemoAccount &) { return FakeResponse::json(answer); });
         };
     };
+    serve("GET", logoPath,
+          [](const RecordedRequest &) { return FakeResponse::raw(200, "image/svg+xml", logoSvg()); });
+    static constexpr const char *avatarColours[] = {"#C58B27", "#4CA878", "#72B7D3", "#B43831"};
+    for (std::size_t i = 0; i < m_accounts.size(); ++i) {
+        const QByteArray picture = avatarSvg(m_accounts[i].name, avatarColours[i % std::size(avatarColours)]);
+        serve("GET", avatarPath(m_accounts[i].id),
+              [picture](const RecordedRequest &) { return FakeResponse::raw(200, "image/svg+xml", picture); });
+    }
+    serve("GET", manifestPath,
+          [this](const RecordedRequest &) { return FakeResponse::json(versionManifest(m_crm.baseUrl())); });
+    serve("GET", QStringLiteral("/apps/vantelia-descarga.html"), [](const RecordedRequest &) {
+        return FakeResponse::raw(200, "text/html; charset=utf-8",
+                                 QByteArrayLiteral("<!doctype html><meta charset='utf-8'><title>Vantelia</title>"
+                                                   "<p>Vantelia 1.1.0 (demostración): no hay nada que descargar.</p>"));
+    });
     serve("POST", QStringLiteral("/staff/auth/heartbeat"), fixed(staff, Json{{"data", {{"online", true}}}}));
     std::vector<Json> ownModules = DemoModules::modules();
     Json modules = Json::array({ownModules.front(), DemoTimeClock::module()});

@@ -4,6 +4,10 @@
 
 #include "core/models/session_profile.h"
 #include "core/network/crm_api.h"
+#include "core/services/app_update_service.h"
+#include "core/services/staff_modules_repository.h"
+#include "features/home/home_sections.h"
+#include "tests/support/memory_preferences.h"
 #include "tests/support/fake_crm.h"
 #include "tests/support/sync_wait.h"
 
@@ -114,6 +118,8 @@ class DemoTenantTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void staffRoad();
+    void everyModuleReachesTheShell();
+    void picturesAndUpdateNotice();
     void dashboardRoad();
     void portalRoad();
     void refusals_data();
@@ -244,6 +250,71 @@ void DemoTenantTest::staffRoad()
     QCOMPARE(printed.code.size(), 6);
     QVERIFY(!signIn(CrmAudience::staff, m_tenant->baseUrl, luis, printed.password, printed.code)
                  .accessToken.isEmpty());
+}
+
+void DemoTenantTest::everyModuleReachesTheShell()
+{
+    const QString email = QStringLiteral("ana@demo.vantelia.test");
+    const SessionData session =
+        withProfile(signIn(CrmAudience::staff, m_tenant->baseUrl, email, m_tenant->accounts[email].password));
+    const std::vector<StaffMobileModule> modules = syncWait(StaffModulesRepository().list(session));
+    QVERIFY(modules.size() >= 5);
+    // A module the shell drops cannot be reached in the demo at all.
+    for (const StaffMobileModule &module : modules)
+        QVERIFY2(isSupportedModule(module), qPrintable(module.slug));
+    const auto visits = std::find_if(modules.begin(), modules.end(),
+                                     [](const StaffMobileModule &module) { return module.slug == "visitas"; });
+    QVERIFY(visits != modules.end());
+    const SectionConfig section = moduleSection(*visits);
+    QCOMPARE(section.title, QStringLiteral("Visitas"));
+    QCOMPARE(section.screenType, QStringLiteral("list_v1"));
+
+    // Every response of every form opens on its own path.
+    for (const Json &form : call(session, "GET", QStringLiteral("/staff/forms")).at("data")) {
+        const QString id = json::textOf(form, "id");
+        if (json::integerOf(form, "id") <= 0)
+            continue;
+        const Json responses = call(session, "GET", QStringLiteral("/staff/forms/%1/submissions").arg(id)).at("data");
+        QVERIFY2(!responses.empty(), qPrintable(id));
+        for (const Json &response : responses) {
+            const Json one = call(session, "GET", QStringLiteral("/staff/form-submissions/") + json::textOf(response, "id"));
+            QCOMPARE(json::textOf(one.at("data"), "id"), json::textOf(response, "id"));
+        }
+    }
+}
+
+void DemoTenantTest::picturesAndUpdateNotice()
+{
+    const QString email = QStringLiteral("luis@demo.vantelia.test");
+    const PrintedAccount account = m_tenant->accounts[email];
+    const SessionData session =
+        withProfile(signIn(CrmAudience::staff, m_tenant->baseUrl, email, account.password, account.code));
+    // Pictures come straight from their addresses, without the session's headers.
+    for (const std::optional<QString> &address : {session.avatarUrl, session.tenantLogoUrl}) {
+        QVERIFY(address && address->startsWith(m_tenant->baseUrl + QLatin1Char('/')));
+        HttpRequest request;
+        request.method = "GET";
+        request.url = QUrl(*address);
+        auto fetching = FakeCrm::transport()->send(request, {5s, 5s});
+        const HttpResponse picture = syncWait(std::move(fetching));
+        QCOMPARE(picture.status, 200);
+        QCOMPARE(picture.contentType, QByteArray("image/svg+xml"));
+        QVERIFY(picture.body.startsWith("<svg"));
+    }
+
+    // The setting the demo writes points the update check at the tenant, which publishes a newer build.
+    auto preferences = std::make_shared<MemoryPreferences>();
+    syncWait(preferences->setString(QString::fromLatin1(AppUpdateService::manifestHostKey),
+                                    QUrl(m_tenant->baseUrl).authority()));
+    AppUpdateSettings settings;
+    settings.transport = FakeCrm::transport();
+    settings.preferences = preferences;
+    AppUpdateService updates(settings);
+    const std::optional<AppUpdateCheck> check = syncWait(updates.check());
+    QVERIFY(check.has_value());
+    QCOMPARE(check->release.version, QStringLiteral("1.1.0"));
+    QVERIFY(check->release.url && check->release.url->toString().startsWith(QStringLiteral("https://")));
+    QVERIFY(syncWait(updates.shouldNotify(*check)));
 }
 
 void DemoTenantTest::notesShareWithTheDirectory()

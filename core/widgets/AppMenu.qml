@@ -1,0 +1,20 @@
+import QtQuick
+import QtQuick.Controls.Material
+
+// A menu as wide as its longest entry: the toolkit's keeps one width and cuts longer entries.
+Menu {
+    id: menu
+
+    readonly property real widestEntry: {
+        let widest = 0
+        for (let i = 0; i < count; ++i) {
+            const entry = itemAt(i)
+            if (entry)
+                widest = Math.max(widest, entry.implicitWidth)
+        }
+        return widest
+    }
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            widestEntry + leftPadding + rightPadding)
+}

@@ -1,0 +1,21 @@
+import QtQuick
+
+// The dimmed backdrop of a modal surface. While active it takes every tap, wheel turn and hover
+// over what lies under it, so that only the surface on top is worked; a tap is `tapped`.
+Rectangle {
+    id: scrim
+
+    property bool active: true
+    signal tapped()
+
+    color: "black"
+    opacity: 0.32
+
+    MouseArea {
+        anchors.fill: parent
+        enabled: scrim.active
+        hoverEnabled: scrim.active
+        onClicked: scrim.tapped()
+        onWheel: (wheel) => { wheel.accepted = true }
+    }
+}
