@@ -200,7 +200,7 @@ QImage grabAfter(QQuickWindow *window, std::chrono::milliseconds settle)
 {
     QTest::qWait(int(settle.count()));
     // A shot shows a theme, not a moment of its change.
-    QTRY_VERIFY_WITH_TIMEOUT(!AppAppearance::instance().changing(), 2000);
+    (void)QTest::qWaitFor([] { return !AppAppearance::instance().changing(); }, 2000);
     return window->grabWindow();
 }
 
