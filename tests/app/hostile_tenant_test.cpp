@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -418,6 +419,15 @@ void HostileTenantTest::initTestCase()
 
     addSectionScreens();
     addRoutePages();
+    // Every registered section screen is among them.
+    TestAppContext app;
+    installFeatureRoutes(app.context);
+    for (const auto &[name, factory] : app.context.routes.sectionScreens) {
+        const bool covered = std::any_of(m_screens.begin(), m_screens.end(), [&name](const Screen &screen) {
+            return screen.name.startsWith(name + QLatin1Char('/'));
+        });
+        QVERIFY2(covered, qPrintable(name));
+    }
 }
 
 void HostileTenantTest::cleanupTestCase()
