@@ -7,6 +7,9 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QStringDecoder>
+#include <QStringList>
+
+#include <optional>
 
 namespace crm_api_detail {
 
@@ -69,17 +72,41 @@ std::optional<QString> decodeText(const HttpResponse &response)
     return text;
 }
 
+// A non-text value as the texts it holds, joined: an error structure is no sentence to show.
+QString readableText(const Json &value)
+{
+    if (!value.is_object() && !value.is_array())
+        return json::text(value);
+    QStringList parts;
+    for (const Json &element : value) {
+        const QString part = readableText(element).trimmed();
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+// The readable text of a value that is there; none when a list or an object holds no text.
+std::optional<QString> messageText(const Json *value)
+{
+    if (!value || value->is_null())
+        return std::nullopt;
+    QString text = readableText(*value);
+    if (text.isEmpty() && (value->is_object() || value->is_array()))
+        return std::nullopt;
+    return text;
+}
+
 QString errorMessage(const Json &object, int status)
 {
-    if (const Json *message = json::member(object, "message"); message && !message->is_null())
-        return json::text(*message);
-    if (const Json *error = json::member(object, "error"); error && !error->is_null()) {
-        if (error->is_object()) {
-            if (const Json *inner = json::member(*error, "message"); inner && !inner->is_null())
-                return json::text(*inner);
-        }
-        return json::text(*error);
+    if (std::optional<QString> message = messageText(json::member(object, "message")))
+        return *message;
+    if (const Json *error = json::member(object, "error"); error && error->is_object()) {
+        if (std::optional<QString> inner = messageText(json::member(*error, "message")))
+            return *inner;
     }
+    if (std::optional<QString> error = messageText(json::member(object, "error")))
+        return *error;
     return QStringLiteral("HTTP ") + QString::number(status);
 }
 

@@ -66,6 +66,12 @@ FakeResponse &FakeResponse::beforeBody(std::chrono::milliseconds delay)
     return *this;
 }
 
+FakeResponse &FakeResponse::cutAfter(qsizetype bytes)
+{
+    cutBodyAfter = bytes;
+    return *this;
+}
+
 QByteArray RecordedRequest::header(const QByteArray &name) const
 {
     for (const auto &[key, value] : headers) {
@@ -311,7 +317,7 @@ void FakeCrm::respond(const std::shared_ptr<Connection> &connection, FakeRespons
         if (!socket)
             return;
         if (response.status != 204)
-            socket->write(response.body);
+            socket->write(response.cutBodyAfter ? response.body.left(*response.cutBodyAfter) : response.body);
         socket->disconnectFromHost();
     };
     const auto afterHeaders = [socket, response, sendHeaders, sendBody] {

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace test_support {
@@ -22,6 +23,8 @@ struct FakeResponse {
     std::chrono::milliseconds delayBeforeHeaders{0};
     std::chrono::milliseconds delayBeforeBody{0};
     bool closeWithoutAnswer = false;
+    /// Hangs up after this many bytes of the body, its full length announced: a transfer cut short.
+    std::optional<qsizetype> cutBodyAfter;
     QList<QPair<QByteArray, QByteArray>> headers; ///< sent after the content type
 
     static FakeResponse json(const Json &value, int status = 200);
@@ -29,6 +32,7 @@ struct FakeResponse {
     static FakeResponse close();
     FakeResponse &afterHeaders(std::chrono::milliseconds delay);
     FakeResponse &beforeBody(std::chrono::milliseconds delay);
+    FakeResponse &cutAfter(qsizetype bytes);
 };
 
 /// One request as it reached the fake.
@@ -84,6 +88,10 @@ public:
     [[nodiscard]] const std::vector<RecordedRequest> &requests() const { return m_requests; }
     [[nodiscard]] std::vector<RecordedRequest> requestsTo(const QString &apiPath) const;
 
+    /// What `request` is answered, as if it had come in (nothing recorded): lets one fake's
+    /// answers be the source of another's.
+    FakeResponse answerFor(const RecordedRequest &request);
+
     /// A transport that trusts the fake's certificate.
     [[nodiscard]] static std::shared_ptr<HttpTransport> transport();
     /// An address on 127.0.0.1 where nothing listens.
@@ -101,7 +109,6 @@ private:
 
     void accept();
     void onReadable(const std::shared_ptr<Connection> &connection);
-    FakeResponse answerFor(const RecordedRequest &request);
     void respond(const std::shared_ptr<Connection> &connection, FakeResponse response);
 
     QSslServer m_server;

@@ -332,6 +332,15 @@ void CrmApiTest::errorAnswers_data()
     QTest::newRow("numeric message") << 500 << js << QByteArray(R"({"message":5})") << CrmApiErrorKind::server
                                      << "5";
     QTest::newRow("empty object") << 500 << js << QByteArray("{}") << CrmApiErrorKind::server << "HTTP 500";
+    // A message or error that is a list or an object shows the texts it holds, never its JSON.
+    QTest::newRow("object message") << 401 << js << QByteArray(R"({"message":{"code":401,"detail":"Caducado"}})")
+                                    << CrmApiErrorKind::unauthorized << "401, Caducado";
+    QTest::newRow("list error") << 403 << js << QByteArray(R"({"error":["no","permitido"]})")
+                                << CrmApiErrorKind::forbidden << "no, permitido";
+    QTest::newRow("error object without text") << 409 << js << QByteArray(R"({"message":null,"error":{"message":null}})")
+                                               << CrmApiErrorKind::server << "HTTP 409";
+    QTest::newRow("empty message list") << 422 << js << QByteArray(R"({"message":[],"error":"malo"})")
+                                        << CrmApiErrorKind::server << "malo";
     QTest::newRow("401") << 401 << js << QByteArray(R"({"message":"Token caducado"})")
                          << CrmApiErrorKind::unauthorized << "Token caducado";
     QTest::newRow("403 empty html") << 403 << QByteArray("text/html") << QByteArray("")
