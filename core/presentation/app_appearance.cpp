@@ -1,20 +1,37 @@
 #include "app_appearance.h"
 
+#include <QCoreApplication>
 #include <QJSEngine>
 #include <QQmlEngine>
 
 AppAppearance::AppAppearance(AppThemeMode &mode, QObject *parent) : QObject(parent), m_mode(mode)
 {
     m_target = m_theme;
-    m_blend.setStartValue(0.0);
-    m_blend.setEndValue(1.0);
-    m_blend.setEasingCurve(QEasingCurve::InOutQuad);
-    connect(&m_blend, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &value) { showBlend(value.toReal()); });
-    connect(&m_blend, &QVariantAnimation::stateChanged, this, &AppAppearance::changingChanged);
-    connect(&m_blend, &QVariantAnimation::finished, this, [this] { showBlend(1.0); });
     connect(&m_mode, &AppThemeMode::modeChanged, this, &AppAppearance::update);
     update();
+}
+
+AppAppearance::~AppAppearance()
+{
+    delete m_blend.data();
+}
+
+void AppAppearance::startBlend(int duration)
+{
+    if (!m_blend) {
+        QObject *owner = QCoreApplication::instance();
+        m_blend = new QVariantAnimation(owner ? owner : this);
+        m_blend->setStartValue(0.0);
+        m_blend->setEndValue(1.0);
+        m_blend->setEasingCurve(QEasingCurve::InOutQuad);
+        connect(m_blend, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant &value) { showBlend(value.toReal()); });
+        connect(m_blend, &QVariantAnimation::stateChanged, this, &AppAppearance::changingChanged);
+        connect(m_blend, &QVariantAnimation::finished, this, [this] { showBlend(1.0); });
+    }
+    m_blend->stop();
+    m_blend->setDuration(duration);
+    m_blend->start();
 }
 
 AppAppearance &AppAppearance::instance()
@@ -60,10 +77,8 @@ void AppAppearance::update()
     if (brightnessChanged && m_target.changeDuration > 0) {
         // From what is on screen now, also when a change is still running.
         m_from = m_theme;
-        m_blend.stop();
-        m_blend.setDuration(m_target.changeDuration);
         Q_EMIT darkChanged();
-        m_blend.start();
+        startBlend(m_target.changeDuration);
         return;
     }
     if (brightnessChanged)

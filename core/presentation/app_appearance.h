@@ -30,6 +30,7 @@ class AppAppearance : public QObject
 public:
     // No default constructor: QML would make its own instance instead of calling create().
     explicit AppAppearance(AppThemeMode &mode, QObject *parent = nullptr);
+    ~AppAppearance() override;
 
     /// The process-wide appearance, over the process-wide theme mode.
     [[nodiscard]] static AppAppearance &instance();
@@ -41,7 +42,7 @@ public:
     [[nodiscard]] bool dark() const { return m_brightness == Brightness::dark; }
     [[nodiscard]] Brightness brightness() const { return m_brightness; }
     [[nodiscard]] AppTheme theme() const { return m_theme; }
-    [[nodiscard]] bool changing() const { return m_blend.state() == QAbstractAnimation::Running; }
+    [[nodiscard]] bool changing() const { return m_blend && m_blend->state() == QAbstractAnimation::Running; }
 
     /// The theme switch: the opposite of the brightness shown.
     Q_INVOKABLE void toggle();
@@ -54,6 +55,7 @@ Q_SIGNALS:
 private:
     void update();
     void showBlend(qreal progress);
+    void startBlend(int duration);
 
     AppThemeMode &m_mode;
     QPointer<SystemTheme> m_systemTheme;
@@ -61,5 +63,7 @@ private:
     AppTheme m_theme = buildAppTheme();
     AppTheme m_from;   ///< where the running change started
     AppTheme m_target; ///< the theme of the brightness shown
-    QVariantAnimation m_blend;
+    // Owned by the application, not by the process-wide instance: an animation must be gone
+    // before the application's animation timer is, which ends before static objects do.
+    QPointer<QVariantAnimation> m_blend;
 };
