@@ -53,7 +53,9 @@ QString flingToEndAndBack(QObject *list)
         const char *end = down ? "atYEnd" : "atYBeginning";
         for (int flick = 0; flick < 100 && !list->property(end).toBool(); ++flick) {
             QMetaObject::invokeMethod(list, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, down ? -20000.0 : 20000.0));
-            if (!QTest::qWaitFor([list] { return !list->property("moving").toBool(); }, 5000))
+            // A flick advances by frames, and a loaded machine draws few of them; the watch above
+            // is what tells a list that stopped the event loop.
+            if (!QTest::qWaitFor([list] { return !list->property("moving").toBool(); }, 30000))
                 return QStringLiteral("a flick did not end");
         }
         if (!list->property(end).toBool())
