@@ -25,17 +25,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char hosts[] = R"(
-    required property SheetHost sheets
-    required property DialogHost dialogs
-    required property AppMessenger messenger
-    Material.foreground: AppAppearance.theme.onSurface
-    Material.background: AppAppearance.theme.surface
-    AppSnackBarHost { messenger: window.messenger }
-    AppSheetHost { host: window.sheets; riseDuration: 0; z: 5 }
-    AppDialogHost { host: window.dialogs; z: 6 }
-)";
-
 const char budgetsAnswer[] = R"({"items":[
     {"id":106,"title":"Mantenimiento anual de la nave","status":"draft","total":"1046.94","currency":"EUR",
      "client_name":"Talleres Soria","client_email":"compras@talleres-soria.es","valid_until":"2027-01-31",
@@ -146,7 +135,7 @@ BudgetsTab *BudgetsScreenshotTest::openTab(const QString &base)
 
 bool BudgetsScreenshotTest::show(BudgetsTab *tab)
 {
-    m_window = createPageWindow(m_engine, hosts, BudgetsTab::pageSource(), tab,
+    m_window = createPageWindow(m_engine, screenHostsQml(), BudgetsTab::pageSource(), tab,
                                 {{QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())},
                                  {QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())},
                                  {QStringLiteral("dialogs"), QVariant::fromValue(m_app->dialogs.get())}});

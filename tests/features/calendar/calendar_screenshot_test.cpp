@@ -22,17 +22,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char hosts[] = R"(
-    required property SheetHost sheets
-    required property DialogHost dialogs
-    required property AppMessenger messenger
-    Material.foreground: AppAppearance.theme.onSurface
-    Material.background: AppAppearance.theme.surface
-    AppSnackBarHost { messenger: window.messenger }
-    AppSheetHost { host: window.sheets; riseDuration: 0; z: 5 }
-    AppDialogHost { host: window.dialogs; z: 6 }
-)";
-
 // Seen from 16 December 2026 at 14:20: one item of every urgency and kind.
 const char agendaAnswer[] = R"({"items":[
     {"id":"task:15","title":"Enviar la oferta revisada a Ferretería López","type":"task","start_at":"2026-12-15T17:00:00"},
@@ -105,7 +94,7 @@ CalendarTab *CalendarScreenshotTest::openTab(bool canCreate)
 
 bool CalendarScreenshotTest::show(CalendarTab *tab)
 {
-    m_window = createPageWindow(m_engine, hosts, CalendarTab::pageSource(), tab,
+    m_window = createPageWindow(m_engine, screenHostsQml(), CalendarTab::pageSource(), tab,
                                 {{QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())},
                                  {QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())},
                                  {QStringLiteral("dialogs"), QVariant::fromValue(m_app->dialogs.get())}});

@@ -26,17 +26,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char hosts[] = R"(
-    required property SheetHost sheets
-    required property DialogHost dialogs
-    required property AppMessenger messenger
-    Material.foreground: AppAppearance.theme.onSurface
-    Material.background: AppAppearance.theme.surface
-    AppSnackBarHost { messenger: window.messenger }
-    AppSheetHost { host: window.sheets; riseDuration: 0; z: 5 }
-    AppDialogHost { host: window.dialogs; z: 6 }
-)";
-
 const char expensesAnswer[] = R"({"data":[
     {"id":1,"title":"Gasolina furgoneta","category":"Viajes","amount":"86.40","expense_date":"2026-12-02",
      "description":"Ruta de revisiones por Soria y alrededores.","client_id":12,"client_name":"Talleres Soria","lines":[]},
@@ -158,7 +147,7 @@ ExpensesTab *ExpensesScreenshotTest::openTab()
 
 bool ExpensesScreenshotTest::show(ExpensesTab *tab)
 {
-    m_window = createPageWindow(m_engine, hosts, ExpensesTab::pageSource(), tab,
+    m_window = createPageWindow(m_engine, screenHostsQml(), ExpensesTab::pageSource(), tab,
                                 {{QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())},
                                  {QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())},
                                  {QStringLiteral("dialogs"), QVariant::fromValue(m_app->dialogs.get())}});

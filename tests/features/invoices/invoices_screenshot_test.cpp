@@ -26,17 +26,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char hosts[] = R"(
-    required property SheetHost sheets
-    required property DialogHost dialogs
-    required property AppMessenger messenger
-    Material.foreground: AppAppearance.theme.onSurface
-    Material.background: AppAppearance.theme.surface
-    AppSnackBarHost { messenger: window.messenger }
-    AppSheetHost { host: window.sheets; riseDuration: 0; z: 5 }
-    AppDialogHost { host: window.dialogs; z: 6 }
-)";
-
 const char invoicesAnswer[] = R"({"items":[
     {"id":208,"series_code":"F2026","invoice_number":"","customer_name":"Talleres Soria","customer_tax_id":"B42123456",
      "client_id":1,"verifactu_status":"draft","description":"Mantenimiento de diciembre","subtotal_amount":231,
@@ -156,7 +145,7 @@ InvoicesTab *InvoicesScreenshotTest::openTab()
 
 bool InvoicesScreenshotTest::show(InvoicesTab *tab)
 {
-    m_window = createPageWindow(m_engine, hosts, InvoicesTab::pageSource(), tab,
+    m_window = createPageWindow(m_engine, screenHostsQml(), InvoicesTab::pageSource(), tab,
                                 {{QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())},
                                  {QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())},
                                  {QStringLiteral("dialogs"), QVariant::fromValue(m_app->dialogs.get())}});
