@@ -30,9 +30,8 @@ AppDialogFrame {
             Label {
                 objectName: "waitMessage"
                 Layout.fillWidth: true
-                text: dialog.model.message
+                TextWrap.text: dialog.model.message
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.bodyLarge
                 color: dialog.theme.onSurface
             }

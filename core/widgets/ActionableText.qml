@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Vantelia.Core.Presentation
+import Vantelia.Core.Widgets
 
 // Free text whose phone numbers, e-mail and web addresses open in an external application
 // when tapped. The text is laid out whole, never cut off.
@@ -24,9 +25,8 @@ Item {
     Label {
         id: label
         width: root.width
-        text: textModel.richText
+        TextWrap.text: textModel.richText
         textFormat: Text.RichText
-        wrapMode: Text.Wrap
         onLinkActivated: link => textModel.activate(link)
 
         HoverHandler {

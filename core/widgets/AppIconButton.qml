@@ -83,10 +83,9 @@ T.AbstractButton {
                 text: control.text
                 contentItem: Text {
                     objectName: "toolTipText"
-                    text: toolTip.text
+                    TextWrap.text: toolTip.text
                     textFormat: Text.PlainText
                     font: toolTip.font
-                    wrapMode: Text.Wrap
                     color: toolTip.Material.foreground
                 }
             }

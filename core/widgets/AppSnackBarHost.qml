@@ -56,9 +56,8 @@ Item {
                         width: row.width - (action.visible ? action.width + row.spacing : 0)
                                - (icon.visible ? icon.width + row.spacing : 0)
                         anchors.verticalCenter: parent.verticalCenter
-                        text: root.messenger.text
+                        TextWrap.text: root.messenger.text
                         textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
                         color: root.messenger.foregroundColor.valid ? root.messenger.foregroundColor : root.theme.onSurface
                     }
                     Button {

@@ -45,9 +45,8 @@ Item {
                 objectName: "noticeText"
                 width: row.width - 20 - row.spacing
                 anchors.verticalCenter: parent.verticalCenter
-                text: CachedDataNoticeTexts.text(root.savedAt)
+                TextWrap.text: CachedDataNoticeTexts.text(root.savedAt)
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.bodyMedium
                 font.weight: Font.DemiBold
                 color: root.theme.onSecondary

@@ -47,9 +47,8 @@ T.AbstractButton {
             Label {
                 objectName: "checkLabel"
                 width: parent.width
-                text: control.text
+                TextWrap.text: control.text
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.bodyLarge
                 color: control.theme.onSurface
             }
@@ -57,9 +56,8 @@ T.AbstractButton {
                 objectName: "checkSubtitle"
                 width: parent.width
                 visible: control.subtitle.length > 0
-                text: control.subtitle
+                TextWrap.text: control.subtitle
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.bodyMedium
                 color: control.theme.onSurfaceVariant
             }

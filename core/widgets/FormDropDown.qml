@@ -75,9 +75,8 @@ Column {
         x: 16
         width: root.width - 32
         visible: root.model.errorVisible
-        text: root.model.errorText
+        TextWrap.text: root.model.errorText
         textFormat: Text.PlainText
-        wrapMode: Text.Wrap
         font.family: root.theme.fontFamily
         font.pixelSize: TypeScale.bodySmall
         color: root.theme.error

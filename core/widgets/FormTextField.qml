@@ -77,9 +77,8 @@ Column {
             x: 16
             width: parent.width - 32 - (root.model.counterVisible ? counter.implicitWidth + 16 : 0)
             visible: parent.showsSupport
-            text: root.model.supportText
+            TextWrap.text: root.model.supportText
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.family: root.theme.fontFamily
             font.pixelSize: TypeScale.bodySmall
             color: root.model.errorVisible ? root.theme.error : root.theme.onSurfaceVariant
@@ -183,9 +182,8 @@ Column {
                 bottomPadding: 10
                 leftPadding: 16
                 rightPadding: 16
-                text: root.model.text
+                TextWrap.text: root.model.text
                 textFormat: TextEdit.PlainText
-                wrapMode: TextEdit.Wrap
                 placeholderText: root.model.hint
                 font.family: root.theme.fontFamily
                 font.pixelSize: TypeScale.bodyLarge

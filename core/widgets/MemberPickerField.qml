@@ -54,9 +54,8 @@ T.AbstractButton {
                     id: subtitle
                     objectName: "pickerSubtitle"
                     width: parent.width
-                    text: control.model.subtitle
+                    TextWrap.text: control.model.subtitle
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
                     font.pixelSize: TypeScale.bodyMedium

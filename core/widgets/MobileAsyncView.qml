@@ -62,10 +62,9 @@ Item {
             objectName: "errorMessage"
             visible: !root.retryOnly
             width: parent.width
-            text: root.errorMessage
+            TextWrap.text: root.errorMessage
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.bodyMedium
             color: root.theme.onSurface
         }

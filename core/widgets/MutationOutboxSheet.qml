@@ -51,10 +51,9 @@ Item {
                 }
                 Label {
                     width: parent.width
-                    text: root.model.emptyText
+                    TextWrap.text: root.model.emptyText
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
                     font.pixelSize: TypeScale.bodyMedium
                     color: root.theme.onSurface
                 }
@@ -108,9 +107,8 @@ Item {
                             Label {
                                 objectName: "entryDetails"
                                 width: parent.width
-                                text: entry.details
+                                TextWrap.text: entry.details
                                 textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
                                 maximumLineCount: 3
                                 elide: Text.ElideRight
                                 font.pixelSize: TypeScale.bodyMedium

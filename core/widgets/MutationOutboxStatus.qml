@@ -77,9 +77,8 @@ T.AbstractButton {
                     id: subtitle
                     objectName: "tileSubtitle"
                     width: parent.width
-                    text: control.model.subtitle
+                    TextWrap.text: control.model.subtitle
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
                     font.pixelSize: TypeScale.bodyMedium

@@ -80,9 +80,8 @@ Item {
                 Label {
                     objectName: "actionSubtitle"
                     width: parent.width
-                    text: root.subtitle
+                    TextWrap.text: root.subtitle
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
                     elide: Text.ElideRight
                     maximumLineCount: 2
                     font.pixelSize: TypeScale.bodySmall

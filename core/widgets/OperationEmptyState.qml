@@ -44,10 +44,9 @@ Item {
         Label {
             objectName: "emptyTitle"
             width: parent.width
-            text: root.title
+            TextWrap.text: root.title
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.titleMedium
             font.weight: 800
             color: root.theme.onSurface
@@ -56,10 +55,9 @@ Item {
         Label {
             objectName: "emptyMessage"
             width: parent.width
-            text: root.message
+            TextWrap.text: root.message
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.bodyMedium
             color: root.theme.onSurfaceVariant
         }

@@ -100,9 +100,8 @@ Item {
                 Label {
                     objectName: "kpiLabel"
                     width: parent.width
-                    text: root.label
+                    TextWrap.text: root.label
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
                     elide: Text.ElideRight
                     maximumLineCount: 2
                     lineHeight: 1.2
@@ -117,9 +116,8 @@ Item {
                     objectName: "kpiCaption"
                     visible: root.shownCaption.length > 0
                     width: parent.width
-                    text: root.shownCaption
+                    TextWrap.text: root.shownCaption
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
                     elide: Text.ElideRight
                     maximumLineCount: 2
                     lineHeight: 1.25

@@ -32,9 +32,8 @@ Item {
             Label {
                 objectName: "headerTitle"
                 Layout.fillWidth: true
-                text: root.title
+                TextWrap.text: root.title
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.headlineSmall
                 font.weight: 800
                 font.letterSpacing: -0.4
@@ -43,9 +42,8 @@ Item {
             Label {
                 objectName: "headerSubtitle"
                 Layout.fillWidth: true
-                text: root.subtitle
+                TextWrap.text: root.subtitle
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.bodyMedium
                 color: root.theme.onSurfaceVariant
             }

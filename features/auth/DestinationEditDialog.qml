@@ -67,8 +67,7 @@ AppDialogFrame {
         Label {
             objectName: "addressHelp"
             Layout.fillWidth: true
-            wrapMode: Text.Wrap
-            text: dialog.model.addressError.length > 0 ? dialog.model.addressError : dialog.model.labels.addressHint
+            TextWrap.text: dialog.model.addressError.length > 0 ? dialog.model.addressError : dialog.model.labels.addressHint
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.bodySmall
             color: dialog.model.addressError.length > 0 ? dialog.theme.error : dialog.theme.onSurfaceVariant

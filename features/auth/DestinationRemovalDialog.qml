@@ -26,9 +26,8 @@ AppDialogFrame {
         }
         Label {
             Layout.fillWidth: true
-            text: dialog.model.message
+            TextWrap.text: dialog.model.message
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             color: dialog.theme.onSurfaceVariant
         }
         RowLayout {

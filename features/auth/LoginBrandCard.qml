@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Vantelia.Core.Presentation
+import Vantelia.Core.Widgets
 
 // The brand card at the top of the sign-in screen: the logo on a light square, the app's name
 // and the line of the audience signing in, on a dark navy panel in either theme.
@@ -59,9 +60,8 @@ Rectangle {
             Text {
                 objectName: "brandSubtitle"
                 Layout.fillWidth: true
-                text: card.subtitle
+                TextWrap.text: card.subtitle
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.family: AppAppearance.theme.fontFamily
                 font.pixelSize: 13
                 color: "#C8D8ED"

@@ -19,9 +19,8 @@ Rectangle {
         x: 14
         y: 14
         width: box.width - 28
-        text: box.text
+        TextWrap.text: box.text
         textFormat: Text.PlainText
-        wrapMode: Text.Wrap
         font.family: box.theme.fontFamily
         font.pixelSize: TypeScale.bodyMedium
         color: box.theme.onError

@@ -52,9 +52,8 @@ Item {
                 objectName: "title"
                 Layout.fillWidth: true
                 Layout.topMargin: 28
-                text: page.model.title
+                TextWrap.text: page.model.title
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.family: page.theme.fontFamily
                 font.pixelSize: TypeScale.headlineMedium
                 font.weight: Font.Bold
@@ -64,9 +63,8 @@ Item {
                 objectName: "subtitle"
                 Layout.fillWidth: true
                 Layout.topMargin: 6
-                text: page.model.subtitle
+                TextWrap.text: page.model.subtitle
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.family: page.theme.fontFamily
                 font.pixelSize: TypeScale.bodyLarge
                 color: page.theme.onSurfaceVariant

@@ -84,9 +84,8 @@ Column {
         x: 16
         width: root.width - 32
         visible: root.failed
-        text: root.errorText
+        TextWrap.text: root.errorText
         textFormat: Text.PlainText
-        wrapMode: Text.Wrap
         font.family: root.theme.fontFamily
         font.pixelSize: TypeScale.bodySmall
         color: root.theme.error

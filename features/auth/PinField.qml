@@ -82,9 +82,8 @@ Column {
             anchors.right: root.showsCounter ? counter.left : parent.right
             anchors.rightMargin: 8
             visible: root.errorText.length > 0
-            text: root.errorText
+            TextWrap.text: root.errorText
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.family: root.theme.fontFamily
             font.pixelSize: TypeScale.bodySmall
             color: root.theme.error

@@ -33,9 +33,8 @@ AppDialogFrame {
         Label {
             objectName: "tenantName"
             Layout.fillWidth: true
-            text: dialog.model.tenantName
+            TextWrap.text: dialog.model.tenantName
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.weight: Font.Bold
             color: dialog.theme.onSurface
         }

@@ -48,9 +48,8 @@ Page {
             objectName: "cameraFailureText"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
             textFormat: Text.PlainText
-            text: page.model.camera.failureText
+            TextWrap.text: page.model.camera.failureText
             color: "white"
         }
     }
@@ -105,9 +104,8 @@ Page {
                 id: errorText
                 anchors.centerIn: parent
                 width: parent.width - 32
-                wrapMode: Text.Wrap
                 textFormat: Text.PlainText
-                text: page.model.error
+                TextWrap.text: page.model.error
                 color: page.theme.onError
             }
         }

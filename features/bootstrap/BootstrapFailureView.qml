@@ -41,12 +41,11 @@ Item {
             objectName: "failureMessage"
             Layout.fillWidth: true
             Layout.topMargin: 10
-            text: root.gate.failureMessage
+            TextWrap.text: root.gate.failureMessage
             textFormat: TextEdit.PlainText
             readOnly: true
             selectByMouse: true
             horizontalAlignment: TextEdit.AlignHCenter
-            wrapMode: TextEdit.Wrap
             font.family: root.theme.fontFamily
             font.pixelSize: TypeScale.bodyMedium
             color: root.theme.onSurfaceVariant

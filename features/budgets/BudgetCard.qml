@@ -65,9 +65,8 @@ Item {
             Label {
                 objectName: "budgetTitle"
                 width: parent.width
-                text: root.title
+                TextWrap.text: root.title
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.titleMedium

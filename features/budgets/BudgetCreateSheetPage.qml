@@ -56,9 +56,8 @@ Item {
             Label {
                 objectName: "editorHeading"
                 width: parent.width
-                text: root.model.heading
+                TextWrap.text: root.model.heading
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.titleLarge
                 font.weight: Font.Bold
                 color: root.theme.onSurface

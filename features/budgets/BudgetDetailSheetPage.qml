@@ -33,10 +33,9 @@ Item {
         Label {
             objectName: "detailErrorText"
             width: parent.width
-            text: root.model.failureMessage
+            TextWrap.text: root.model.failureMessage
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.bodyMedium
             color: root.theme.onSurface
         }
@@ -67,9 +66,8 @@ Item {
             Label {
                 objectName: "detailTitle"
                 Layout.fillWidth: true
-                text: root.model.title
+                TextWrap.text: root.model.title
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.titleLarge
                 font.weight: Font.Bold
                 color: root.theme.onSurface
@@ -83,9 +81,8 @@ Item {
                 objectName: "detailDescription"
                 Layout.fillWidth: true
                 visible: root.model.description.length > 0
-                text: root.model.description
+                TextWrap.text: root.model.description
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.bodyMedium
                 color: root.theme.onSurfaceVariant
             }
@@ -114,9 +111,8 @@ Item {
 
                         Label {
                             width: parent.width
-                            text: concept
+                            TextWrap.text: concept
                             textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
                             font.pixelSize: TypeScale.bodyLarge
                             color: root.theme.onSurface
                         }

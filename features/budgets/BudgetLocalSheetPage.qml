@@ -24,9 +24,8 @@ Item {
         Label {
             objectName: "localTitle"
             width: parent.width
-            text: root.model.title
+            TextWrap.text: root.model.title
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.titleLarge
             font.weight: Font.Bold
             color: root.theme.onSurface
@@ -36,9 +35,8 @@ Item {
             width: parent.width
             readOnly: true
             selectByMouse: true
-            text: root.model.description
+            TextWrap.text: root.model.description
             textFormat: TextEdit.PlainText
-            wrapMode: TextEdit.Wrap
             font.family: root.theme.fontFamily
             font.pixelSize: TypeScale.bodyMedium
             color: root.model.requiresReview ? root.theme.error : root.theme.onSurfaceVariant

@@ -57,9 +57,8 @@ Page {
                         Label {
                             objectName: "referenceTitle"
                             width: parent.width
-                            text: page.model.recordTitle
+                            TextWrap.text: page.model.recordTitle
                             textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
                             font.pixelSize: TypeScale.headlineSmall
                             font.weight: Font.Bold
                             color: page.theme.onSurface
@@ -75,9 +74,8 @@ Page {
                             objectName: "referenceBody"
                             visible: page.model.showsBody
                             width: parent.width
-                            text: page.model.recordBody
+                            TextWrap.text: page.model.recordBody
                             textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
                             font.pixelSize: TypeScale.bodyLarge
                             color: page.theme.onSurface
                         }

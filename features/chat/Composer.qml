@@ -66,9 +66,8 @@ Rectangle {
                 bottomPadding: 10
                 leftPadding: 16
                 rightPadding: 16
-                text: root.text
+                TextWrap.text: root.text
                 textFormat: TextEdit.PlainText
-                wrapMode: TextEdit.Wrap
                 font.family: root.theme.fontFamily
                 font.pixelSize: TypeScale.bodyLarge
                 color: root.theme.onSurface

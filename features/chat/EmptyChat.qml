@@ -24,10 +24,9 @@ Column {
     Label {
         objectName: "emptyChatText"
         width: root.width
-        text: root.text
+        TextWrap.text: root.text
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
         font.pixelSize: TypeScale.bodyLarge
         color: root.theme.onSurfaceVariant
     }

@@ -65,9 +65,8 @@ Item {
                 id: body
                 objectName: "bubbleBody"
                 width: parent.width
-                text: root.bodyText
+                TextWrap.text: root.bodyText
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.bodyMedium
                 color: root.textColor
             }

@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls.Material
 import Vantelia.Core.Presentation
+import Vantelia.Core.Widgets
 
-// One of the dashboard's three headings.
+// One of the dashboard's three headings, given its text by `TextWrap.text` (which also sets how
+// it wraps).
 Label {
     readonly property var theme: AppAppearance.theme
 
     textFormat: Text.PlainText
-    wrapMode: Text.Wrap
     font.pixelSize: 20
     font.weight: 700
     font.letterSpacing: 0

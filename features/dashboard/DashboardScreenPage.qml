@@ -39,10 +39,9 @@ Item {
         Label {
             objectName: "errorMessage"
             width: parent.width
-            text: page.model.snapshot.failureText
+            TextWrap.text: page.model.snapshot.failureText
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.bodyMedium
             color: page.theme.onSurface
         }
@@ -164,9 +163,8 @@ Item {
                             Label {
                                 objectName: "greeting"
                                 width: parent.width
-                                text: page.model.greeting
+                                TextWrap.text: page.model.greeting
                                 textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
                                 elide: Text.ElideRight
                                 maximumLineCount: 2
                                 font.pixelSize: 28
@@ -176,9 +174,8 @@ Item {
                             Label {
                                 objectName: "focusLine"
                                 width: parent.width
-                                text: page.model.focusLine
+                                TextWrap.text: page.model.focusLine
                                 textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
                                 elide: Text.ElideRight
                                 maximumLineCount: 2
                                 font.pixelSize: 15
@@ -211,7 +208,7 @@ Item {
                 DashboardHeading {
                     objectName: "focusHeading"
                     width: parent.width
-                    text: page.labels.focusHeading
+                    TextWrap.text: page.labels.focusHeading
                 }
 
                 // The figures: two cards side by side, then the compact rows in one card.
@@ -303,9 +300,8 @@ Item {
                     Label {
                         objectName: "loadNote"
                         width: parent.width
-                        text: page.model.loadCard.note
+                        TextWrap.text: page.model.loadCard.note
                         textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
                         font.pixelSize: TypeScale.bodyMedium
                         font.weight: page.model.loadCard.alert ? Font.DemiBold : Font.Normal
                         color: page.model.loadCard.alert ? page.model.loadCard.alertColor : page.theme.onSurfaceVariant
@@ -316,7 +312,7 @@ Item {
                     objectName: "attentionHeading"
                     visible: page.model.priorityItems.length > 0
                     width: parent.width
-                    text: page.labels.attentionHeading
+                    TextWrap.text: page.labels.attentionHeading
                 }
                 DashboardCard {
                     objectName: "priorityQueue"
@@ -447,9 +443,8 @@ Item {
                     Label {
                         objectName: "progressLine"
                         width: parent.width
-                        text: page.model.progress.line
+                        TextWrap.text: page.model.progress.line
                         textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
                         font.pixelSize: TypeScale.bodySmall
                         color: page.theme.onSurfaceVariant
                     }
@@ -458,7 +453,7 @@ Item {
                 DashboardHeading {
                     objectName: "actionsHeading"
                     width: parent.width
-                    text: page.labels.actionsHeading
+                    TextWrap.text: page.labels.actionsHeading
                 }
                 Flow {
                     objectName: "quickActions"

@@ -24,9 +24,8 @@ Item {
         Label {
             objectName: "contractTitle"
             width: parent.width
-            text: root.model.title
+            TextWrap.text: root.model.title
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.titleLarge
             font.weight: Font.Bold
             color: root.theme.onSurface
@@ -37,9 +36,8 @@ Item {
                 required property string modelData
                 objectName: "contractLine"
                 width: body.width
-                text: modelData
+                TextWrap.text: modelData
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.bodyLarge
                 color: root.theme.onSurfaceVariant
             }

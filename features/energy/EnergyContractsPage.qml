@@ -46,9 +46,8 @@ Item {
                         width: parent.width
                         topPadding: 32
                         horizontalAlignment: Text.AlignHCenter
-                        text: page.model.emptyText
+                        TextWrap.text: page.model.emptyText
                         textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
                         font.pixelSize: TypeScale.bodyLarge
                         color: page.theme.onSurfaceVariant
                     }

@@ -74,9 +74,8 @@ Item {
             Label {
                 objectName: "expenseTitle"
                 width: parent.width
-                text: root.titleText
+                TextWrap.text: root.titleText
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.titleMedium
@@ -86,9 +85,8 @@ Item {
             Label {
                 objectName: "expenseSubtitle"
                 width: parent.width
-                text: root.subtitleText
+                TextWrap.text: root.subtitleText
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.bodyMedium

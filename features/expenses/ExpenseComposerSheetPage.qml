@@ -55,9 +55,8 @@ Item {
             Label {
                 objectName: "composerHeading"
                 width: parent.width
-                text: root.model.heading
+                TextWrap.text: root.model.heading
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.titleLarge
                 font.weight: Font.Bold
                 color: root.theme.onSurface

@@ -33,10 +33,9 @@ Item {
         Label {
             objectName: "detailErrorText"
             width: parent.width
-            text: root.model.failureMessage
+            TextWrap.text: root.model.failureMessage
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.bodyMedium
             color: root.theme.onSurface
         }
@@ -70,9 +69,8 @@ Item {
                 Label {
                     objectName: "detailTitle"
                     width: parent.width
-                    text: root.model.title
+                    TextWrap.text: root.model.title
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
                     font.pixelSize: TypeScale.titleLarge
                     font.weight: Font.Bold
                     color: root.theme.onSurface
@@ -80,9 +78,8 @@ Item {
                 Label {
                     objectName: "detailSubtitle"
                     width: parent.width
-                    text: root.model.subtitle
+                    TextWrap.text: root.model.subtitle
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
                     font.pixelSize: TypeScale.bodyMedium
                     color: root.theme.onSurfaceVariant
                 }
@@ -98,9 +95,8 @@ Item {
                 objectName: "detailDescription"
                 Layout.fillWidth: true
                 visible: root.model.description.length > 0
-                text: root.model.description
+                TextWrap.text: root.model.description
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.bodyMedium
                 color: root.theme.onSurfaceVariant
             }
@@ -140,17 +136,15 @@ Item {
 
                             Label {
                                 width: parent.width
-                                text: title
+                                TextWrap.text: title
                                 textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
                                 font.pixelSize: TypeScale.bodyLarge
                                 color: root.theme.onSurface
                             }
                             Label {
                                 width: parent.width
-                                text: category
+                                TextWrap.text: category
                                 textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
                                 font.pixelSize: TypeScale.bodySmall
                                 color: root.theme.onSurfaceVariant
                             }

@@ -87,9 +87,8 @@ ElevatedSurface {
             objectName: "financeBalance"
             visible: card.model.showsBalance
             width: parent.width
-            text: card.model.labels.balanceLabel + card.model.balanceText
+            TextWrap.text: card.model.labels.balanceLabel + card.model.balanceText
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.bodyLarge
             font.weight: Font.ExtraBold
             color: card.model.balanceColor

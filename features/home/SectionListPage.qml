@@ -119,10 +119,9 @@ Item {
                         Label {
                             objectName: "sectionEmptyMessage"
                             width: parent.width
-                            text: page.model.emptyMessage
+                            TextWrap.text: page.model.emptyMessage
                             textFormat: Text.PlainText
                             horizontalAlignment: Text.AlignHCenter
-                            wrapMode: Text.Wrap
                             font.pixelSize: TypeScale.bodyLarge
                             color: page.theme.onSurfaceVariant
                         }

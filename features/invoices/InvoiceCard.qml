@@ -58,9 +58,8 @@ Item {
             Label {
                 objectName: "invoiceTitle"
                 width: parent.width
-                text: root.title
+                TextWrap.text: root.title
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.titleMedium
@@ -70,9 +69,8 @@ Item {
             Label {
                 objectName: "invoiceSubtitle"
                 width: parent.width
-                text: root.subtitle
+                TextWrap.text: root.subtitle
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.bodyMedium

@@ -23,9 +23,8 @@ Column {
     Label {
         objectName: "fieldValue"
         width: root.width
-        text: root.value
+        TextWrap.text: root.value
         textFormat: Text.PlainText
-        wrapMode: Text.Wrap
         font.pixelSize: TypeScale.bodyLarge
         color: root.theme.onSurface
     }

@@ -50,9 +50,8 @@ Item {
             Label {
                 objectName: "detailHeading"
                 Layout.fillWidth: true
-                text: root.model.heading
+                TextWrap.text: root.model.heading
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.titleLarge
                 font.weight: Font.Bold
                 color: root.theme.onSurface
@@ -127,9 +126,8 @@ Item {
 
                         Label {
                             width: parent.width
-                            text: title
+                            TextWrap.text: title
                             textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
                             font.pixelSize: TypeScale.bodyLarge
                             color: root.theme.onSurface
                         }

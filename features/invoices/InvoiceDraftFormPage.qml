@@ -38,9 +38,8 @@ Item {
             Label {
                 objectName: "formHeading"
                 width: parent.width
-                text: form.model.heading
+                TextWrap.text: form.model.heading
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.titleLarge
                 font.weight: Font.Bold
                 color: form.theme.onSurface
@@ -48,9 +47,8 @@ Item {
             Label {
                 objectName: "formIntro"
                 width: parent.width
-                text: form.model.intro
+                TextWrap.text: form.model.intro
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.bodyMedium
                 color: form.theme.onSurfaceVariant
             }

@@ -21,18 +21,16 @@ AppDialogFrame {
         Label {
             objectName: "rectificationTitle"
             Layout.fillWidth: true
-            text: dialog.model.title
+            TextWrap.text: dialog.model.title
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.headlineSmall
             color: dialog.theme.onSurface
         }
         Label {
             objectName: "rectificationMessage"
             Layout.fillWidth: true
-            text: dialog.model.message
+            TextWrap.text: dialog.model.message
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.bodyMedium
             color: dialog.theme.onSurfaceVariant
         }

@@ -57,9 +57,8 @@ Item {
             Label {
                 objectName: "moduleCardTitle"
                 width: parent.width
-                text: root.title
+                TextWrap.text: root.title
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.titleMedium
@@ -70,9 +69,8 @@ Item {
                 objectName: "moduleCardSubtitle"
                 visible: root.subtitle.length > 0
                 width: parent.width
-                text: root.subtitle
+                TextWrap.text: root.subtitle
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.bodyMedium
                 color: root.theme.onSurfaceVariant
             }

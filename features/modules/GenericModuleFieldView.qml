@@ -57,9 +57,8 @@ Loader {
                     objectName: "moduleCheckLabel"
                     anchors.verticalCenter: parent.verticalCenter
                     width: root.width - box.width - 4
-                    text: root.field.label
+                    TextWrap.text: root.field.label
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
                     font.pixelSize: TypeScale.bodyLarge
                     color: root.theme.onSurface
                     TapHandler {
@@ -73,9 +72,8 @@ Loader {
                 visible: root.field.checkError.length > 0
                 x: 16
                 width: root.width - 32
-                text: root.field.checkError
+                TextWrap.text: root.field.checkError
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.bodySmall
                 color: root.theme.error
             }

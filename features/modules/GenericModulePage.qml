@@ -34,8 +34,7 @@ Item {
         anchors.centerIn: parent
         width: parent.width - 48
         horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
-        text: page.model.unavailableText
+        TextWrap.text: page.model.unavailableText
         textFormat: Text.PlainText
         font.pixelSize: TypeScale.bodyLarge
         color: page.theme.onSurfaceVariant

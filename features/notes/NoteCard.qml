@@ -59,9 +59,8 @@ Item {
             anchors.topMargin: 12
             x: 14
             width: parent.width - 2 * 14
-            text: root.title
+            TextWrap.text: root.title
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
             font.pixelSize: TypeScale.titleMedium
@@ -76,9 +75,8 @@ Item {
             anchors.bottomMargin: 6
             x: 14
             width: parent.width - 2 * 14
-            text: root.content
+            TextWrap.text: root.content
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             maximumLineCount: 3
             elide: Text.ElideRight
             clip: true

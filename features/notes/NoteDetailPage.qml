@@ -87,9 +87,8 @@ Page {
                     Label {
                         objectName: "detailTitle"
                         width: parent.width
-                        text: page.model.noteTitle
+                        TextWrap.text: page.model.noteTitle
                         textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
                         font.pixelSize: TypeScale.headlineSmall
                         font.weight: Font.Bold
                         color: page.theme.onSurface
@@ -97,11 +96,10 @@ Page {
                     TextEdit {
                         objectName: "detailContent"
                         width: parent.width
-                        text: page.model.content
+                        TextWrap.text: page.model.content
                         textFormat: TextEdit.PlainText
                         readOnly: true
                         selectByMouse: true
-                        wrapMode: TextEdit.Wrap
                         font.family: page.theme.fontFamily
                         font.pixelSize: TypeScale.bodyLarge
                         color: page.theme.onSurface
@@ -145,9 +143,8 @@ Page {
                         Label {
                             objectName: "sharedNames"
                             width: parent.width
-                            text: page.model.sharedWith
+                            TextWrap.text: page.model.sharedWith
                             textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
                             font.pixelSize: TypeScale.bodyMedium
                             color: page.theme.onSurfaceVariant
                         }
@@ -171,9 +168,8 @@ Page {
                     x: 18
                     y: 16
                     width: parent.width - 2 * 18
-                    text: page.model.localStateText
+                    TextWrap.text: page.model.localStateText
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
                     font.pixelSize: TypeScale.bodyMedium
                     color: page.model.heldForReview ? page.theme.error : page.theme.onSurfaceVariant
                 }

@@ -114,9 +114,8 @@ Flickable {
                     id: contentField
                     objectName: "contentField"
                     enabled: root.model.fieldsEnabled
-                    text: root.model.content
+                    TextWrap.text: root.model.content
                     placeholderText: root.model.labels.contentHint
-                    wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
                     font.pixelSize: TypeScale.bodyLarge
                     color: root.theme.onSurface
@@ -130,9 +129,8 @@ Flickable {
             objectName: "editorError"
             visible: root.model.errorText.length > 0
             width: parent.width
-            text: root.model.errorText
+            TextWrap.text: root.model.errorText
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.bodyMedium
             color: "#B43831"
         }

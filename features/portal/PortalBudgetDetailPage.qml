@@ -70,9 +70,8 @@ Page {
                     objectName: "budgetValidUntil"
                     width: parent.width
                     visible: text.length > 0
-                    text: page.model.validUntil
+                    TextWrap.text: page.model.validUntil
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
                     font.pixelSize: TypeScale.bodyMedium
                     color: page.theme.onSurfaceVariant
                 }
@@ -80,9 +79,8 @@ Page {
                     objectName: "budgetDescription"
                     width: parent.width
                     visible: text.length > 0
-                    text: page.model.description
+                    TextWrap.text: page.model.description
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
                     font.pixelSize: TypeScale.bodyMedium
                     color: page.theme.onSurface
                 }
@@ -127,9 +125,8 @@ Page {
                     objectName: "budgetTerms"
                     width: parent.width
                     visible: text.length > 0
-                    text: page.model.footerTerms
+                    TextWrap.text: page.model.footerTerms
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
                     font.pixelSize: TypeScale.bodyMedium
                     color: page.theme.onSurfaceVariant
                 }

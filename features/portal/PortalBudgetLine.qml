@@ -39,18 +39,16 @@ Item {
             Label {
                 objectName: "lineTitle"
                 width: parent.width
-                text: root.title
+                TextWrap.text: root.title
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.bodyLarge
                 color: root.theme.onSurface
             }
             Label {
                 objectName: "lineQuantity"
                 width: parent.width
-                text: root.quantity
+                TextWrap.text: root.quantity
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.bodyMedium
                 color: root.theme.onSurfaceVariant
             }

@@ -59,9 +59,8 @@ Item {
                 objectName: "topicPreview"
                 width: parent.width
                 visible: text.length > 0
-                text: root.preview
+                TextWrap.text: root.preview
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.bodyMedium

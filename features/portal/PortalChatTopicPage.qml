@@ -140,9 +140,8 @@ Page {
                             id: draft
                             objectName: "draftField"
                             width: scroller.width
-                            text: page.model.draft
+                            TextWrap.text: page.model.draft
                             textFormat: TextEdit.PlainText
-                            wrapMode: TextEdit.Wrap
                             inputMethodHints: Qt.ImhNone
                             font.family: page.theme.fontFamily
                             font.pixelSize: TypeScale.bodyLarge

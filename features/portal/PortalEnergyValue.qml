@@ -19,18 +19,16 @@ Column {
     Label {
         objectName: "valueLabel"
         width: root.width
-        text: root.label
+        TextWrap.text: root.label
         textFormat: Text.PlainText
-        wrapMode: Text.Wrap
         font.pixelSize: TypeScale.labelMedium
         color: root.theme.onSurfaceVariant
     }
     Label {
         objectName: "valueText"
         width: root.width
-        text: root.value
+        TextWrap.text: root.value
         textFormat: Text.PlainText
-        wrapMode: Text.Wrap
         font.pixelSize: TypeScale.titleMedium
         color: root.theme.onSurface
     }

@@ -68,9 +68,8 @@ Page {
                     objectName: "pageSummary"
                     width: parent.width
                     visible: text.length > 0
-                    text: page.model.summary
+                    TextWrap.text: page.model.summary
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
                     font.pixelSize: TypeScale.bodyLarge
                     font.weight: Font.Medium
                     color: page.theme.onSurface
@@ -81,9 +80,8 @@ Page {
                     visible: text.length > 0
                     readOnly: true
                     selectByMouse: true
-                    text: page.model.content
+                    TextWrap.text: page.model.content
                     textFormat: TextEdit.PlainText
-                    wrapMode: TextEdit.Wrap
                     font.family: page.theme.fontFamily
                     font.pixelSize: TypeScale.bodyMedium
                     color: page.theme.onSurface

@@ -45,9 +45,8 @@ Item {
             objectName: "stepTitle"
             width: parent.width
             topPadding: 4
-            text: root.title
+            TextWrap.text: root.title
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.titleMedium
             font.weight: Font.Bold
             color: root.theme.onSurface
@@ -56,9 +55,8 @@ Item {
             objectName: "stepBody"
             width: parent.width
             visible: text.length > 0
-            text: root.body
+            TextWrap.text: root.body
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.bodyMedium
             color: root.theme.onSurfaceVariant
         }

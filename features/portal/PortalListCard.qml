@@ -53,9 +53,8 @@ Item {
             Label {
                 objectName: "cardTitle"
                 width: parent.width
-                text: root.title
+                TextWrap.text: root.title
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 maximumLineCount: root.titleLines
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.titleMedium
@@ -67,9 +66,8 @@ Item {
                 objectName: "cardSubtitle"
                 width: parent.width
                 visible: text.length > 0
-                text: root.subtitle
+                TextWrap.text: root.subtitle
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 maximumLineCount: root.subtitleLines
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.bodyMedium

@@ -23,10 +23,9 @@ Column {
     Label {
         objectName: "loadErrorMessage"
         width: parent.width
-        text: root.message
+        TextWrap.text: root.message
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
         font.pixelSize: TypeScale.bodyMedium
         color: root.theme.onSurface
     }

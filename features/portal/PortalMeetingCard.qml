@@ -42,9 +42,8 @@ Item {
             Label {
                 objectName: "meetingTitle"
                 width: parent.width
-                text: root.title
+                TextWrap.text: root.title
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.titleMedium
                 font.weight: Font.Bold
                 color: root.theme.onSurface
@@ -53,9 +52,8 @@ Item {
             Label {
                 objectName: "meetingWhen"
                 width: parent.width
-                text: root.when
+                TextWrap.text: root.when
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.bodyMedium
                 color: root.theme.primary
                 Accessible.ignored: true
@@ -64,9 +62,8 @@ Item {
                 objectName: "meetingLocation"
                 width: parent.width
                 visible: text.length > 0
-                text: root.location
+                TextWrap.text: root.location
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.bodyMedium
                 color: root.theme.onSurfaceVariant
                 Accessible.ignored: true
@@ -75,9 +72,8 @@ Item {
                 objectName: "meetingDescription"
                 width: parent.width
                 visible: text.length > 0
-                text: root.description
+                TextWrap.text: root.description
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.bodyMedium
                 color: root.theme.onSurfaceVariant
                 Accessible.ignored: true

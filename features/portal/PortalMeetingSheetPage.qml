@@ -24,9 +24,8 @@ Item {
         Label {
             objectName: "sheetTitle"
             width: parent.width
-            text: root.model.title
+            TextWrap.text: root.model.title
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.headlineSmall
             font.weight: Font.Bold
             color: root.theme.onSurface
@@ -34,9 +33,8 @@ Item {
         Label {
             objectName: "sheetStart"
             width: parent.width
-            text: root.model.startLine
+            TextWrap.text: root.model.startLine
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.bodyLarge
             color: root.theme.onSurface
         }
@@ -44,9 +42,8 @@ Item {
             objectName: "sheetEnd"
             width: parent.width
             visible: text.length > 0
-            text: root.model.endLine
+            TextWrap.text: root.model.endLine
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.bodyLarge
             color: root.theme.onSurface
         }
@@ -54,9 +51,8 @@ Item {
             objectName: "sheetLocation"
             width: parent.width
             visible: text.length > 0
-            text: root.model.locationLine
+            TextWrap.text: root.model.locationLine
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.bodyLarge
             color: root.theme.onSurface
         }
@@ -64,9 +60,8 @@ Item {
             objectName: "sheetDescription"
             width: parent.width
             visible: text.length > 0
-            text: root.model.description
+            TextWrap.text: root.model.description
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.bodyMedium
             color: root.theme.onSurfaceVariant
         }

@@ -82,9 +82,8 @@ Item {
         id: plainText
         Label {
             objectName: "messageText"
-            text: root.text
+            TextWrap.text: root.text
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.bodyMedium
             color: root.theme.onSurface
         }

@@ -29,10 +29,9 @@ Column {
     Label {
         objectName: "stateMessage"
         width: parent.width
-        text: root.message
+        TextWrap.text: root.message
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
         font.pixelSize: TypeScale.bodyMedium
         color: root.theme.onSurface
     }

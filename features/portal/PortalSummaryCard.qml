@@ -63,9 +63,8 @@ Item {
             Label {
                 objectName: "summaryLabel"
                 width: parent.width
-                text: root.label
+                TextWrap.text: root.label
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.titleMedium
                 font.weight: Font.Bold
                 color: root.theme.onSurface

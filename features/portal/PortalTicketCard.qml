@@ -58,9 +58,8 @@ Item {
             Label {
                 objectName: "ticketTitle"
                 width: parent.width
-                text: root.title
+                TextWrap.text: root.title
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.titleMedium
@@ -71,9 +70,8 @@ Item {
             Label {
                 objectName: "ticketSummary"
                 width: parent.width
-                text: root.summary
+                TextWrap.text: root.summary
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.bodyMedium
                 color: root.theme.onSurfaceVariant
                 Accessible.ignored: true

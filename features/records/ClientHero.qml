@@ -49,9 +49,8 @@ Rectangle {
         Label {
             objectName: "heroHeading"
             width: parent.width
-            text: root.heading
+            TextWrap.text: root.heading
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.titleLarge
             font.weight: Font.Bold
             color: root.theme.onSurface

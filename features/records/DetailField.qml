@@ -26,9 +26,8 @@ Column {
             anchors.left: parent.left
             anchors.right: mapButton.visible ? mapButton.left : parent.right
             anchors.verticalCenter: parent.verticalCenter
-            text: root.field.label
+            TextWrap.text: root.field.label
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.labelMedium
             font.weight: Font.DemiBold
             color: root.theme.onSurfaceVariant

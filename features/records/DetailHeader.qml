@@ -43,9 +43,8 @@ Rectangle {
         anchors.right: parent.right
         anchors.rightMargin: 18
         anchors.verticalCenter: parent.verticalCenter
-        text: root.heading
+        TextWrap.text: root.heading
         textFormat: Text.PlainText
-        wrapMode: Text.Wrap
         font.pixelSize: TypeScale.titleLarge
         font.weight: Font.Bold
         color: root.theme.onSurface

@@ -48,9 +48,8 @@ Rectangle {
                 objectName: "sectionTitle"
                 anchors.verticalCenter: parent.verticalCenter
                 width: content.width - 42
-                text: root.section.title
+                TextWrap.text: root.section.title
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.titleMedium
                 font.weight: Font.Bold
                 color: root.section.accent
@@ -60,9 +59,8 @@ Rectangle {
             objectName: "sectionEmptyMessage"
             visible: root.section.fields.length === 0
             width: parent.width
-            text: root.section.emptyMessage
+            TextWrap.text: root.section.emptyMessage
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.bodyMedium
             color: root.theme.onSurfaceVariant
         }

@@ -51,9 +51,8 @@ Flickable {
             objectName: "saveError"
             visible: sheet.model.errorText.length > 0
             width: parent.width
-            text: sheet.model.errorText
+            TextWrap.text: sheet.model.errorText
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             color: sheet.theme.error
         }
         MobileSubmitButton {

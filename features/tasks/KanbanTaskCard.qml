@@ -63,10 +63,9 @@ Item {
                 Text {
                     objectName: "kanbanTitle"
                     width: parent.width
-                    text: root.title
+                    TextWrap.text: root.title
                     textFormat: Text.PlainText
                     font.family: root.theme.fontFamily
-                    wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
                     font.pixelSize: TypeScale.titleMedium

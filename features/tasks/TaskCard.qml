@@ -87,10 +87,9 @@ Item {
                 Text {
                     objectName: "taskTitle"
                     width: parent.width
-                    text: root.row.title
+                    TextWrap.text: root.row.title
                     textFormat: Text.PlainText
                     font.family: root.theme.fontFamily
-                    wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
                     font.pixelSize: TypeScale.titleMedium

@@ -54,9 +54,8 @@ Item {
             Label {
                 objectName: "detailTitle"
                 width: parent.width
-                text: sheet.model.title
+                TextWrap.text: sheet.model.title
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.headlineSmall
                 font.weight: Font.Bold
                 color: sheet.theme.onSurface
@@ -65,9 +64,8 @@ Item {
                 objectName: "detailDescription"
                 visible: sheet.model.description.length > 0
                 width: parent.width
-                text: sheet.model.description
+                TextWrap.text: sheet.model.description
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.bodyLarge
                 color: sheet.theme.onSurfaceVariant
             }
@@ -164,9 +162,8 @@ Item {
                     x: 14
                     y: 14
                     width: parent.width - 28
-                    text: sheet.model.localStateText
+                    TextWrap.text: sheet.model.localStateText
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
                     color: sheet.model.needsReview ? sheet.theme.error : sheet.theme.onSurface
                 }
             }

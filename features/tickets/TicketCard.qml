@@ -66,9 +66,8 @@ Item {
             Label {
                 objectName: "ticketTitle"
                 width: parent.width
-                text: root.title
+                TextWrap.text: root.title
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.titleMedium

@@ -27,28 +27,25 @@ AppDialogFrame {
         Label {
             objectName: "receiptTitle"
             Layout.fillWidth: true
-            text: dialog.model.title
+            TextWrap.text: dialog.model.title
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.headlineSmall
             color: dialog.theme.onSurface
         }
         Label {
             objectName: "receiptRecord"
             Layout.fillWidth: true
-            text: dialog.model.recordLine
+            TextWrap.text: dialog.model.recordLine
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.bodyLarge
             font.weight: Font.DemiBold
             color: dialog.theme.onSurface
         }
         Label {
             Layout.fillWidth: true
-            text: dialog.model.note
+            TextWrap.text: dialog.model.note
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.bodyMedium
             color: dialog.theme.onSurfaceVariant
         }
@@ -56,9 +53,8 @@ AppDialogFrame {
             objectName: "receiptHash"
             visible: dialog.model.receiptLine.length > 0
             Layout.fillWidth: true
-            text: dialog.model.receiptLine
+            TextWrap.text: dialog.model.receiptLine
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.bodySmall
             color: dialog.theme.onSurfaceVariant
         }

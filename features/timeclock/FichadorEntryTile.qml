@@ -31,9 +31,8 @@ FichadorCard {
             Label {
                 objectName: "entryTitle"
                 Layout.fillWidth: true
-                text: root.title
+                TextWrap.text: root.title
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.bodyLarge
                 font.weight: Font.DemiBold
                 color: root.theme.onSurface
@@ -42,9 +41,8 @@ FichadorCard {
                 objectName: "entrySubtitle"
                 Layout.fillWidth: true
                 visible: root.subtitle.length > 0
-                text: root.subtitle
+                TextWrap.text: root.subtitle
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.bodyMedium
                 color: root.theme.onSurfaceVariant
             }

@@ -32,9 +32,8 @@ FichadorCard {
             Label {
                 objectName: "expandableTitle"
                 Layout.fillWidth: true
-                text: root.title
+                TextWrap.text: root.title
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.titleMedium
                 font.weight: Font.DemiBold
                 color: root.theme.onSurface
@@ -42,9 +41,8 @@ FichadorCard {
             Label {
                 objectName: "expandableSubtitle"
                 Layout.fillWidth: true
-                text: root.subtitle
+                TextWrap.text: root.subtitle
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.bodyMedium
                 color: root.theme.onSurfaceVariant
             }

@@ -14,7 +14,8 @@ Item {
     readonly property var theme: AppAppearance.theme
 
     component Heading: RowLayout {
-        property alias text: headingLabel.text
+        id: heading
+        property string text
         default property alias trailing: trailingHolder.data
         width: parent ? parent.width : 0
         spacing: 8
@@ -22,8 +23,8 @@ Item {
         Label {
             id: headingLabel
             Layout.fillWidth: true
+            TextWrap.text: heading.text
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.titleMedium
             font.weight: Font.Bold
             color: page.theme.onSurface
@@ -92,9 +93,8 @@ Item {
                         Label {
                             objectName: "clockHeadline"
                             width: parent.width
-                            text: page.model.clockHeadline
+                            TextWrap.text: page.model.clockHeadline
                             textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
                             font.pixelSize: TypeScale.headlineSmall
                             font.weight: Font.Bold
                             color: page.theme.onSurface
@@ -102,9 +102,8 @@ Item {
                         Label {
                             objectName: "todayLine"
                             width: parent.width
-                            text: page.model.todayLine
+                            TextWrap.text: page.model.todayLine
                             textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
                             font.pixelSize: TypeScale.bodyLarge
                             color: page.theme.onSurfaceVariant
                         }
@@ -170,9 +169,8 @@ Item {
                                 Label {
                                     objectName: "alertText"
                                     Layout.fillWidth: true
-                                    text: title
+                                    TextWrap.text: title
                                     textFormat: Text.PlainText
-                                    wrapMode: Text.Wrap
                                     font.pixelSize: TypeScale.bodyMedium
                                     color: page.theme.onSurface
                                 }
@@ -208,9 +206,8 @@ Item {
                                     Label {
                                         objectName: "profileValue"
                                         Layout.fillWidth: true
-                                        text: subtitle
+                                        TextWrap.text: subtitle
                                         textFormat: Text.PlainText
-                                        wrapMode: Text.Wrap
                                         font.pixelSize: TypeScale.bodyMedium
                                         font.weight: Font.DemiBold
                                         color: page.theme.onSurface
@@ -306,9 +303,8 @@ Item {
                                 Label {
                                     objectName: "complianceSubtitle"
                                     Layout.fillWidth: true
-                                    text: page.model.complianceSubtitle
+                                    TextWrap.text: page.model.complianceSubtitle
                                     textFormat: Text.PlainText
-                                    wrapMode: Text.Wrap
                                     font.pixelSize: TypeScale.bodyMedium
                                     color: page.theme.onSurfaceVariant
                                 }
@@ -394,9 +390,8 @@ Item {
                             Label {
                                 objectName: "reportToday"
                                 width: parent.width
-                                text: page.model.reportTodayLine
+                                TextWrap.text: page.model.reportTodayLine
                                 textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
                                 font.pixelSize: TypeScale.bodyMedium
                                 color: page.theme.onSurface
                             }

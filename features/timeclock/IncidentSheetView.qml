@@ -33,9 +33,8 @@ Flickable {
         }
         Label {
             Layout.fillWidth: true
-            text: root.model.explanation
+            TextWrap.text: root.model.explanation
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.bodyMedium
             color: root.theme.onSurfaceVariant
         }

@@ -38,18 +38,16 @@ Column {
 
                     Label {
                         Layout.fillWidth: true
-                        text: modelData.title
+                        TextWrap.text: modelData.title
                         textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
                         font.pixelSize: TypeScale.bodyLarge
                         color: root.theme.onSurface
                     }
                     Label {
                         Layout.fillWidth: true
                         visible: modelData.subtitle.length > 0
-                        text: modelData.subtitle
+                        TextWrap.text: modelData.subtitle
                         textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
                         font.pixelSize: TypeScale.bodyMedium
                         color: root.theme.onSurfaceVariant
                     }

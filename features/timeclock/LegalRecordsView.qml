@@ -91,9 +91,8 @@ AppDialogFrame {
             objectName: "recordsPeriod"
             visible: dialog.model.snapshot.showsContent
             Layout.fillWidth: true
-            text: dialog.model.periodLine
+            TextWrap.text: dialog.model.periodLine
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.bodySmall
             color: dialog.theme.onSurfaceVariant
         }
@@ -154,9 +153,8 @@ AppDialogFrame {
                         }
                         Label {
                             Layout.fillWidth: true
-                            text: model.subtitle
+                            TextWrap.text: model.subtitle
                             textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
                             font.pixelSize: TypeScale.bodySmall
                             color: dialog.theme.onSurfaceVariant
                         }

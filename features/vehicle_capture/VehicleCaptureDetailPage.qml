@@ -63,28 +63,26 @@ Page {
 
             Label {
                 width: 138
-                text: modelData.label
+                TextWrap.text: modelData.label
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.labelMedium
                 color: page.theme.onSurfaceVariant
             }
             Label {
                 objectName: "infoValue"
                 width: parent.width - 146
-                text: modelData.value
+                TextWrap.text: modelData.value
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.bodyMedium
                 color: page.theme.onSurface
             }
         }
     }
 
+    // Given its text by `TextWrap.text`, which also sets how it wraps.
     component Muted: Label {
         width: parent ? parent.width : 0
         textFormat: Text.PlainText
-        wrapMode: Text.Wrap
         font.pixelSize: TypeScale.bodyMedium
         color: page.theme.onSurface
     }
@@ -115,9 +113,8 @@ Page {
                         Label {
                             objectName: "heroTitle"
                             width: parent.width
-                            text: page.model.heroTitle
+                            TextWrap.text: page.model.heroTitle
                             textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
                             font.pixelSize: TypeScale.headlineSmall
                             font.weight: Font.Bold
                             color: page.theme.onSurface
@@ -141,7 +138,7 @@ Page {
                         }
                         Muted {
                             objectName: "heroSalesperson"
-                            text: page.model.salespersonLine
+                            TextWrap.text: page.model.salespersonLine
                             color: page.theme.onSurfaceVariant
                         }
                     }
@@ -227,22 +224,22 @@ Page {
                                 bottomPadding: 6
 
                                 Muted {
-                                    text: modelData.date
+                                    TextWrap.text: modelData.date
                                     font.pixelSize: TypeScale.labelMedium
                                     color: page.theme.onSurfaceVariant
                                 }
                                 Muted {
                                     visible: text.length > 0
-                                    text: modelData.headline
+                                    TextWrap.text: modelData.headline
                                     font.weight: Font.Bold
                                 }
                                 Muted {
                                     visible: text.length > 0
-                                    text: modelData.notes
+                                    TextWrap.text: modelData.notes
                                 }
                                 Muted {
                                     visible: text.length > 0
-                                    text: modelData.details
+                                    TextWrap.text: modelData.details
                                     font.pixelSize: TypeScale.bodySmall
                                     color: page.theme.onSurfaceVariant
                                 }
@@ -266,11 +263,11 @@ Page {
                                     spacing: 2
 
                                     Muted {
-                                        text: modelData.title
+                                        TextWrap.text: modelData.title
                                         font.weight: Font.Bold
                                     }
                                     Muted {
-                                        text: modelData.line
+                                        TextWrap.text: modelData.line
                                         font.pixelSize: TypeScale.bodySmall
                                         color: page.theme.onSurfaceVariant
                                     }
@@ -299,7 +296,7 @@ Page {
                             model: page.model.history
                             delegate: Muted {
                                 required property string modelData
-                                text: modelData
+                                TextWrap.text: modelData
                                 font.pixelSize: TypeScale.bodySmall
                             }
                         }

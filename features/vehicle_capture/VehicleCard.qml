@@ -39,9 +39,8 @@ Item {
             x: 14
             y: 14
             width: light.x - 8 - x
-            text: root.title
+            TextWrap.text: root.title
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
             font.pixelSize: TypeScale.titleMedium

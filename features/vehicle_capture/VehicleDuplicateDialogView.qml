@@ -22,9 +22,8 @@ AppDialogFrame {
         Label {
             objectName: "duplicateTitle"
             Layout.fillWidth: true
-            text: dialog.model.title
+            TextWrap.text: dialog.model.title
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.headlineSmall
             color: dialog.theme.onSurface
         }
@@ -42,9 +41,8 @@ AppDialogFrame {
 
                 Label {
                     width: parent.width
-                    text: dialog.model.message
+                    TextWrap.text: dialog.model.message
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
                     font.pixelSize: TypeScale.bodyMedium
                     color: dialog.theme.onSurfaceVariant
                 }
@@ -67,17 +65,15 @@ AppDialogFrame {
                             Label {
                                 objectName: "candidateTitle"
                                 width: parent.width
-                                text: modelData.title
+                                TextWrap.text: modelData.title
                                 textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
                                 font.pixelSize: TypeScale.bodyLarge
                                 color: dialog.theme.onSurface
                             }
                             Label {
                                 width: parent.width
-                                text: modelData.subtitle
+                                TextWrap.text: modelData.subtitle
                                 textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
                                 font.pixelSize: TypeScale.bodySmall
                                 color: dialog.theme.onSurfaceVariant
                             }

@@ -74,9 +74,8 @@ Page {
                     x: 14
                     y: 14
                     width: parent.width - 28
-                    text: page.model.locked ? page.model.labels.locked : page.model.returnedNote
+                    TextWrap.text: page.model.locked ? page.model.labels.locked : page.model.returnedNote
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
                     color: page.theme.onSurface
                 }
             }

@@ -72,18 +72,16 @@ Item {
                 spacing: 8
                 Label {
                     Layout.fillWidth: true
-                    text: root.label
+                    TextWrap.text: root.label
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
                     font.weight: Font.Bold
                     color: root.theme.onSurface
                 }
                 Label {
                     visible: root.help.length > 0
                     Layout.fillWidth: true
-                    text: root.help
+                    TextWrap.text: root.help
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
                     font.pixelSize: TypeScale.bodySmall
                     color: root.theme.onSurfaceVariant
                 }

@@ -20,17 +20,15 @@ AppDialogFrame {
 
         Label {
             Layout.fillWidth: true
-            text: dialog.model.title
+            TextWrap.text: dialog.model.title
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.headlineSmall
             color: dialog.theme.onSurface
         }
         Label {
             Layout.fillWidth: true
-            text: dialog.model.text
+            TextWrap.text: dialog.model.text
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.bodyMedium
             color: dialog.theme.onSurfaceVariant
         }

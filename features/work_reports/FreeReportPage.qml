@@ -41,10 +41,9 @@ Page {
         visible: page.model.templatesMessage.length > 0
         anchors.centerIn: parent
         width: page.cardWidth
-        text: page.model.templatesMessage
+        TextWrap.text: page.model.templatesMessage
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
         color: page.theme.onSurface
     }
 
@@ -80,9 +79,8 @@ Page {
                     x: 14
                     y: 14
                     width: parent.width - 28
-                    text: page.model.reviewNote
+                    TextWrap.text: page.model.reviewNote
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
                     color: page.theme.onSurface
                 }
             }
@@ -127,9 +125,8 @@ Page {
                                     }
                                     Label {
                                         Layout.fillWidth: true
-                                        text: modelData.subtitle
+                                        TextWrap.text: modelData.subtitle
                                         textFormat: Text.PlainText
-                                        wrapMode: Text.Wrap
                                         font.pixelSize: TypeScale.bodySmall
                                         color: page.theme.onSurfaceVariant
                                     }

@@ -54,9 +54,8 @@ Page {
             Label {
                 objectName: "routeTitle"
                 Layout.fillWidth: true
-                text: page.model.taskTitle
+                TextWrap.text: page.model.taskTitle
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.headlineSmall
                 font.weight: Font.Black
                 color: page.theme.onSurface
@@ -64,9 +63,8 @@ Page {
             Label {
                 visible: page.model.showsNotes
                 Layout.fillWidth: true
-                text: page.model.notes
+                TextWrap.text: page.model.notes
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 font.pixelSize: TypeScale.bodyMedium
                 color: page.theme.onSurfaceVariant
             }
@@ -188,18 +186,16 @@ Page {
                             spacing: 2
                             Label {
                                 Layout.fillWidth: true
-                                text: model.title
+                                TextWrap.text: model.title
                                 textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
                                 font.pixelSize: TypeScale.titleMedium
                                 font.weight: Font.Bold
                                 color: page.theme.onSurface
                             }
                             Label {
                                 Layout.fillWidth: true
-                                text: model.subtitle
+                                TextWrap.text: model.subtitle
                                 textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
                                 font.pixelSize: TypeScale.bodyMedium
                                 color: page.theme.onSurfaceVariant
                             }
@@ -221,9 +217,8 @@ Page {
                     Label {
                         visible: model.formCount > 0
                         Layout.fillWidth: true
-                        text: model.formsLine
+                        TextWrap.text: model.formsLine
                         textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
                         font.pixelSize: TypeScale.bodyMedium
                         color: page.theme.onSurface
                     }

@@ -24,10 +24,9 @@ Column {
     Label {
         objectName: "routeMessageText"
         width: root.width
-        text: root.message
+        TextWrap.text: root.message
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
         font.pixelSize: TypeScale.bodyMedium
         color: root.theme.onSurface
     }

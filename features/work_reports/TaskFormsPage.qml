@@ -45,9 +45,8 @@ Page {
                     x: 14
                     y: 14
                     width: parent.width - 28
-                    text: page.model.hint
+                    TextWrap.text: page.model.hint
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
                     font.pixelSize: TypeScale.bodyMedium
                     color: page.theme.onSurface
                 }
@@ -78,18 +77,16 @@ Page {
                     spacing: 2
                     Label {
                         Layout.fillWidth: true
-                        text: model.title
+                        TextWrap.text: model.title
                         textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
                         font.pixelSize: TypeScale.titleMedium
                         font.weight: Font.Bold
                         color: page.theme.onSurface
                     }
                     Label {
                         Layout.fillWidth: true
-                        text: page.model.hint
+                        TextWrap.text: page.model.hint
                         textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
                         font.pixelSize: TypeScale.bodyMedium
                         color: page.theme.onSurfaceVariant
                     }

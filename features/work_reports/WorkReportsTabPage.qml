@@ -136,26 +136,23 @@ Item {
 
                         Label {
                             Layout.fillWidth: true
-                            text: model.title
+                            TextWrap.text: model.title
                             textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
                             font.pixelSize: TypeScale.titleMedium
                             font.weight: Font.Bold
                             color: page.theme.onSurface
                         }
                         Label {
                             Layout.fillWidth: true
-                            text: model.dateLine
+                            TextWrap.text: model.dateLine
                             textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
                             font.pixelSize: TypeScale.bodyMedium
                             color: page.theme.onSurfaceVariant
                         }
                         Label {
                             Layout.fillWidth: true
-                            text: model.formsLine
+                            TextWrap.text: model.formsLine
                             textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
                             font.pixelSize: TypeScale.bodyMedium
                             color: page.theme.secondary
                         }

@@ -43,9 +43,8 @@ Flickable {
                     }
                     Label {
                         Layout.fillWidth: true
-                        text: modelData.label
+                        TextWrap.text: modelData.label
                         textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
                         font.pixelSize: TypeScale.bodyLarge
                         color: root.theme.onSurface
                     }

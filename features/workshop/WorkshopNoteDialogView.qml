@@ -21,9 +21,8 @@ AppDialogFrame {
         Label {
             objectName: "noteTitle"
             Layout.fillWidth: true
-            text: dialog.model.title
+            TextWrap.text: dialog.model.title
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font.pixelSize: TypeScale.headlineSmall
             color: dialog.theme.onSurface
         }

@@ -49,9 +49,8 @@ Item {
                 objectName: "orderSubtitle"
                 width: parent.width
                 visible: text.length > 0
-                text: root.subtitle
+                TextWrap.text: root.subtitle
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.bodyMedium

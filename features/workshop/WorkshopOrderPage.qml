@@ -43,9 +43,8 @@ Page {
         Label {
             objectName: "pairValue"
             width: parent.width
-            text: modelData.subtitle
+            TextWrap.text: modelData.subtitle
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             maximumLineCount: 3
             elide: Text.ElideRight
             font.pixelSize: TypeScale.bodyMedium
@@ -53,10 +52,10 @@ Page {
         }
     }
 
+    // Given its text by `TextWrap.text`, which also sets how it wraps.
     component Note: Label {
         width: parent ? parent.width : 0
         textFormat: Text.PlainText
-        wrapMode: Text.Wrap
         font.pixelSize: TypeScale.bodyMedium
         color: page.theme.onSurfaceVariant
     }
@@ -132,9 +131,8 @@ Page {
                             }
                             Label {
                                 width: parent.width
-                                text: page.model.clientLine
+                                TextWrap.text: page.model.clientLine
                                 textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
                                 font.pixelSize: TypeScale.bodyMedium
                                 color: page.theme.onSurfaceVariant
                             }
@@ -215,7 +213,7 @@ Page {
                         Note {
                             objectName: "estimateSentence"
                             visible: page.model.estimateEmpty
-                            text: page.model.estimateSentence
+                            TextWrap.text: page.model.estimateSentence
                         }
                         Repeater {
                             model: page.model.estimateEmpty ? [] : page.model.estimateLines
@@ -231,7 +229,7 @@ Page {
 
                         Note {
                             visible: page.model.parts.length === 0
-                            text: page.model.labels.noParts
+                            TextWrap.text: page.model.labels.noParts
                         }
                         Repeater {
                             model: page.model.parts
@@ -258,9 +256,8 @@ Page {
                                     }
                                     Label {
                                         width: parent.width
-                                        text: modelData.subtitle
+                                        TextWrap.text: modelData.subtitle
                                         textFormat: Text.PlainText
-                                        wrapMode: Text.Wrap
                                         font.pixelSize: TypeScale.bodySmall
                                         color: page.theme.onSurfaceVariant
                                     }
@@ -306,9 +303,8 @@ Page {
 
                                     Label {
                                         width: parent.width
-                                        text: modelData.title
+                                        TextWrap.text: modelData.title
                                         textFormat: Text.PlainText
-                                        wrapMode: Text.Wrap
                                         font.pixelSize: TypeScale.bodyLarge
                                         color: page.theme.onSurface
                                     }
@@ -340,7 +336,7 @@ Page {
 
                         Note {
                             visible: page.model.events.length === 0
-                            text: page.model.labels.noEvents
+                            TextWrap.text: page.model.labels.noEvents
                         }
                         Repeater {
                             model: page.model.events
@@ -365,9 +361,8 @@ Page {
 
                                     Label {
                                         width: parent.width
-                                        text: modelData.title
+                                        TextWrap.text: modelData.title
                                         textFormat: Text.PlainText
-                                        wrapMode: Text.Wrap
                                         font.pixelSize: TypeScale.bodyMedium
                                         font.weight: Font.DemiBold
                                         color: page.theme.onSurface
@@ -375,9 +370,8 @@ Page {
                                     Label {
                                         width: parent.width
                                         visible: text.length > 0
-                                        text: modelData.subtitle
+                                        TextWrap.text: modelData.subtitle
                                         textFormat: Text.PlainText
-                                        wrapMode: Text.Wrap
                                         font.pixelSize: TypeScale.bodySmall
                                         color: page.theme.onSurfaceVariant
                                     }

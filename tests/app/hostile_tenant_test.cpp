@@ -50,7 +50,6 @@ int variantCount(Family family)
     case Family::wrongTypes: return 2;
     case Family::ids: return 3;
     case Family::hugeNumbers: return 2;
-    case Family::longTexts: return 2;
     case Family::html: return 2;
     case Family::cut: return 2;
     case Family::status: return 6;
@@ -171,6 +170,7 @@ private:
         return Json(std::uint64_t(1) << 63);
     }
 
+    /// 200 KB without a blank, then 200 KB of words, in turn.
     Json longText() const
     {
         static const std::string spaced = [] {
@@ -179,8 +179,8 @@ private:
                 text += "palabra larga ";
             return text;
         }();
-        static const std::string unbroken(4 * 1024, 'W');
-        return m_shape.variant == 0 ? spaced : unbroken;
+        static const std::string unbroken(200 * 1024, 'W');
+        return m_longLeft % 2 == 0 ? unbroken : spaced;
     }
 
     static Json badDate(int turn)
@@ -626,8 +626,11 @@ void HostileTenantTest::survives(Family family)
     qint64 quietSince = 0;
     QStringList texts;
     int spinners = 0;
+    qint64 longestTurn = 0;
     while (true) {
+        const qint64 before = clock.elapsed();
         QTest::qWait(20);
+        longestTurn = std::max(longestTurn, clock.elapsed() - before);
         texts.clear();
         visibleTexts(m_window->contentItem(), texts);
         spinners = visibleSpinners(content);
@@ -644,6 +647,9 @@ void HostileTenantTest::survives(Family family)
         if (rawText().match(text).hasMatch())
             raw << text.left(200);
     }
+    // A screen that stops the app for seconds (a long word laid out under word wrap took most
+    // of a minute) is not one that survived.
+    QVERIFY2(longestTurn < 3000, qPrintable(QStringLiteral("the app stopped for %1 ms").arg(longestTurn)));
     QVERIFY2(raw.isEmpty(), qPrintable(QStringLiteral("raw text shown: ") + raw.join(QStringLiteral(" | "))));
     QVERIFY2(!texts.isEmpty(), "the screen shows a state");
     QVERIFY2(spinners == 0, qPrintable(QStringLiteral("%1 spinners still turn").arg(spinners)));

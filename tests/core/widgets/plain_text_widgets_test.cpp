@@ -1,6 +1,7 @@
 #include "core/presentation/choice_option.h"
 #include "core/widgets/form_drop_down.h"
 #include "core/widgets/form_text_field.h"
+#include "core/widgets/text_wrap.h"
 #include "screen_kit_fixtures.h"
 #include "tests/support/markup_probe.h"
 #include "tests/support/screenshot_harness.h"
@@ -8,6 +9,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTextOption>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -30,6 +32,7 @@ const char members[] = R"(
     required property string name
     required property FormDropDownModel client
     required property FormTextFieldModel notes
+    property string wrapped
 
     Column {
         x: 16
@@ -60,6 +63,7 @@ const char members[] = R"(
         AppChip { text: window.name }
         ChoiceChips { options: [{value: "a", label: window.name}] }
         SegmentedChoice { width: parent.width; options: [{value: "a", label: "Norte"}, {value: "b", label: window.name}] }
+        Label { objectName: "wrapped"; width: parent.width; TextWrap.text: window.wrapped; textFormat: Text.PlainText }
     }
 )";
 
@@ -76,6 +80,9 @@ private Q_SLOTS:
     void shownAsTyped_data();
     void shownAsTyped();
     void choosingTheOptionShowsItAsTyped();
+    void longWordsWrapAnywhere_data();
+    void longWordsWrapAnywhere();
+    void aLabelWrapsByItsText();
 
 private:
     [[nodiscard]] QQuickItem *root() const { return m_window->contentItem(); }
@@ -182,6 +189,51 @@ void PlainTextWidgetsTest::choosingTheOptionShowsItAsTyped()
     QTRY_COMPARE(selection->property("text").toString(), markup);
     QCOMPARE(selection->property("textFormat").toInt(), int(Qt::PlainText));
     QCOMPARE(m_network.requested(), QList<QUrl>{});
+}
+
+void PlainTextWidgetsTest::longWordsWrapAnywhere_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("mode");
+
+    const int wrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
+    const int anywhere = QTextOption::WrapAnywhere;
+    const qsizetype longest = TextWrap::longestWord;
+    const QString word(longest, QLatin1Char('W'));
+    QTest::newRow("empty") << QString() << wrap;
+    QTest::newRow("many short words") << QStringLiteral("palabra larga ").repeated(20000) << wrap;
+    QTest::newRow("the longest word kept whole") << (QStringLiteral("a ") + word + QStringLiteral(" b")) << wrap;
+    QTest::newRow("one character more") << (QStringLiteral("a ") + word + QStringLiteral("W b")) << anywhere;
+    QTest::newRow("200 KB without a blank") << QString(200 * 1024, QLatin1Char('W')) << anywhere;
+    QTest::newRow("joined by no-break spaces") << (word.left(600) + QChar(0x00A0) + word.left(600)) << anywhere;
+    QTest::newRow("lines and tabs break") << (word + QLatin1Char('\n') + word + QLatin1Char('\t') + word) << wrap;
+    QTest::newRow("zero-width spaces break") << (word + QChar(0x200B) + word) << wrap;
+    QTest::newRow("ideographic spaces break") << (word + QChar(0x3000) + word) << wrap;
+}
+
+/// A word longer than its line costs Qt 6.4 time that grows with the square of its length.
+void PlainTextWidgetsTest::longWordsWrapAnywhere()
+{
+    QFETCH(QString, text);
+    QFETCH(int, mode);
+    QCOMPARE(TextWrap::modeFor(text), mode);
+}
+
+/// Text and wrap mode are set in the order that never lays a long run out under word wrap, and
+/// the label wraps either way.
+void PlainTextWidgetsTest::aLabelWrapsByItsText()
+{
+    QQuickItem *label = findItem(root(), QStringLiteral("wrapped"));
+    QVERIFY(label);
+    const QString words = QStringLiteral("palabra larga ").repeated(40);
+    const QString unbroken(200 * 1024, QLatin1Char('W'));
+    for (const QString &text : {words, unbroken, words}) {
+        m_window->setProperty("wrapped", text);
+        QCOMPARE(label->property("text").toString(), text);
+        QCOMPARE(label->property("wrapMode").toInt(), TextWrap::modeFor(text));
+        QVERIFY(label->property("lineCount").toInt() > 1);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
 }
 
 QTEST_MAIN(PlainTextWidgetsTest)
