@@ -363,9 +363,13 @@ void TextInputsTest::typedIntoThePage()
     }
     for (const Input &input : page.inputs) {
         if (!input.opener.isEmpty()) {
-            QTRY_VERIFY(findInput(m_window->contentItem(), input.opener));
-            QVERIFY2(clickItem(m_window.get(), findInput(m_window->contentItem(), input.opener)),
-                     qPrintable(input.opener));
+            QQuickItem *opener = nullptr;
+            QTRY_VERIFY((opener = findInput(m_window->contentItem(), input.opener)));
+            // A picker opens once its list is there, as its row shows; a tap before does nothing.
+            if (auto *picker = opener->property("model").value<QObject *>();
+                picker && picker->property("canOpen").isValid())
+                QTRY_VERIFY(picker->property("canOpen").toBool());
+            QVERIFY2(clickItem(m_window.get(), opener), qPrintable(input.opener));
         }
         QQuickItem *field = nullptr;
         QTRY_VERIFY2((field = findInput(m_window->contentItem(), input.name)), qPrintable(input.name));

@@ -5,6 +5,7 @@
 #include "screen_kit_fixtures.h"
 #include "tests/support/markup_probe.h"
 #include "tests/support/screenshot_harness.h"
+#include "tests/support/ui_input.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -63,6 +64,7 @@ const char members[] = R"(
         AppChip { text: window.name }
         ChoiceChips { options: [{value: "a", label: window.name}] }
         SegmentedChoice { width: parent.width; options: [{value: "a", label: "Norte"}, {value: "b", label: window.name}] }
+        TextArea { objectName: "typed"; width: parent.width; TextWrap.text: ""; textFormat: TextEdit.PlainText }
         Label { objectName: "wrapped"; width: parent.width; TextWrap.text: window.wrapped; textFormat: Text.PlainText }
     }
 )";
@@ -83,6 +85,7 @@ private Q_SLOTS:
     void longWordsWrapAnywhere_data();
     void longWordsWrapAnywhere();
     void aLabelWrapsByItsText();
+    void aLongWordTypedWrapsAnywhere();
 
 private:
     [[nodiscard]] QQuickItem *root() const { return m_window->contentItem(); }
@@ -234,6 +237,22 @@ void PlainTextWidgetsTest::aLabelWrapsByItsText()
         QVERIFY(label->property("lineCount").toInt() > 1);
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
+}
+
+/// A text area follows what the user types, not only what it was given.
+void PlainTextWidgetsTest::aLongWordTypedWrapsAnywhere()
+{
+    QQuickItem *area = findInput(root(), QStringLiteral("typed"));
+    QVERIFY(area);
+    QString failure;
+    const QString word(TextWrap::longestWord, QLatin1Char('W'));
+    QVERIFY2(clickAndType(m_window.get(), area, word, &failure), qPrintable(failure));
+    QCOMPARE(area->property("wrapMode").toInt(), int(QTextOption::WrapAtWordBoundaryOrAnywhere));
+    typeText(m_window.get(), QStringLiteral("W"));
+    QCOMPARE(area->property("wrapMode").toInt(), int(QTextOption::WrapAnywhere));
+    QVERIFY(area->property("lineCount").toInt() > 1);
+    QTest::keyClick(m_window.get(), Qt::Key_Backspace);
+    QCOMPARE(area->property("wrapMode").toInt(), int(QTextOption::WrapAtWordBoundaryOrAnywhere));
 }
 
 QTEST_MAIN(PlainTextWidgetsTest)
