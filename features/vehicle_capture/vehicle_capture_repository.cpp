@@ -198,14 +198,14 @@ QCoro::Task<Json> VehicleCaptureRepository::createContact(SessionData session, Q
                                                           Json values, QString operationId) const
 {
     return call(std::move(session), QStringLiteral("POST"), std::move(moduleKey),
-                QStringLiteral("contact_create"), {}, activityBody(id, values));
+                QStringLiteral("contact_create"), {}, activityBody(id, values), std::move(operationId));
 }
 
 QCoro::Task<Json> VehicleCaptureRepository::createFollowup(SessionData session, QString moduleKey, qint64 id,
                                                            Json values, QString operationId) const
 {
     return call(std::move(session), QStringLiteral("POST"), std::move(moduleKey),
-                QStringLiteral("followup_create"), {}, activityBody(id, values));
+                QStringLiteral("followup_create"), {}, activityBody(id, values), std::move(operationId));
 }
 
 QCoro::Task<Json> VehicleCaptureRepository::completeFollowup(SessionData session, QString moduleKey,

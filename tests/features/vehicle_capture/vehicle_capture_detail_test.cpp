@@ -77,6 +77,8 @@ private Q_SLOTS:
     void activitySchemaFailureKept();
     void contactDialog();
     void followupDialogs();
+    void pressedAgainAfterAnUnknownOutcome_data();
+    void pressedAgainAfterAnUnknownOutcome();
     void requiredDropDownsWithoutOptions();
     void oneChangeAtATime();
 
@@ -495,6 +497,51 @@ void VehicleCaptureDetailTest::followupDialogs()
     // An empty "Reprogramar para" sends no new date; the follow-up's text id is read as a number.
     QCOMPARE(json::dump(lastBody("followup_complete")),
              QStringLiteral(R"({"captacion_id":42,"seguimiento_id":7,"resultado":"Hablado"})"));
+}
+
+void VehicleCaptureDetailTest::pressedAgainAfterAnUnknownOutcome_data()
+{
+    QTest::addColumn<bool>("contact");
+    QTest::newRow("contact") << true;
+    QTest::newRow("follow-up") << false;
+}
+
+/// A server error leaves the user not knowing whether the activity was saved: the same one
+/// saved again carries the same operation id, so the server takes it once.
+void VehicleCaptureDetailTest::pressedAgainAfterAnUnknownOutcome()
+{
+    QFETCH(bool, contact);
+    const char *action = contact ? "contact_create" : "followup_create";
+    m_fake.on("GET", path("activity_schema"), FakeResponse::json(activityAnswer()));
+    m_fake.on("POST", path(action), FakeResponse::json({{"message", "Error interno"}}, 502));
+    VehicleCaptureDetailScreen *screen = openRecord(detailAnswer());
+    const auto save = [&] {
+        if (contact) {
+            screen->tapContact();
+            auto *dialog = waitFor<VehicleContactDialog>(m_app->dialogs.get());
+            QVERIFY(dialog);
+            dialog->result()->choose(0);
+            dialog->interest()->choose(0);
+            dialog->save();
+        } else {
+            screen->tapFollowup();
+            auto *dialog = waitFor<VehicleFollowupDialog>(m_app->dialogs.get());
+            QVERIFY(dialog);
+            dialog->reason()->edit(QStringLiteral("Volver a llamar"));
+            dialog->save();
+        }
+    };
+    const auto key = [&](int request) {
+        return requestsTo(m_fake, m_base, path(action)).at(request).header("Idempotency-Key");
+    };
+    save();
+    QTRY_VERIFY(count(path(action)) > 0 && m_app->dialogs->depth() == 0 && !screen->busy());
+    const int first = count(path(action));
+    m_fake.on("POST", path(action), FakeResponse::json({{"ok", true}}));
+    save();
+    QTRY_COMPARE(count(path(action)), first + 1);
+    QVERIFY(!key(0).isEmpty());
+    QCOMPARE(key(first), key(0));
 }
 
 void VehicleCaptureDetailTest::requiredDropDownsWithoutOptions()
