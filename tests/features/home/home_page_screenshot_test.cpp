@@ -28,17 +28,6 @@ using home_test::fullCapabilities;
 namespace {
 
 // The snack bars, the sheets and the dialogs over the page, in the surface colours.
-const char hosts[] = R"(
-    required property SheetHost sheets
-    required property DialogHost dialogs
-    required property AppMessenger messenger
-    Material.foreground: AppAppearance.theme.onSurface
-    Material.background: AppAppearance.theme.surface
-    AppSnackBarHost { messenger: window.messenger }
-    AppSheetHost { host: window.sheets }
-    AppDialogHost { host: window.dialogs }
-)";
-
 QQuickItem *findTitled(QQuickItem *item, const QString &name, const QString &title)
 {
     if (item->objectName() == name && item->property("title").toString() == title)
@@ -157,7 +146,7 @@ HomeScreen *HomePageScreenshotTest::open(Json capabilities, bool offline)
 
 bool HomePageScreenshotTest::show(HomeScreen *shell)
 {
-    m_window = createPageWindow(m_engine, hosts, HomeScreen::pageSource(), shell,
+    m_window = createPageWindow(m_engine, screenHostsQml(), HomeScreen::pageSource(), shell,
                                 {{QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())},
                                  {QStringLiteral("dialogs"), QVariant::fromValue(m_app->dialogs.get())},
                                  {QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())}});

@@ -25,15 +25,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char hosts[] = R"(
-    required property SheetHost sheets
-    required property DialogHost dialogs
-    required property AppMessenger messenger
-    AppSnackBarHost { messenger: window.messenger }
-    AppSheetHost { host: window.sheets; riseDuration: 0; z: 5 }
-    AppDialogHost { host: window.dialogs; z: 6 }
-)";
-
 const char pagesAnswer[] = R"({"data":{"items":[
     {"id":1,"title":"Cómo descargar tus facturas desde el portal de clientes sin perder ninguna","summary":"Las facturas de los últimos doce meses, en PDF.","book_title":"Guía del portal","article_title":"Facturación"},
     {"id":2,"title":"Horario de soporte en festivos","summary":"","book_title":"Guía del portal"},
@@ -130,7 +121,7 @@ SessionData PortalContentScreenshotTest::session() const
 bool PortalContentScreenshotTest::show(const QUrl &page, QObject *model)
 {
     m_app->navigator->replaceAll({page, model});
-    m_window = createPageWindow(m_engine, hosts, page, model,
+    m_window = createPageWindow(m_engine, screenHostsQml(), page, model,
                                 {{QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())},
                                  {QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())},
                                  {QStringLiteral("dialogs"), QVariant::fromValue(m_app->dialogs.get())}});

@@ -24,17 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char hosts[] = R"(
-    required property SheetHost sheets
-    required property DialogHost dialogs
-    required property AppMessenger messenger
-    Material.foreground: AppAppearance.theme.onSurface
-    Material.background: AppAppearance.theme.surface
-    AppSnackBarHost { messenger: window.messenger }
-    AppSheetHost { host: window.sheets }
-    AppDialogHost { host: window.dialogs }
-)";
-
 QString day(int days, int hour = 18)
 {
     return QDateTime(QDate(2026, 12, 16).addDays(days), QTime(hour, 0), Qt::LocalTime)
@@ -176,7 +165,7 @@ TasksTab *TasksScreenshotTest::openTab(bool canComplete)
 
 bool TasksScreenshotTest::show(TasksTab *tab)
 {
-    m_window = createPageWindow(m_engine, hosts, TasksTab::pageSource(), tab,
+    m_window = createPageWindow(m_engine, screenHostsQml(), TasksTab::pageSource(), tab,
                                 {{QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())},
                                  {QStringLiteral("dialogs"), QVariant::fromValue(m_app->dialogs.get())},
                                  {QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())}});

@@ -23,17 +23,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char hosts[] = R"(
-    required property SheetHost sheets
-    required property DialogHost dialogs
-    required property AppMessenger messenger
-    Material.foreground: AppAppearance.theme.onSurface
-    Material.background: AppAppearance.theme.surface
-    AppSnackBarHost { messenger: window.messenger }
-    AppSheetHost { host: window.sheets }
-    AppDialogHost { host: window.dialogs }
-)";
-
 const char dashboardAnswer[] = R"({"data":{
     "location_policy":{"geolocation_required":true,"geofence_enabled":false},
     "state":"in",
@@ -159,7 +148,7 @@ void TimeclockScreenshotTest::screens()
                                     {"timezone", "Europe/Madrid"},
                                     {"receipt_hash", "9f2c4e81a0b3d5f7e6c1a2b3c4d5e6f708192a3b"}}}}));
     FichadorTab *tab = openTab();
-    m_window = createPageWindow(m_engine, hosts, FichadorTab::pageSource(), tab,
+    m_window = createPageWindow(m_engine, screenHostsQml(), FichadorTab::pageSource(), tab,
                                 {{QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())},
                                  {QStringLiteral("dialogs"), QVariant::fromValue(m_app->dialogs.get())},
                                  {QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())}});

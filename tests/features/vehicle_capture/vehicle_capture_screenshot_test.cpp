@@ -19,17 +19,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char hosts[] = R"(
-    required property SheetHost sheets
-    required property DialogHost dialogs
-    required property AppMessenger messenger
-    Material.foreground: AppAppearance.theme.onSurface
-    Material.background: AppAppearance.theme.surface
-    AppSnackBarHost { messenger: window.messenger }
-    AppSheetHost { host: window.sheets }
-    AppDialogHost { host: window.dialogs }
-)";
-
 const char boardAnswer[] = R"({"data":{
     "total":9,"counts":{"nueva":2,"contactada":1,"cita":1,"oferta":2,"negociando":1,"comprada":1,"archivada":1},
     "columns":[{"value":"nueva","label":"Nueva","count":2},{"value":"contactada","label":"Contactada","count":1},
@@ -143,7 +132,7 @@ void VehicleCaptureScreenshotTest::show(const QUrl &page, QObject *model)
 {
     m_window.reset();
     m_app->navigator->replaceAll({page, model});
-    m_window = createPageWindow(m_engine, hosts, page, model,
+    m_window = createPageWindow(m_engine, screenHostsQml(), page, model,
                                 {{QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())},
                                  {QStringLiteral("dialogs"), QVariant::fromValue(m_app->dialogs.get())},
                                  {QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())}});

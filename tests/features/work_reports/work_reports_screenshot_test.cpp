@@ -29,17 +29,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char hosts[] = R"(
-    required property SheetHost sheets
-    required property DialogHost dialogs
-    required property AppMessenger messenger
-    Material.foreground: AppAppearance.theme.onSurface
-    Material.background: AppAppearance.theme.surface
-    AppSnackBarHost { messenger: window.messenger }
-    AppSheetHost { host: window.sheets }
-    AppDialogHost { host: window.dialogs }
-)";
-
 const char dashboardAnswer[] = R"({"data":{"items":[
     {"id":101,"title":"Mantenimiento zona centro","plan_date":"2026-03-07T08:00:00","point_count":4,"completed_points":1,"form_count":4,"delivered_forms":1},
     {"id":102,"title":"Ruta polígono Malpica","plan_date":"2026-03-08T08:00:00","point_count":1,"completed_points":1,"form_count":1,"delivered_forms":1,"status":"under_review"},
@@ -215,7 +204,7 @@ SessionData WorkReportsScreenshotTest::session() const
 bool WorkReportsScreenshotTest::show(QObject *model, const QUrl &source)
 {
     m_window.reset();
-    m_window = createPageWindow(m_engine, hosts, source, model,
+    m_window = createPageWindow(m_engine, screenHostsQml(), source, model,
                                 {{QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())},
                                  {QStringLiteral("dialogs"), QVariant::fromValue(m_app->dialogs.get())},
                                  {QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())}});

@@ -17,17 +17,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char hosts[] = R"(
-    required property SheetHost sheets
-    required property DialogHost dialogs
-    required property AppMessenger messenger
-    Material.foreground: AppAppearance.theme.onSurface
-    Material.background: AppAppearance.theme.surface
-    AppSnackBarHost { messenger: window.messenger }
-    AppSheetHost { host: window.sheets }
-    AppDialogHost { host: window.dialogs }
-)";
-
 const char boardAnswer[] = R"({"data":{
     "counters":{"active":9,"waiting_parts":3,"ready_delivery":2,"due_today":3.0,"unassigned":4,"overdue":2},
     "items":[
@@ -129,7 +118,7 @@ void WorkshopScreenshotTest::show(const QUrl &page, QObject *model)
 {
     m_window.reset();
     m_app->navigator->replaceAll({page, model});
-    m_window = createPageWindow(m_engine, hosts, page, model,
+    m_window = createPageWindow(m_engine, screenHostsQml(), page, model,
                                 {{QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())},
                                  {QStringLiteral("dialogs"), QVariant::fromValue(m_app->dialogs.get())},
                                  {QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())}});
