@@ -47,6 +47,11 @@ Page {
         color: page.theme.onSurface
     }
 
+    Connections {
+        target: page.model
+        function onIncomplete(row) { FormReveal.request(row < 0 ? destination : fieldRows.itemAt(row)) }
+    }
+
     Flickable {
         id: flick
         objectName: "freeReportForm"
@@ -151,6 +156,7 @@ Page {
                 model: page.model.originChoice
             }
             FormTextField {
+                id: destination
                 objectName: "destination"
                 Layout.fillWidth: true
                 model: page.model.destinationField
@@ -172,6 +178,7 @@ Page {
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
             }
             Repeater {
+                id: fieldRows
                 model: page.model.fields
                 delegate: FormFieldView {
                     Layout.fillWidth: true
