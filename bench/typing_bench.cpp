@@ -316,6 +316,22 @@ bool report(const char *name, const std::optional<Figures> &figures)
     return frame.median < limitMs && handling.p95 < limitMs;
 }
 
+// Types into `input` of `page` shown over `screen`, which it deletes after; whether the keys kept
+// up, none when the page did not load.
+std::optional<bool> typeOnPage(QQmlEngine &engine, const char *name, const QUrl &page, QObject *screen,
+                               const QString &input, int keys)
+{
+    std::unique_ptr<QQuickWindow> window = createPageWindow(engine, "", page, screen, {});
+    std::optional<bool> fast;
+    if (window)
+        fast = report(name, typeInto(window.get(), input, keys));
+    else
+        std::fprintf(stderr, "typing_bench: the %s page did not load\n", name);
+    window.reset();
+    delete screen;
+    return fast;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -378,28 +394,23 @@ int main(int argc, char **argv)
     if (runs("chat")) {
         ChatTopic topic;
         topic.id = 8;
-        auto *screen = new TopicScreen(context.context, sessionFor(fake, QStringLiteral("staff")), topic, true);
-        std::unique_ptr<QQuickWindow> window = createPageWindow(engine, "", TopicScreen::pageSource(), screen, {});
-        if (!window) {
-            std::fprintf(stderr, "typing_bench: the chat page did not load\n");
+        const std::optional<bool> typed =
+            typeOnPage(engine, "chat composer", TopicScreen::pageSource(),
+                       new TopicScreen(context.context, sessionFor(fake, QStringLiteral("staff")), topic, true),
+                       QStringLiteral("composerInput"), keys);
+        if (!typed)
             return 2;
-        }
-        fast = report("chat composer", typeInto(window.get(), QStringLiteral("composerInput"), keys)) && fast;
-        window.reset();
-        delete screen;
+        fast = *typed && fast;
     }
     if (runs("portal")) {
-        auto *screen = new PortalChatTopicScreen(context.context, sessionFor(fake, QStringLiteral("portal")),
-                                                 Json{{"id", 1}, {"title", "Obra"}});
-        std::unique_ptr<QQuickWindow> window =
-            createPageWindow(engine, "", PortalChatTopicScreen::pageSource(), screen, {});
-        if (!window) {
-            std::fprintf(stderr, "typing_bench: the portal chat did not load\n");
+        const std::optional<bool> typed =
+            typeOnPage(engine, "portal chat", PortalChatTopicScreen::pageSource(),
+                       new PortalChatTopicScreen(context.context, sessionFor(fake, QStringLiteral("portal")),
+                                                 Json{{"id", 1}, {"title", "Obra"}}),
+                       QStringLiteral("draftField"), keys);
+        if (!typed)
             return 2;
-        }
-        fast = report("portal chat", typeInto(window.get(), QStringLiteral("draftField"), keys)) && fast;
-        window.reset();
-        delete screen;
+        fast = *typed && fast;
     }
     if (runs("field")) {
         FormTextFieldModel field;

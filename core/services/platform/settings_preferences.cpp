@@ -7,6 +7,11 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include <qcoro/qcorosignal.h>
 
 namespace {
@@ -53,30 +58,75 @@ QCoro::Task<> awaitWrite(QFuture<bool> written)
 
 } // namespace
 
-SettingsPreferences::SettingsPreferences(const QString &filePath)
-    : m_settings(new QSettings(filePath, QSettings::IniFormat))
+// The writer runs on a plain thread woken by a condition, not on an event loop: the last write
+// must still happen when the preferences go after the application (a static owner).
+struct SettingsPreferences::Writer
 {
-    for (const QString &key : m_settings->allKeys())
-        m_values.insert(key, m_settings->value(key));
-    m_thread.setObjectName(QStringLiteral("preferences"));
-    m_settings->moveToThread(&m_thread);
-    m_thread.start();
+    explicit Writer(QString filePath) : path(std::move(filePath)), thread([this] { run(); }) {}
+
+    ~Writer()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_one();
+        thread.join();
+    }
+
+    void add(const Changes &changes, std::shared_ptr<QPromise<bool>> promise)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+                pending.insert(it.key(), it.value());
+            promises.push_back(std::move(promise));
+        }
+        wake.notify_one();
+    }
+
+    void run()
+    {
+        // Made here, so that it belongs to this thread and only this thread touches it.
+        QSettings settings(path, QSettings::IniFormat);
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stopping || !pending.isEmpty(); });
+            if (pending.isEmpty())
+                return;
+            const Changes changes = std::exchange(pending, {});
+            const std::vector<std::shared_ptr<QPromise<bool>>> settled = std::exchange(promises, {});
+            lock.unlock();
+            const bool written = writeChanges(settings, changes);
+            for (const auto &promise : settled)
+                settle(promise, written);
+            lock.lock();
+        }
+    }
+
+    const QString path;
+    std::mutex mutex;
+    std::condition_variable wake;
+    /// What the next write takes: the changes handed over while one was under way, merged.
+    Changes pending;
+    std::vector<std::shared_ptr<QPromise<bool>>> promises;
+    bool stopping = false;
+    std::thread thread;
+};
+
+SettingsPreferences::SettingsPreferences(const QString &filePath)
+{
+    const QSettings settings(filePath, QSettings::IniFormat);
+    for (const QString &key : settings.allKeys())
+        m_values.insert(key, settings.value(key));
+    m_writer = std::make_unique<Writer>(filePath);
 }
 
 SettingsPreferences::~SettingsPreferences()
 {
     // What still waits is written after the write under way, and before the app goes on.
-    QSettings *settings = m_settings;
-    QThread *thread = &m_thread;
-    QMetaObject::invokeMethod(
-        settings,
-        [settings, thread, changes = std::exchange(m_waiting, {}), promise = std::exchange(m_next, nullptr)] {
-            settle(promise, changes.isEmpty() || writeChanges(*settings, changes));
-            delete settings;
-            thread->quit();
-        },
-        Qt::QueuedConnection);
-    m_thread.wait();
+    handOver();
+    m_writer.reset();
 }
 
 QFuture<bool> SettingsPreferences::change(const QString &key, std::optional<QVariant> value)
@@ -89,33 +139,18 @@ QFuture<bool> SettingsPreferences::change(const QString &key, std::optional<QVar
     if (!m_next) {
         m_next = std::make_shared<QPromise<bool>>();
         m_next->start();
+        // Changes made in the same turn of the event loop (a draft's title and content) go
+        // over together.
+        QMetaObject::invokeMethod(&m_turn, [this] { handOver(); }, Qt::QueuedConnection);
     }
-    const QFuture<bool> written = m_next->future();
-    if (!m_writing) {
-        m_writing = true;
-        // Changes made in the same turn of the event loop (a draft's title and content) share
-        // one write.
-        QMetaObject::invokeMethod(&m_answers, [this] { startWrite(); }, Qt::QueuedConnection);
-    }
-    return written;
+    return m_next->future();
 }
 
-void SettingsPreferences::startWrite()
+void SettingsPreferences::handOver()
 {
-    if (m_waiting.isEmpty()) {
-        m_writing = false;
+    if (!m_next)
         return;
-    }
-    QSettings *settings = m_settings;
-    QObject *answers = &m_answers;
-    QMetaObject::invokeMethod(
-        settings,
-        [this, settings, answers, changes = std::exchange(m_waiting, {}), promise = std::exchange(m_next, nullptr)] {
-            settle(promise, writeChanges(*settings, changes));
-            // Back on the preferences' thread, which the destructor keeps alive until this ran.
-            QMetaObject::invokeMethod(answers, [this] { startWrite(); }, Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    m_writer->add(std::exchange(m_waiting, {}), std::exchange(m_next, nullptr));
 }
 
 QCoro::Task<std::optional<QString>> SettingsPreferences::getString(QString key)

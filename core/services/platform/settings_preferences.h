@@ -5,7 +5,6 @@
 #include <QFuture>
 #include <QHash>
 #include <QObject>
-#include <QThread>
 #include <QVariant>
 
 #include <memory>
@@ -21,7 +20,8 @@ template <typename T> class QPromise;
 /// (a keystroke that saves a draft must not wait for it). At most one write is under way; the
 /// changes made meanwhile, however many, go together in the next one. A change's task ends
 /// when a write that holds it is on the disk, and fails as before when that write fails.
-/// Destroying the preferences writes what is still waiting before it returns.
+/// Destroying the preferences writes what is still waiting before it returns, with or without
+/// an event loop or an application left.
 class SettingsPreferences : public Preferences
 {
 public:
@@ -37,22 +37,21 @@ public:
 
 private:
     using Changes = QHash<QString, std::optional<QVariant>>;
+    struct Writer;
 
     /// Keeps `value` (none: the key goes) and gives the outcome of the write that will hold it.
     QFuture<bool> change(const QString &key, std::optional<QVariant> value);
-    /// Hands the waiting changes to the writer thread.
-    void startWrite();
+    /// Hands the waiting changes to the writer.
+    void handOver();
 
     /// The file's values with every change made since, written or not.
     QHash<QString, QVariant> m_values;
-    /// Changes no write has taken yet, and the outcome of the write that will.
+    /// Changes of this turn of the event loop, not yet handed over, and the outcome of the
+    /// write that will hold them.
     Changes m_waiting;
     std::shared_ptr<QPromise<bool>> m_next;
-    /// A write was asked for or is under way; the next starts when it ends.
-    bool m_writing = false;
-    QThread m_thread;
-    /// Lives on `m_thread` and is only used there once the values are read.
-    QSettings *m_settings;
-    /// The writer's answers arrive on the thread that made the preferences.
-    QObject m_answers;
+    /// The writer's thread and what it shares with this one.
+    std::unique_ptr<Writer> m_writer;
+    /// Carries the hand-over to the end of the turn; gone with the preferences.
+    QObject m_turn;
 };

@@ -2,7 +2,9 @@
 #include "core/services/platform/storage_exception.h"
 #include "tests/support/sync_wait.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,6 +30,7 @@ private Q_SLOTS:
     void changesReachTheFileAndTheNextStart();
     void aChangeDoesNotWaitForTheDisk();
     void whatWaitsIsWrittenWhenThePreferencesGo();
+    void theLastWriteOutlivesTheApplication();
     void aFailedWriteFailsItsChanges();
 };
 
@@ -90,6 +93,23 @@ void SettingsPreferencesTest::whatWaitsIsWrittenWhenThePreferencesGo()
     QCOMPARE(syncWait(again.getString(QStringLiteral("draft"))), std::optional<QString>(QStringLiteral("20")));
 }
 
+void SettingsPreferencesTest::theLastWriteOutlivesTheApplication()
+{
+    // The app's preferences may be held by a static owner, gone after the application: this
+    // program run again plays that, and must end with its change written.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("preferences.ini"));
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--outlive"), path});
+    QVERIFY(child.waitForStarted());
+    const bool ended = child.waitForFinished(60000);
+    if (!ended)
+        child.kill();
+    QVERIFY2(ended, "the preferences did not let the program end");
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(fileText(path).contains("draft=kept"));
+}
+
 void SettingsPreferencesTest::aFailedWriteFailsItsChanges()
 {
     QTemporaryDir folder;
@@ -103,5 +123,21 @@ void SettingsPreferencesTest::aFailedWriteFailsItsChanges()
     QVERIFY_THROWS_EXCEPTION(StorageException, syncWait(preferences.remove(QStringLiteral("k"))));
 }
 
-QTEST_GUILESS_MAIN(SettingsPreferencesTest)
+int main(int argc, char **argv)
+{
+    if (argc == 3 && QByteArray(argv[1]) == "--outlive") {
+        std::unique_ptr<SettingsPreferences> preferences;
+        {
+            QCoreApplication app(argc, argv);
+            preferences = std::make_unique<SettingsPreferences>(QString::fromLocal8Bit(argv[2]));
+            auto write = preferences->setString(QStringLiteral("draft"), QStringLiteral("kept"));
+            Q_UNUSED(write)
+        }
+        preferences.reset();
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    SettingsPreferencesTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "settings_preferences_test.moc"
