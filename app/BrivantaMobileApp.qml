@@ -54,17 +54,40 @@ ApplicationWindow {
     }
 
     // A dialog or sheet covers what lies under it and keeps the input to itself.
-    AppSheetHost {
-        host: window.root.sheets
+    LayerLoader {
+        file: "AppSheetHost.qml"
+        properties: ({ "host": window.root.sheets })
+        wanted: window.root.sheets.depth > 0
     }
 
-    AppDialogHost {
-        host: window.root.dialogs
+    LayerLoader {
+        file: "AppDialogHost.qml"
+        properties: ({ "host": window.root.dialogs })
+        wanted: window.root.dialogs.depth > 0
     }
 
     // Above the sheets and dialogs, so that a message raised inside one is seen.
-    AppSnackBarHost {
-        messenger: window.root.messenger
+    LayerLoader {
+        file: "AppSnackBarHost.qml"
+        properties: ({ "messenger": window.root.messenger })
+        wanted: window.root.messenger.visible
+    }
+
+    // A layer over the pages, made when it is first wanted and kept: the first frame has none
+    // to draw, nor its types to load. By address, so that the root view does not load it.
+    component LayerLoader: Loader {
+        required property string file
+        required property var properties
+        required property bool wanted
+
+        function make() {
+            if (wanted && status === Loader.Null)
+                setSource("qrc:/qt/qml/Vantelia/Core/Widgets/" + file, properties)
+        }
+
+        anchors.fill: parent
+        onWantedChanged: make()
+        Component.onCompleted: make()
     }
 
     // The stack mirrors the navigator; pages get their view-model as `model`.
