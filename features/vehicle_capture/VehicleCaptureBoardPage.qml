@@ -279,6 +279,9 @@ Item {
                     }
                 }
             }
+            SidewaysScroll {
+                flickable: board
+            }
         }
     }
 

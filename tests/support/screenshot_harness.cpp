@@ -237,7 +237,12 @@ int lightness(const QImage &image, int x, int y)
 
 void wheelDown(QQuickWindow *window, QPointF point)
 {
-    QWheelEvent wheel(point, window->mapToGlobal(point), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+    turnWheel(window, point, QPoint(0, -120));
+}
+
+void turnWheel(QQuickWindow *window, QPointF point, QPoint angleDelta, Qt::KeyboardModifiers modifiers)
+{
+    QWheelEvent wheel(point, window->mapToGlobal(point), QPoint(), angleDelta, Qt::NoButton, modifiers,
                       Qt::NoScrollPhase, false);
     QGuiApplication::sendEvent(window, &wheel);
 }
