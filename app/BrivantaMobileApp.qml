@@ -34,6 +34,9 @@ ApplicationWindow {
                 id: stack
                 objectName: "rootStack"
                 anchors.fill: parent
+                // Holds the keys that no page control takes: Escape on a pushed page goes back.
+                focus: true
+                Keys.onEscapePressed: (event) => event.accepted = window.root.escape()
                 // Pages that left keep their models until their frames are destroyed.
                 Component.onCompleted: window.root.navigator.setViewAttached(true)
                 Component.onDestruction: window.root.navigator.setViewAttached(false)
@@ -86,7 +89,13 @@ ApplicationWindow {
         }
 
         anchors.fill: parent
-        onWantedChanged: make()
+        onWantedChanged: {
+            make()
+            // A layer that closed with nothing to give the keys back to gives them to the pages
+            // (after its own hand-back, which comes first).
+            if (!wanted)
+                Qt.callLater(() => { if (activeFocus) stack.forceActiveFocus() })
+        }
         Component.onCompleted: make()
     }
 

@@ -52,6 +52,12 @@ Item {
             leftPadding: 48
             focus: true
             onTextChanged: root.model.searchText = text
+            // Escape empties the search first; with nothing typed it closes the sheet.
+            Keys.onEscapePressed: (event) => {
+                event.accepted = search.length > 0
+                if (event.accepted)
+                    search.clear()
+            }
             Component.onCompleted: forceActiveFocus()
 
             AppIcon {

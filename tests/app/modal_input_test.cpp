@@ -3,13 +3,17 @@
 #include "core/presentation/app_appearance.h"
 #include "core/services/app_update_service.h"
 #include "features/budgets/budgets_tab.h"
+#include "features/tasks/tasks_tab.h"
 #include "tests/support/fake_crm.h"
 #include "tests/support/memory_preferences.h"
 #include "tests/support/platform_fakes.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
+#include <QFile>
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -59,11 +63,21 @@ bool isInside(const QQuickItem *item, const QString &ancestorName)
     return false;
 }
 
+/// A page's model that keeps the first back for itself.
+class KeepsFirstBack : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE bool handleBack() { return ++asked == 1; }
+    int asked = 0;
+};
+
 } // namespace
 
 /// The root view's modal layers take the input from what lies under them: the wheel over an
 /// open sheet leaves the page where it was, the keys return to the sheet when its dialog
-/// closes, and a message raised inside a sheet shows above it. Real pages, mouse and keys.
+/// closes, and a message raised inside a sheet shows above it; Escape closes the top layer, menu
+/// or search first, and only then takes a pushed page back. Real pages, mouse and keys.
 class ModalInputTest : public QObject
 {
     Q_OBJECT
@@ -73,11 +87,19 @@ private Q_SLOTS:
     void cleanupTestCase();
     void sheetKeepsTheInputAndShowsItsMessages_data();
     void sheetKeepsTheInputAndShowsItsMessages();
+    void escapeGoesBackFromPushedPages();
 
 private:
     QQuickWindow *window() const { return m_view->window(); }
     QQuickItem *item(const QString &name) const { return findItem(window()->contentItem(), name); }
     void click(const QString &name);
+    /// The budgets tab of a new tenant.
+    BudgetsTab *budgets();
+    /// Pushes `page` and waits until it is the shown one, its item `named` (unless empty) on screen.
+    void pushAndWait(NavigatorPage page, const QString &named);
+    void escape() { QTest::keyClick(window(), Qt::Key_Escape); }
+    /// The shown page of the root stack.
+    QQuickItem *top() const { return item(QStringLiteral("rootStack"))->property("currentItem").value<QQuickItem *>(); }
 
     FakeCrm m_fake;
     FakeSystemTheme m_system{false};
@@ -150,26 +172,7 @@ void ModalInputTest::sheetKeepsTheInputAndShowsItsMessages()
 {
     QFETCH(bool, dark);
     m_system.setDark(dark);
-    const QString base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
-    m_fake.on("GET", "/staff/commercial-documents", FakeResponse::raw(200, "application/json", manyBudgets()));
-    m_fake.on("GET", "/staff/commercial-documents/budget/140",
-              FakeResponse::json({{"data",
-                                   {{"id", 140},
-                                    {"title", "Presupuesto 140"},
-                                    {"status", "draft"},
-                                    {"total", "100.00"},
-                                    {"currency", "EUR"},
-                                    {"client_name", "Talleres Soria"}}}}));
-    SectionContext section;
-    section.session.destinationId = QStringLiteral("d%1").arg(m_counter);
-    section.session.crmUrl = base;
-    section.session.email = QStringLiteral("luis@acme.es");
-    section.session.accessToken = QStringLiteral("tok");
-    section.session.audience = QStringLiteral("staff");
-    section.key = QStringLiteral("proposals");
-    section.screen = QStringLiteral("BudgetsTab");
-    section.link = m_link.get();
-    m_view->root().navigator()->replaceAll({BudgetsTab::pageSource(), new BudgetsTab(m_app->context, section)});
+    m_view->root().navigator()->replaceAll({BudgetsTab::pageSource(), budgets()});
     QTRY_VERIFY(item("budgetCard") && item("budgetCard")->isVisible());
     QQuickItem *list = item("budgetsList");
     QVERIFY(list);
@@ -230,6 +233,120 @@ void ModalInputTest::sheetKeepsTheInputAndShowsItsMessages()
     // The keys went back to the sheet with the dialog: Escape closes it.
     QTest::keyClick(window(), Qt::Key_Escape);
     QTRY_COMPARE(m_view->root().sheets()->depth(), 0);
+}
+
+BudgetsTab *ModalInputTest::budgets()
+{
+    m_fake.on("GET", "/staff/commercial-documents", FakeResponse::raw(200, "application/json", manyBudgets()));
+    m_fake.on("GET", "/staff/commercial-documents/budget/140",
+              FakeResponse::json({{"data",
+                                   {{"id", 140},
+                                    {"title", "Presupuesto 140"},
+                                    {"status", "draft"},
+                                    {"total", "100.00"},
+                                    {"currency", "EUR"},
+                                    {"client_name", "Talleres Soria"}}}}));
+    SectionContext section;
+    section.session.destinationId = QStringLiteral("d%1").arg(++m_counter);
+    section.session.crmUrl = m_fake.baseUrl() + QStringLiteral("/t%1").arg(m_counter);
+    section.session.email = QStringLiteral("luis@acme.es");
+    section.session.accessToken = QStringLiteral("tok");
+    section.session.audience = QStringLiteral("staff");
+    section.key = QStringLiteral("proposals");
+    section.screen = QStringLiteral("BudgetsTab");
+    section.link = m_link.get();
+    return new BudgetsTab(m_app->context, section);
+}
+
+void ModalInputTest::pushAndWait(NavigatorPage page, const QString &named)
+{
+    const int depth = m_view->root().navigator()->depth();
+    m_view->root().navigator()->open(std::move(page));
+    QCOMPARE(m_view->root().navigator()->depth(), depth + 1);
+    QTRY_VERIFY(!item(QStringLiteral("rootStack"))->property("busy").toBool());
+    QVERIFY(top());
+    if (!named.isEmpty())
+        QTRY_VERIFY2(findInput(top(), named), qPrintable(named));
+}
+
+void ModalInputTest::escapeGoesBackFromPushedPages()
+{
+    // A page that keeps a back for itself, as a page closes its own panel.
+    QTemporaryDir dir;
+    QFile plain(dir.filePath(QStringLiteral("PlainPage.qml")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.write("import QtQuick\nItem { property QtObject model }\n");
+    plain.close();
+    const QUrl plainPage = QUrl::fromLocalFile(plain.fileName());
+
+    // On the first page Escape does nothing, not even the page's own back: the back key there
+    // may leave the app.
+    Navigator *navigator = m_view->root().navigator();
+    auto *first = new KeepsFirstBack;
+    navigator->replaceAll({plainPage, first});
+    QTRY_VERIFY(!item(QStringLiteral("rootStack"))->property("busy").toBool());
+    window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    escape();
+    QTest::qWait(200);
+    QCOMPARE(navigator->depth(), 1);
+    QCOMPARE(first->asked, 0);
+
+    // A pushed page: Escape with nothing in focus goes back.
+    pushAndWait({BudgetsTab::pageSource(), budgets()}, QStringLiteral("budgetCard"));
+    escape();
+    QTRY_COMPARE(navigator->depth(), 1);
+
+    // Escape in the search box empties it first, and goes back from the empty box.
+    pushAndWait({BudgetsTab::pageSource(), budgets()}, QStringLiteral("budgetsSearch"));
+    QQuickItem *search = findInput(top(), QStringLiteral("budgetsSearch"));
+    QString failure;
+    QVERIFY2(clickAndType(window(), search, QStringLiteral("acme"), &failure), qPrintable(failure));
+    escape();
+    QTRY_COMPARE(search->property("text").toString(), QString());
+    QTest::qWait(200);
+    QCOMPARE(navigator->depth(), 2);
+    escape();
+    QTRY_COMPARE(navigator->depth(), 1);
+
+    // Over a pushed page the sheet closes first, and the next Escape goes back.
+    pushAndWait({BudgetsTab::pageSource(), budgets()}, QStringLiteral("budgetTapArea"));
+    QVERIFY(clickItem(window(), findInput(top(), QStringLiteral("budgetTapArea"))));
+    QTRY_COMPARE(m_view->root().sheets()->depth(), 1);
+    QTRY_VERIFY(item("sendButton") && item("sendButton")->isVisible());
+    escape();
+    QTRY_COMPARE(m_view->root().sheets()->depth(), 0);
+    QCOMPARE(navigator->depth(), 2);
+    escape();
+    QTRY_COMPARE(navigator->depth(), 1);
+
+    // So does a menu.
+    m_fake.on("GET", "/staff/tasks", FakeResponse::json({{"items", Json::array()}, {"steps", Json::array()}}));
+    SectionContext tasks;
+    tasks.session.destinationId = QStringLiteral("d%1").arg(++m_counter);
+    tasks.session.crmUrl = m_fake.baseUrl() + QStringLiteral("/t%1").arg(m_counter);
+    tasks.session.accessToken = QStringLiteral("tok");
+    tasks.key = QStringLiteral("tasks");
+    tasks.link = m_link.get();
+    pushAndWait({TasksTab::pageSource(), new TasksTab(m_app->context, tasks)}, QStringLiteral("sortButton"));
+    QVERIFY(clickItem(window(), findInput(top(), QStringLiteral("sortButton"))));
+    auto *menu = top()->findChild<QObject *>(QStringLiteral("sortMenu"));
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    escape();
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    QCOMPARE(navigator->depth(), 2);
+    escape();
+    QTRY_COMPARE(navigator->depth(), 1);
+
+    // The page's own back comes first: it keeps the first Escape, the second goes back.
+    auto *keeper = new KeepsFirstBack;
+    pushAndWait({plainPage, keeper}, {});
+    escape();
+    QTRY_COMPARE(keeper->asked, 1);
+    QCOMPARE(navigator->depth(), 2);
+    escape();
+    QTRY_COMPARE(navigator->depth(), 1);
 }
 
 QTEST_MAIN(ModalInputTest)
