@@ -1,6 +1,7 @@
 #include "app/brivanta_mobile_app.h"
 #include "core/network/crm_api.h"
 #include "core/presentation/app_appearance.h"
+#include "core/presentation/dialog_file_picker.h"
 #include "core/services/app_update_service.h"
 #include "features/budgets/budgets_tab.h"
 #include "features/tasks/tasks_tab.h"
@@ -17,6 +18,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace test_support;
 using namespace std::chrono_literals;
@@ -63,6 +65,39 @@ bool isInside(const QQuickItem *item, const QString &ancestorName)
     return false;
 }
 
+/// The contrast ratio of two colours, 1 to 21 (WCAG).
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &colour) {
+        const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+/// The shown item under `item` whose text is `text`.
+QQuickItem *withText(QQuickItem *item, const QString &text)
+{
+    if (item == nullptr)
+        return nullptr;
+    if (item->isVisible() && item->property("text").toString() == text)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = withText(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+/// Runs `task`, setting `done` once it ends.
+QCoro::Task<> runTo(QCoro::Task<QStringList> task, std::shared_ptr<bool> done)
+{
+    co_await std::move(task);
+    *done = true;
+}
+
 /// A page's model that keeps the first back for itself.
 class KeepsFirstBack : public QObject
 {
@@ -77,7 +112,8 @@ public:
 /// The root view's modal layers take the input from what lies under them: the wheel over an
 /// open sheet leaves the page where it was, the keys return to the sheet when its dialog
 /// closes, and a message raised inside a sheet shows above it; Escape closes the top layer, menu
-/// or search first, and only then takes a pushed page back. Real pages, mouse and keys.
+/// or search first, and only then takes a pushed page back; the file dialog is drawn in the
+/// theme. Real pages, mouse and keys.
 class ModalInputTest : public QObject
 {
     Q_OBJECT
@@ -88,6 +124,8 @@ private Q_SLOTS:
     void sheetKeepsTheInputAndShowsItsMessages_data();
     void sheetKeepsTheInputAndShowsItsMessages();
     void escapeGoesBackFromPushedPages();
+    void fileDialogTakesTheTheme_data() { sheetKeepsTheInputAndShowsItsMessages_data(); }
+    void fileDialogTakesTheTheme();
 
 private:
     QQuickWindow *window() const { return m_view->window(); }
@@ -347,6 +385,69 @@ void ModalInputTest::escapeGoesBackFromPushedPages()
     QCOMPARE(navigator->depth(), 2);
     escape();
     QTRY_COMPARE(navigator->depth(), 1);
+}
+
+// The toolkit's file dialog over the root view, a row highlighted by a click: the names read
+// against their rows in both themes and the filter shows whole.
+void ModalInputTest::fileDialogTakesTheTheme()
+{
+    QFETCH(bool, dark);
+    m_system.setDark(dark);
+    m_view->root().navigator()->replaceAll({BudgetsTab::pageSource(), budgets()});
+    QTemporaryDir dir;
+    for (const char *name : {"acta de la visita.pdf", "factura diciembre.docx", "presupuesto.doc"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    DialogFilePicker picker(m_view->root().dialogs());
+    FilePickerOptions options;
+    options.extensions = {QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx")};
+    options.title = QStringLiteral("Seleccionar documento");
+    auto done = std::make_shared<bool>(false);
+    runTo(picker.pickFiles(options), done);
+    QObject *shown = nullptr;
+    QTRY_VERIFY([&] {
+        for (QObject *object : window()->findChildren<QObject *>()) {
+            if (object->inherits("QQuickFileDialogImpl") && object->property("visible").toBool())
+                shown = object;
+        }
+        return shown != nullptr;
+    }());
+    QVERIFY(shown->setProperty("currentFolder", QUrl::fromLocalFile(dir.path())));
+    auto *list = shown->property("contentItem").value<QQuickItem *>();
+    QVERIFY(list);
+    QTRY_COMPARE(list->property("count").toInt(), 3);
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = findItem(list, QStringLiteral("fileDialogDelegate1"))) && row->isVisible());
+    QVERIFY(clickItem(window(), row));
+    QTRY_VERIFY(row->property("highlighted").toBool());
+    const QImage shot = grabAfter(window(), themeChangeDuration() + 300ms);
+    QVERIFY(saveScreenshot(shot, QStringLiteral(VANTELIA_SCREENSHOT_DIR),
+                           QStringLiteral("file_dialog_") + (dark ? "dark" : "light")));
+    // Each row's name reads against the row, the highlighted one too.
+    const qreal scale = shot.width() / qreal(window()->width());
+    for (const char *name : {"factura diciembre.docx", "presupuesto.doc"}) {
+        QQuickItem *label = withText(list, QString::fromUtf8(name));
+        QVERIFY2(label, name);
+        const QRectF area = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
+        const QPointF beside = row->mapToScene(QPointF(4, row->height() / 2));
+        const QColor background = shot.pixelColor((QPointF(beside.x(), area.center().y()) * scale).toPoint());
+        double best = 1;
+        for (int y = int(area.top() * scale); y < int(area.bottom() * scale); ++y) {
+            for (int x = int(area.left() * scale); x < int(area.right() * scale); ++x)
+                best = std::max(best, contrast(shot.pixelColor(x, y), background));
+        }
+        QVERIFY2(best >= 4.5, qPrintable(QStringLiteral("%1: %2").arg(QString::fromUtf8(name)).arg(best)));
+    }
+    // The filter shows whole.
+    QQuickItem *filter = withText(shown->property("footer").value<QQuickItem *>(),
+                                  FilePickerRequest::nameFiltersFor(options.extensions).constFirst());
+    QVERIFY(filter);
+    QVERIFY2(filter->property("contentWidth").toReal() <= filter->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(filter->property("contentWidth").toReal()).arg(filter->width())));
+    QVERIFY(QMetaObject::invokeMethod(shown, "reject"));
+    QTRY_VERIFY(*done);
 }
 
 QTEST_MAIN(ModalInputTest)
