@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -227,7 +228,15 @@ QString screenshotPath(const QString &dir, const QString &name)
 
 bool saveScreenshot(const QImage &image, const QString &dir, const QString &name)
 {
-    return !image.isNull() && image.save(screenshotPath(dir, name));
+    if (image.isNull()) {
+        qWarning("%s: the window gave no picture", qPrintable(name));
+        return false;
+    }
+    if (!image.save(screenshotPath(dir, name))) {
+        qWarning("%s: the picture could not be written", qPrintable(screenshotPath(dir, name)));
+        return false;
+    }
+    return true;
 }
 
 int lightness(const QImage &image, int x, int y)
@@ -239,6 +248,14 @@ void wheelDown(QQuickWindow *window, QPointF point)
 {
     QWheelEvent wheel(point, window->mapToGlobal(point), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
+    // A hand turns the wheel later than the turn before: a Flickable that sees two turns at one
+    // time moves for the first only, so every turn after it would look stopped.
+    static QElapsedTimer clock;
+    static ulong last = 0;
+    if (!clock.isValid())
+        clock.start();
+    last = std::max(last + 16, ulong(clock.elapsed()) + 1000);
+    wheel.setTimestamp(last);
     QGuiApplication::sendEvent(window, &wheel);
 }
 
