@@ -129,6 +129,7 @@ struct Need
 {
     bool inView = true;            ///< the point pressed lies inside the window and every clip
     std::optional<QPointF> local;  ///< that point in the item's coordinates; its middle if none
+    bool enabled = true;           ///< enabled; false: disabled, for a press it must refuse
 };
 
 /// What keeps a user from pressing `item` now, apart from its standing still; empty when
@@ -142,8 +143,8 @@ QString whyNotPressable(QQuickWindow *window, QQuickItem *item, const Need &need
         return QStringLiteral("the window is not shown");
     if (!item->isVisible())
         return QStringLiteral("%1 is hidden").arg(name);
-    if (!item->isEnabled())
-        return QStringLiteral("%1 is disabled").arg(name);
+    if (item->isEnabled() != need.enabled)
+        return (need.enabled ? QStringLiteral("%1 is disabled") : QStringLiteral("%1 is enabled")).arg(name);
     const QRectF place = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     if (item->width() <= 0 || item->height() <= 0)
         return QStringLiteral("%1 is not laid out: %2").arg(name, placeText(place));
@@ -251,6 +252,13 @@ UiStep waitReady(QQuickWindow *window, const std::function<QQuickItem *()> &find
     return waitPressable(window, find, what, Need{}, limit);
 }
 
+UiStep waitNamed(QQuickWindow *window, const QString &name, std::chrono::milliseconds limit)
+{
+    return waitPressable(
+        window, [window, name] { return findShown(window->contentItem(), name); }, QStringLiteral("\"%1\"").arg(name),
+        Need{}, limit);
+}
+
 UiStep clickItem(QQuickWindow *window, QQuickItem *item)
 {
     UiStep ready = waitReady(window, item);
@@ -284,7 +292,7 @@ UiStep clickItemAt(QQuickWindow *window, QQuickItem *item, QPointF local)
 
 UiStep scrollIntoView(QQuickWindow *window, QQuickItem *item)
 {
-    if (UiStep laidOut = waitPressable(window, item, Need{false, {}}, uiPatience); !laidOut)
+    if (UiStep laidOut = waitPressable(window, item, Need{false, {}, true}, uiPatience); !laidOut)
         return laidOut;
     // Innermost first: a list inside a scrolling form may not scroll by itself.
     for (QQuickItem *flickable = flickableAround(item); flickable; flickable = flickableAround(flickable)) {
@@ -300,6 +308,14 @@ UiStep scrollIntoView(QQuickWindow *window, QQuickItem *item)
             return still;
     }
     return UiStep::done();
+}
+
+UiStep clickDisabled(QQuickWindow *window, QQuickItem *item)
+{
+    UiStep ready = waitPressable(window, item, Need{true, {}, false}, uiPatience);
+    if (ready)
+        clickAt(window, item, middleOf(item));
+    return ready;
 }
 
 UiStep waitStill(QQuickItem *flickable, std::chrono::milliseconds limit)

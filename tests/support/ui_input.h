@@ -53,6 +53,9 @@ UiStep waitReady(QQuickWindow *window, QQuickItem *item, std::chrono::millisecon
 UiStep waitReady(QQuickWindow *window, const std::function<QQuickItem *()> &find, const QString &what,
                  std::chrono::milliseconds limit = uiPatience);
 
+/// The same for the shown item named `name`, looked for at every look.
+UiStep waitNamed(QQuickWindow *window, const QString &name, std::chrono::milliseconds limit = uiPatience);
+
 /// Once `item` is ready, a left click at its middle through `window`.
 UiStep clickItem(QQuickWindow *window, QQuickItem *item);
 UiStep clickItem(QQuickWindow *window, const std::function<QQuickItem *()> &find, const QString &what);
@@ -61,6 +64,10 @@ UiStep clickNamed(QQuickWindow *window, const QString &name);
 /// Once `item` is ready, a left click at `local` (in the item's own coordinates), which must
 /// lie inside the window.
 UiStep clickItemAt(QQuickWindow *window, QQuickItem *item, QPointF local);
+
+/// Once `item` is in sight and still but disabled, a left click at its middle: for a step that
+/// shows a disabled item ignores a press.
+UiStep clickDisabled(QQuickWindow *window, QQuickItem *item);
 
 /// Waits until `item` is shown with a size and still, then scrolls the Flickable it lies in (a
 /// list, a form) so that it is in sight, a third down, as a person does before touching it.
