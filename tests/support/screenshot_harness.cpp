@@ -2,6 +2,7 @@
 
 #include "core/presentation/app_appearance.h"
 #include "core/theme/app_theme.h"
+#include "tests/support/ui_input.h"
 
 #include <QColor>
 #include <QDir>
@@ -216,8 +217,20 @@ QImage grabAfter(QQuickWindow *window, std::chrono::milliseconds settle)
 {
     QTest::qWait(int(settle.count()));
     // A shot shows a theme, not a moment of its change.
-    (void)QTest::qWaitFor([] { return !AppAppearance::instance().changing(); }, 2000);
-    return window->grabWindow();
+    (void)QTest::qWaitFor([] { return !AppAppearance::instance().changing(); }, int(uiPatience.count()));
+    // On a busy machine an animation may not have ended by then: the shot is the first of two
+    // alike a few frames apart. A spinner never stops; after some tries its last picture is kept.
+    QImage shot = window->grabWindow();
+    for (int tries = 0; tries < 8; ++tries) {
+        if (!waitFrames(window, 2))
+            break;
+        QImage next = window->grabWindow();
+        const bool same = next == shot;
+        shot = std::move(next);
+        if (same)
+            break;
+    }
+    return shot;
 }
 
 QString screenshotPath(const QString &dir, const QString &name)
