@@ -221,7 +221,7 @@ QImage grabAfter(QQuickWindow *window, std::chrono::milliseconds settle)
     // On a busy machine an animation may not have ended by then: the shot is the first of two
     // alike a few frames apart. A spinner never stops; after some tries its last picture is kept.
     QImage shot = window->grabWindow();
-    for (int tries = 0; tries < 8; ++tries) {
+    for (int tries = 0; tries < 3; ++tries) {
         if (!waitFrames(window, 2))
             break;
         QImage next = window->grabWindow();

@@ -241,6 +241,25 @@ QQuickItem *findShown(QQuickItem *root, const QString &name)
     return root ? find(root, [&name](QQuickItem *item) { return item->objectName() == name; }) : nullptr;
 }
 
+QQuickItem *findListed(QQuickItem *root, const QString &name, int nth)
+{
+    QList<QQuickItem *> found;
+    const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+        if (!item->isVisible())
+            return;
+        if (item->objectName() == name)
+            found << item;
+        for (QQuickItem *child : item->childItems())
+            collect(child);
+    };
+    if (root)
+        collect(root);
+    std::stable_sort(found.begin(), found.end(), [](const QQuickItem *a, const QQuickItem *b) {
+        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+    });
+    return nth >= 0 && nth < found.size() ? found.at(nth) : nullptr;
+}
+
 UiStep waitReady(QQuickWindow *window, QQuickItem *item, std::chrono::milliseconds limit)
 {
     return waitPressable(window, item, Need{}, limit);
@@ -280,6 +299,13 @@ UiStep clickNamed(QQuickWindow *window, const QString &name)
 {
     return clickItem(
         window, [window, name] { return findShown(window->contentItem(), name); }, QStringLiteral("\"%1\"").arg(name));
+}
+
+UiStep clickListed(QQuickWindow *window, const QString &name, int nth)
+{
+    return clickItem(
+        window, [window, name, nth] { return findListed(window->contentItem(), name, nth); },
+        QStringLiteral("\"%1\" number %2 from the top").arg(name).arg(nth + 1));
 }
 
 UiStep clickItemAt(QQuickWindow *window, QQuickItem *item, QPointF local)

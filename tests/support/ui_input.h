@@ -61,6 +61,11 @@ UiStep clickItem(QQuickWindow *window, QQuickItem *item);
 UiStep clickItem(QQuickWindow *window, const std::function<QQuickItem *()> &find, const QString &what);
 /// Once the shown item named `name` is ready, a left click at its middle.
 UiStep clickNamed(QQuickWindow *window, const QString &name);
+/// The `nth` from the top (0 the topmost) of the shown items named `name`, as the cards of a
+/// list lie; null when there are not so many.
+[[nodiscard]] QQuickItem *findListed(QQuickItem *root, const QString &name, int nth = 0);
+/// Once that item is ready, a left click at its middle.
+UiStep clickListed(QQuickWindow *window, const QString &name, int nth = 0);
 /// Once `item` is ready, a left click at `local` (in the item's own coordinates), which must
 /// lie inside the window.
 UiStep clickItemAt(QQuickWindow *window, QQuickItem *item, QPointF local);
