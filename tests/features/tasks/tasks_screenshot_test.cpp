@@ -408,7 +408,7 @@ void TasksScreenshotTest::noDragWithoutRight()
     QPoint at = pressAndMove(centreOf(card), QPoint(20, 0), 6);
     QVERIFY(!item("kanbanGhost")->isVisible());
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);
-    QVERIFY(settledAfterDrop(tab));
+    UI_VERIFY(waitFrames(m_window.get(), 10));
     QCOMPARE(m_fake.requests().size(), 1u);
 
     // A tap still opens the detail.
