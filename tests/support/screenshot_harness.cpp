@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 namespace test_support {
@@ -241,12 +242,13 @@ QString screenshotPath(const QString &dir, const QString &name)
 
 bool saveScreenshot(const QImage &image, const QString &dir, const QString &name)
 {
+    // Said on the error stream: the collected warnings take only the app's own.
     if (image.isNull()) {
-        qWarning("%s: the window gave no picture", qPrintable(name));
+        std::fprintf(stderr, "%s: the window gave no picture\n", qPrintable(name));
         return false;
     }
     if (!image.save(screenshotPath(dir, name))) {
-        qWarning("%s: the picture could not be written", qPrintable(screenshotPath(dir, name)));
+        std::fprintf(stderr, "%s: the picture could not be written\n", qPrintable(screenshotPath(dir, name)));
         return false;
     }
     return true;
