@@ -169,16 +169,18 @@ UiStep waitPressable(QQuickWindow *window, const std::function<QQuickItem *()> &
     FrameCount frames(window);
     Stillness<QRectF> place;
     QPointer<QQuickItem> last;
+    bool seen = false;
     QString missing;
     const bool ready = QTest::qWaitFor(
         [&] {
             QQuickItem *item = find();
             if (!item) {
-                missing = last ? QStringLiteral("%1 went away").arg(what) : QStringLiteral("there is no %1").arg(what);
+                missing = seen ? QStringLiteral("%1 went away").arg(what) : QStringLiteral("there is no %1").arg(what);
                 return false;
             }
             if (item != last) {
                 last = item;
+                seen = true;
                 place.forget();
             }
             missing = whyNotPressable(window, item, need);
