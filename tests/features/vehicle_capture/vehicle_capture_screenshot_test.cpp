@@ -3,6 +3,7 @@
 #include "features/vehicle_capture/vehicle_capture_form_screen.h"
 #include "features/vehicle_capture/vehicle_capture_screen.h"
 #include "tests/support/screen_screenshot_test.h"
+#include "tests/support/ui_input.h"
 #include "tests/support/stall_watch.h"
 #include "vehicle_capture_fixture.h"
 
@@ -306,6 +307,7 @@ void VehicleCaptureScreenshotTest::emptyKanbanPulled()
     QVERIFY(!visible(QStringLiteral("captureKanban")));
     QVERIFY(shoot(QStringLiteral("kanban_empty"), dark));
 
+    UI_VERIFY(waitNamed(m_window.get(), QStringLiteral("captureKanbanEmpty")));
     pullDown(m_window.get(), item(QStringLiteral("captureKanbanEmpty")));
     QTRY_COMPARE(m_fake.requestsTo(QStringLiteral("/staff/modules/captacion/board")).size(), std::size_t(2));
     QTRY_VERIFY(visible(QStringLiteral("kanbanColumn_nueva")));

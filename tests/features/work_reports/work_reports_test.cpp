@@ -180,7 +180,8 @@ private:
                                  qint64 fileSize = 10);
     int requestsTo(const QString &apiPath) const;
     std::vector<RecordedRequest> mine(const QString &apiPath) const;
-    void waitSettled(ScreenTasks *tasks);
+    /// True once `tasks` run no more; a screen that closes itself at the end takes them along.
+    [[nodiscard]] static bool waitSettled(ScreenTasks *tasks);
 
     FakeCrm m_fake;
     QString m_base;
@@ -236,9 +237,10 @@ int WorkReportsTest::requestsTo(const QString &apiPath) const
     return int(mine(apiPath).size());
 }
 
-void WorkReportsTest::waitSettled(ScreenTasks *tasks)
+bool WorkReportsTest::waitSettled(ScreenTasks *tasks)
 {
-    QVERIFY(QTest::qWaitFor([tasks] { return !tasks->busy(); }, 5000));
+    const QPointer<ScreenTasks> watched(tasks);
+    return QTest::qWaitFor([watched] { return !watched || !watched->busy(); }, 5000);
 }
 
 WorkReportsTab *WorkReportsTest::openTab(const Json &items, std::optional<StaffMobileModule> module)
@@ -563,7 +565,7 @@ void WorkReportsTest::cardWithoutIdDoesNothingAndReturnReloads()
     const int before = requestsTo(path("dashboard"));
     m_app->navigator->back();
     QVERIFY(QTest::qWaitFor([&] { return requestsTo(path("dashboard")) == before + 1; }, 5000));
-    waitSettled(tab->tasks());
+    QVERIFY(waitSettled(tab->tasks()));
 }
 
 void WorkReportsTest::freeReportLauncherGating()
@@ -590,7 +592,7 @@ void WorkReportsTest::freeReportLauncherGating()
     QVERIFY(QTest::qWaitFor([&] { return requestsTo(path("dashboard")) == before + 1; }, 5000));
     auto *correction = qobject_cast<FreeReportScreen *>(m_app->navigator->topModel());
     QVERIFY(correction && correction->correcting());
-    waitSettled(correction->tasks());
+    QVERIFY(waitSettled(correction->tasks()));
 }
 
 // --- route
@@ -638,7 +640,7 @@ void WorkReportsTest::routeDetail()
     QCOMPARE(forms->forms()->rowCount(), 2);
     m_app->navigator->back();
     QVERIFY(QTest::qWaitFor([&] { return requestsTo(path("task")) == 2; }, 5000));
-    waitSettled(route->tasks());
+    QVERIFY(waitSettled(route->tasks()));
 }
 
 void WorkReportsTest::directions_data()
@@ -682,7 +684,7 @@ void WorkReportsTest::directions()
         QVERIFY(chooser);
         chooser->choose(int(MapProvider::google));
     }
-    waitSettled(route->tasks());
+    QVERIFY(waitSettled(route->tasks()));
     QCOMPARE(m_app->urlLauncher->opened.size(), url.isEmpty() ? 0 : 1);
     if (!url.isEmpty())
         QCOMPARE(m_app->urlLauncher->opened.front().toString(QUrl::FullyEncoded), url);
@@ -691,7 +693,7 @@ void WorkReportsTest::directions()
     if (sheet) {
         route->openStopDirections(0);
         QVERIFY(m_app->sheets->dismiss());
-        waitSettled(route->tasks());
+        QVERIFY(waitSettled(route->tasks()));
         QCOMPARE(m_app->urlLauncher->opened.size(), url.isEmpty() ? 0 : 1);
     }
 }
@@ -1048,7 +1050,7 @@ void WorkReportsTest::secondSaveWhileBusy()
     form->requestSaveDraft();
     form->requestSubmit();
     form->requestAttach(0);
-    waitSettled(form->tasks());
+    QVERIFY(waitSettled(form->tasks()));
     QVERIFY(!form->busy());
     QCOMPARE(requestsTo(path("save_draft")), 1);
     QCOMPARE(requestsTo(path("submit_delivery")), 0);
@@ -1148,7 +1150,7 @@ void WorkReportsTest::freeReportOpening()
     m_fake.on("GET", path("free_reports"), FakeResponse::json({{"message", "no"}}, 500));
     auto *failed = new FreeReportScreen(m_app->context, session(), QStringLiteral("work_reports"), std::nullopt);
     m_app->navigator->open({FreeReportScreen::pageSource(), failed});
-    waitSettled(failed->tasks());
+    QVERIFY(waitSettled(failed->tasks()));
     QCOMPARE(failed->templatesMessage(), QStringLiteral("No se pudieron cargar los tipos de parte."));
     QVERIFY(failed->returnedReports().isEmpty());
 
@@ -1198,7 +1200,7 @@ void WorkReportsTest::freeReportSubmitChecks()
         screen->requestSubmit();
         QCOMPARE(m_app->dialogs->depth(), 1);
         qobject_cast<FreeReportConfirmDialog *>(m_app->dialogs->topModel())->answer(false);
-        waitSettled(screen->tasks());
+        QVERIFY(waitSettled(screen->tasks()));
         QVERIFY(m_app->messenger->text().isEmpty());
     }
     QCOMPARE(requestsTo(path("submit_free_report")), 0);
@@ -1218,15 +1220,17 @@ void WorkReportsTest::freeReportSend()
     screen->setText(0, QStringLiteral("Bomba"));
     const auto confirm = [&] {
         screen->requestSubmit();
-        QCOMPARE(m_app->dialogs->depth(), 1);
-        qobject_cast<FreeReportConfirmDialog *>(m_app->dialogs->topModel())->answer(true);
-        waitSettled(screen->tasks());
+        auto *dialog = qobject_cast<FreeReportConfirmDialog *>(m_app->dialogs->topModel());
+        if (m_app->dialogs->depth() != 1 || !dialog)
+            return false;
+        dialog->answer(true);
+        return waitSettled(screen->tasks());
     };
-    confirm();
+    QVERIFY(confirm());
     QCOMPARE(m_app->messenger->text(), QStringLiteral("Plantilla cerrada"));
     QVERIFY(!screen->busy());
     QCOMPARE(m_app->navigator->topModel(), screen);
-    confirm();
+    QVERIFY(confirm());
     const auto sent = mine(path("submit_free_report"));
     QCOMPARE(int(sent.size()), 2);
     const Json &body = *sent.back().json;
@@ -1303,7 +1307,7 @@ void WorkReportsTest::freeReportCorrection()
         FormPickers pickers;
         auto *orphan = new FreeReportScreen(m_app->context, session(), QStringLiteral("work_reports"), report, pickers);
         m_app->navigator->open({FreeReportScreen::pageSource(), orphan});
-        waitSettled(orphan->tasks());
+        QVERIFY(waitSettled(orphan->tasks()));
         QCOMPARE(orphan->templateId(), 2);
         QCOMPARE(orphan->templateIndex(), -1);
         QCOMPARE(orphan->fields()->rowCount(), 0);
@@ -1311,7 +1315,7 @@ void WorkReportsTest::freeReportCorrection()
         orphan->destinationField()->setText(QStringLiteral("Nave"));
         orphan->requestSubmit();
         qobject_cast<FreeReportConfirmDialog *>(m_app->dialogs->topModel())->answer(true);
-        waitSettled(orphan->tasks());
+        QVERIFY(waitSettled(orphan->tasks()));
         const auto sent = mine(path("submit_free_report"));
         QCOMPARE(int(sent.size()), 1);
         const Json &body = *sent.front().json;
@@ -1341,7 +1345,7 @@ void WorkReportsTest::freeReportReturnedCard()
     QVERIFY(correction && correction->correcting());
     QCOMPARE(correction->originType(), QStringLiteral("recurring"));
     QCOMPARE(correction->destinationField()->text(), QStringLiteral("Nave"));
-    waitSettled(correction->tasks());
+    QVERIFY(waitSettled(correction->tasks()));
 }
 
 QTEST_MAIN(WorkReportsTest)
