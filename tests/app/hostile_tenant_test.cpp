@@ -1,5 +1,6 @@
 #include "core/network/crm_api.h"
 #include "core/presentation/app_appearance.h"
+#include "core/presentation/screen_state.h"
 #include "feature_routes.h"
 #include "features/home/home_sections.h"
 #include "tests/support/demo_tenant/demo_tenant.h"
@@ -75,6 +76,20 @@ bool failsEveryLoad(Family family)
 {
     return family == Family::html || family == Family::cut || family == Family::status;
 }
+
+/// Answers that fail as transient (a 5xx, a dropped connection), after which some screens fall
+/// back to what they have.
+bool isTransient(Shape shape)
+{
+    return (shape.family == Family::status && shape.variant <= 1) || (shape.family == Family::cut && shape.variant == 1);
+}
+
+/// What a screen shows when its loads fail, by design.
+enum class FallBack {
+    never,       ///< its failure
+    onTransient, ///< its content after a transient failure, else its failure
+    always,      ///< its content
+};
 
 bool isIdKey(std::string_view key)
 {
@@ -450,7 +465,8 @@ QQuickItem *bodyOf(QQuickItem *level)
 }
 
 /// The level's state by its MobileAsyncViews (the outermost one names it; none may be blank) or,
-/// for a screen without one, by its model's own `failed` and `empty` and what its body shows.
+/// for a screen without one, by its model's load (its `snapshot`, or its own `failed` and
+/// `empty`) and what its body shows.
 Verdict judgeLevel(QQuickItem *level)
 {
     QQuickItem *body = bodyOf(level);
@@ -470,14 +486,20 @@ Verdict judgeLevel(QQuickItem *level)
         }
         return verdict;
     }
-    const bool loads = model && model->metaObject()->indexOfProperty("failed") >= 0;
-    const bool failed = loads && model->property("failed").toBool();
-    const bool empty = model && model->property("empty").toBool();
+    // The screen's load as its C++ state holds it: a snapshot, or its own flags.
+    const QVariant snapshot = model ? model->property("snapshot") : QVariant();
+    const bool hasSnapshot = snapshot.metaType() == QMetaType::fromType<AsyncSnapshot>();
+    const AsyncSnapshot load = hasSnapshot ? snapshot.value<AsyncSnapshot>() : AsyncSnapshot{};
+    const bool loads = hasSnapshot || (model && model->metaObject()->indexOfProperty("failed") >= 0);
+    const bool failed = hasSnapshot ? load.showsError() : loads && model->property("failed").toBool();
+    const bool empty = !hasSnapshot && model && model->property("empty").toBool();
     Verdict verdict{failed ? QStringLiteral("failure") : empty ? QStringLiteral("empty") : QStringLiteral("content"),
                     {}, loads, cached};
+    if (hasSnapshot && load.showsSpinner())
+        verdict.fault = QStringLiteral("it still loads");
     QStringList texts;
     shownTexts(body, texts, true);
-    if (texts.isEmpty())
+    if (verdict.fault.isEmpty() && texts.isEmpty())
         verdict.fault = QStringLiteral("its body shows nothing");
     return verdict;
 }
@@ -644,7 +666,7 @@ private:
         QString name;
         std::function<Built(const SessionData &staff, const SessionData &portal)> build;
         bool list = false; ///< its first row opens a detail
-        bool fallsBack = false; ///< it shows its content whatever its loads answer
+        FallBack fallBack = FallBack::never;
     };
     /// What a level showed once it came to rest (or the wait ended).
     struct Rest
@@ -659,7 +681,7 @@ private:
     void rows(Family family);
     void survives(Family family);
     Rest waitForRest();
-    bool atRest(const Rest &rest, const QString &level, bool fallsBack = false);
+    bool atRest(const Rest &rest, const QString &level, FallBack fallBack = FallBack::never);
     FakeResponse answer(const RecordedRequest &request);
     QString signIn(const QString &audience, const DemoAccount &account);
     Json demoData(const QString &path, const QString &token);
@@ -808,8 +830,11 @@ void HostileTenantTest::addSectionScreens()
                 built.page = (*factory)(context);
             return built;
         }, list,
-                             // The finance summary's lists never fail it: each shows as empty.
-                             screen == QLatin1String("FinanceDashboard")});
+                             // The finance summary's lists never fail it, and the dashboard's lists
+                             // show as empty after a transient failure: both show their content.
+                             screen == QLatin1String("FinanceDashboard")  ? FallBack::always
+                             : screen == QLatin1String("DashboardScreen") ? FallBack::onTransient
+                                                                          : FallBack::never});
     }
 }
 
@@ -891,6 +916,8 @@ void HostileTenantTest::rows(Family family)
     QTest::addColumn<int>("variant");
     QTest::addColumn<bool>("openFirstRow");
     const QStringList variants = variantNames(family);
+    if (m_onlyVariant >= int(variants.size()))
+        qFatal("the family has %d variants, not %d", int(variants.size()), m_onlyVariant + 1);
     for (int v = 0; v < int(variants.size()); ++v) {
         if (m_onlyVariant >= 0 && v != m_onlyVariant)
             continue;
@@ -962,7 +989,7 @@ HostileTenantTest::Rest HostileTenantTest::waitForRest()
     }
 }
 
-bool HostileTenantTest::atRest(const Rest &rest, const QString &level, bool fallsBack)
+bool HostileTenantTest::atRest(const Rest &rest, const QString &level, FallBack fallBack)
 {
     QStringList raw;
     for (const QString &text : rest.texts) {
@@ -999,6 +1026,7 @@ bool HostileTenantTest::atRest(const Rest &rest, const QString &level, bool fall
         return false;
     }
     // A list that lost its connection shows the device's copy (none here: empty) by design.
+    const bool fallsBack = fallBack == FallBack::always || (fallBack == FallBack::onTransient && isTransient(m_shape));
     if (m_hostile && failsEveryLoad(m_shape.family) && rest.verdict.loads && !rest.verdict.cached && !fallsBack &&
         rest.verdict.state != QLatin1String("failure")) {
         QTest::qFail(qPrintable(at + QStringLiteral("no answer can be read, yet it shows ") + rest.verdict.state),
@@ -1045,7 +1073,7 @@ void HostileTenantTest::survives(Family family)
     QVERIFY(page);
     QVERIFY2(qvariant_cast<QQuickItem *>(page->property("item")), "the page loads");
     const Rest screenRest = waitForRest();
-    if (!atRest(screenRest, QStringLiteral("the screen"), screen.fallsBack))
+    if (!atRest(screenRest, QStringLiteral("the screen"), screen.fallBack))
         return;
     if (!openFirstRow)
         return;
