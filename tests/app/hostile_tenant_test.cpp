@@ -52,7 +52,7 @@ struct Shape
 QStringList variantNames(Family family)
 {
     switch (family) {
-    case Family::nulls: return {"below 1", "below 2", "below 3"};
+    case Family::nulls: return {"from depth 1", "from depth 2", "from depth 3"};
     case Family::wrongTypes: return {"scalars", "containers"};
     case Family::ids: return {"0", "-1", "2^63"};
     case Family::hugeNumbers: return {"1e308", "-1e308"};
@@ -1086,8 +1086,6 @@ void HostileTenantTest::survives(Family family)
     m_window->update();
     QVERIFY2(drawn.wait(5000), "the window draws a frame");
     QQuickItem *row = firstRow(topLevel(m_window.get()).first);
-    if (!row && m_hostile)
-        QSKIP("no row opens with these values in it (the tenant's own rows open under the other families)");
     QVERIFY2(row, qPrintable(QStringLiteral("the list shows no row to open; it shows ") + screenRest.verdict.state));
     const QRectF shown = seenRect(row);
     QVERIFY2(!shown.isEmpty(), "the first row shows");
