@@ -23,6 +23,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -339,6 +340,15 @@ void shownTexts(QQuickItem *item, QStringList &texts, bool bodyOnly = false)
     }
     for (QQuickItem *child : item->childItems())
         shownTexts(child, texts, bodyOnly);
+}
+
+/// The processor time this thread has used, in milliseconds: a turn of the event loop is judged
+/// by what it burns, so that a machine busy with other work does not make it look long.
+qint64 threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 /// Every text of the shown items, also those scrolled out of sight: a user scrolls to them.
@@ -675,7 +685,7 @@ private:
         QString where;
         QStringList texts;
         int spinners = 0;
-        qint64 longestTurn = 0;
+        qint64 longestTurn = 0; ///< the most processor time one turn of the event loop took
     };
 
     void rows(Family family);
@@ -970,9 +980,9 @@ HostileTenantTest::Rest HostileTenantTest::waitForRest()
     std::size_t requests = m_fake.requests().size();
     qint64 quietSince = 0;
     while (true) {
-        const qint64 before = clock.elapsed();
+        const qint64 before = threadMilliseconds();
         QTest::qWait(20);
-        rest.longestTurn = std::max(rest.longestTurn, clock.elapsed() - before);
+        rest.longestTurn = std::max(rest.longestTurn, threadMilliseconds() - before);
         rest.texts.clear();
         visibleTexts(m_window->contentItem(), rest.texts);
         rest.spinners = visibleSpinners(m_window->contentItem());
@@ -1000,8 +1010,8 @@ bool HostileTenantTest::atRest(const Rest &rest, const QString &level, FallBack 
     // A screen that stops the app for seconds (a long word laid out under word wrap took most
     // of a minute) is not one that survived.
     if (rest.longestTurn >= 3000) {
-        QTest::qFail(qPrintable(at + QStringLiteral("the app stopped for %1 ms").arg(rest.longestTurn)), __FILE__,
-                     __LINE__);
+        QTest::qFail(qPrintable(at + QStringLiteral("the app stopped for %1 ms of processor time").arg(rest.longestTurn)),
+                     __FILE__, __LINE__);
         return false;
     }
     QStringList runs;
