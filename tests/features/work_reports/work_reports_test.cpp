@@ -450,11 +450,11 @@ void WorkReportsTest::requests()
         syncWait(repository.submitDelivery(session(), key, 7, 9, answers, QString()));
         break;
     case 6: {
-        const Json data = syncWait(repository.uploadAttachment(session(), key, 7, 9, "a.pdf", "application/pdf", "QQ=="));
+        const Json data = syncWait(repository.uploadAttachment(session(), key, 7, 9, "a.pdf", "application/pdf", "QQ==", QString()));
         QVERIFY(data == Json({{"file", {{"name", "a.pdf"}}}}));
         break;
     }
-    case 7: syncWait(repository.uploadFreeAttachment(session(), key, 3, "a.pdf", "application/pdf", "QQ==")); break;
+    case 7: syncWait(repository.uploadFreeAttachment(session(), key, 3, "a.pdf", "application/pdf", "QQ==", QString())); break;
     case 8:
         syncWait(repository.submitFreeReport(session(), key, 3, fields, answers, QString()));
         break;
