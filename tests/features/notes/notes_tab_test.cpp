@@ -7,6 +7,7 @@
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
 
+#include <QPointer>
 #include <QTest>
 
 using namespace test_support;
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void lateRestoreKeepsWhatWasTyped();
     void lateDraftWriteDoesNotReviveASavedDraft();
     void failedSaveKeepsTheDraft();
+    void madeNoteIsMadeWhateverFollows();
     void editReplacesTheNoteWithoutAFetch();
     void detailWithoutEditButton_data();
     void detailWithoutEditButton();
@@ -309,6 +311,29 @@ void NotesTabTest::failedSaveKeepsTheDraft()
     QCOMPARE(editor(), sheet);
     QTRY_COMPARE(draftTitle("new"), QStringLiteral("Nota"));
     QCOMPARE(tab->notes()->rowCount(), 0);
+}
+
+/// A note the server made closes the editor even when its draft cannot be cleared afterwards:
+/// an error there would invite a second note.
+void NotesTabTest::madeNoteIsMadeWhateverFollows()
+{
+    serveNotes(Json::array());
+    m_fake.on("POST", "/staff/notes",
+              FakeResponse::json({{"data", {{"id", 8}, {"title", "Nota"}, {"content", "Texto"}}}}));
+    NotesTab *tab = openTab();
+    QTRY_VERIFY(tab->empty());
+    tab->create();
+    NoteEditorSheet *sheet = editor();
+    sheet->editTitle(QStringLiteral("Nota"));
+    sheet->editContent(QStringLiteral("Texto"));
+    QTRY_COMPARE(draftTitle("new"), QStringLiteral("Nota"));
+    m_app->preferences->failWrites = true;
+    const QPointer<NoteEditorSheet> guard(sheet);
+    sheet->save();
+    QTRY_VERIFY(!guard || editor() != guard);
+    QTRY_COMPARE(tab->notes()->rowCount(), 1);
+    QCOMPARE(requests("POST", "/staff/notes"), 1);
+    QCOMPARE(draftTitle("new"), QStringLiteral("Nota")); // offered again next time, nothing more
 }
 
 void NotesTabTest::editReplacesTheNoteWithoutAFetch()
