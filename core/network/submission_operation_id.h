@@ -62,7 +62,8 @@ public:
     /// gives them at the first press of `input`, and a repeat of the same input gets the first
     /// press's values again, so it sends the first press's body. `send(id, filled)`.
     template <typename Fill, typename Send>
-    auto submit(QString path, Json input, Fill fill, Send send) const -> std::invoke_result_t<Send &, QString, Json>
+    auto submit(QString path, Json input, Fill fill, Send send) const
+        -> std::invoke_result_t<Send &, QString, Json>
     {
         const QString id = sending(path, input);
         if (!m_kept->filled)
@@ -80,8 +81,8 @@ private:
         QString path;
         Json body;
         QString id;
-        int sends = 0;               ///< presses that sent `id`
-        std::optional<Json> filled;  ///< what the first press added to `body`
+        int sends = 0;              ///< presses that sent `id`
+        std::optional<Json> filled; ///< what the first press added to `body`
     };
 
     /// The id for `path` and `body`, counted as sent once more.

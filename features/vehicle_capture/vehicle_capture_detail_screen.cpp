@@ -321,7 +321,7 @@ QCoro::Task<> VehicleCaptureDetailScreen::mutate(std::function<QCoro::Task<Json>
 }
 
 QCoro::Task<std::optional<QString>> VehicleCaptureDetailScreen::askText(QString title, QString hint,
-                                                                       QString given)
+                                                                        QString given)
 {
     if (!m_context.dialogs)
         co_return std::nullopt;
@@ -378,11 +378,11 @@ QCoro::Task<> VehicleCaptureDetailScreen::transfer()
         co_return;
     auto run = mutate([repository = m_repository, session = m_session, key = m_moduleKey, id = m_captureId,
                        reason = *typed, submission = m_transferSubmission] {
-        return submission.submit(VehicleCaptureRepository::actionPath(key, QStringLiteral("transfer_request")),
-                                 VehicleCaptureRepository::transferBody(id, reason),
-                                 [&](const QString &operationId) {
-                                     return repository.transferRequest(session, key, id, reason, operationId);
-                                 });
+        return submission.submit(
+            VehicleCaptureRepository::actionPath(key, QStringLiteral("transfer_request")),
+            VehicleCaptureRepository::transferBody(id, reason), [&](const QString &operationId) {
+                return repository.transferRequest(session, key, id, reason, operationId);
+            });
     });
     co_await std::move(run);
 }
@@ -474,8 +474,10 @@ QCoro::Task<> VehicleCaptureDetailScreen::completeFollowup(int index)
                        result = json::textOf(*values, "resultado"), submission = m_completionSubmission] {
         return submission.submit(
             VehicleCaptureRepository::actionPath(key, QStringLiteral("followup_complete")),
-            VehicleCaptureRepository::completionBody(followupId, id, newDate, result), [&](const QString &operationId) {
-                return repository.completeFollowup(session, key, followupId, id, newDate, result, operationId);
+            VehicleCaptureRepository::completionBody(followupId, id, newDate, result),
+            [&](const QString &operationId) {
+                return repository.completeFollowup(session, key, followupId, id, newDate, result,
+                                                   operationId);
             });
     });
     co_await std::move(run);

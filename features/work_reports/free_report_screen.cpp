@@ -330,7 +330,8 @@ Json FreeReportScreen::reportFields() const
 
 Json FreeReportScreen::arrivalTime() const
 {
-    const QDateTime now = m_context.clock ? m_context.clock->now().toLocalTime() : QDateTime::currentDateTime();
+    const QDateTime now =
+        m_context.clock ? m_context.clock->now().toLocalTime() : QDateTime::currentDateTime();
     return json::ss(now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
 }
 
@@ -439,12 +440,13 @@ QCoro::Task<> FreeReportScreen::attach(int position)
     try {
         auto running = m_runner->run([this, templateId, file = std::move(*picked)] {
             const QString base64 = QString::fromLatin1(file.bytes.toBase64());
-            return m_upload.submit(WorkReportsRepository::actionPath(m_moduleKey, QStringLiteral("upload_free_attachment")),
-                                   WorkReportsRepository::freeAttachmentBody(templateId, file.name, file.mimeType, base64),
-                                   [&](const QString &id) {
-                                       return m_repository.uploadFreeAttachment(m_session, m_moduleKey, templateId,
-                                                                                file.name, file.mimeType, base64, id);
-                                   });
+            return m_upload.submit(
+                WorkReportsRepository::actionPath(m_moduleKey, QStringLiteral("upload_free_attachment")),
+                WorkReportsRepository::freeAttachmentBody(templateId, file.name, file.mimeType, base64),
+                [&](const QString &id) {
+                    return m_repository.uploadFreeAttachment(m_session, m_moduleKey, templateId, file.name,
+                                                             file.mimeType, base64, id);
+                });
         });
         answer = co_await std::move(running);
     } catch (const CrmApiException &e) {

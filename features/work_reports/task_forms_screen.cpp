@@ -316,7 +316,8 @@ QCoro::Task<> AssignedFormScreen::attach(int position)
             const QString base64 = QString::fromLatin1(file.bytes.toBase64());
             return m_upload.submit(
                 WorkReportsRepository::actionPath(m_moduleKey, QStringLiteral("upload_attachment")),
-                WorkReportsRepository::attachmentBody(m_planId, m_assignmentId, file.name, file.mimeType, base64),
+                WorkReportsRepository::attachmentBody(m_planId, m_assignmentId, file.name, file.mimeType,
+                                                      base64),
                 [&](const QString &id) {
                     return m_repository.uploadAttachment(m_session, m_moduleKey, m_planId, m_assignmentId,
                                                          file.name, file.mimeType, base64, id);

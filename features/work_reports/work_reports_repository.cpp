@@ -115,8 +115,8 @@ Json WorkReportsRepository::attachmentBody(qint64 planId, qint64 assignmentId, c
     return body;
 }
 
-Json WorkReportsRepository::freeAttachmentBody(qint64 templateId, const QString &fileName, const QString &mimeType,
-                                               const QString &base64)
+Json WorkReportsRepository::freeAttachmentBody(qint64 templateId, const QString &fileName,
+                                               const QString &mimeType, const QString &base64)
 {
     Json body = Json::object();
     body["template_id"] = templateId;
@@ -124,21 +124,24 @@ Json WorkReportsRepository::freeAttachmentBody(qint64 templateId, const QString 
     return body;
 }
 
-QCoro::Task<Json> WorkReportsRepository::uploadAttachment(SessionData session, QString moduleKey, qint64 planId,
-                                                          qint64 assignmentId, QString fileName, QString mimeType,
-                                                          QString base64, QString operationId) const
+QCoro::Task<Json> WorkReportsRepository::uploadAttachment(SessionData session, QString moduleKey,
+                                                          qint64 planId, qint64 assignmentId,
+                                                          QString fileName, QString mimeType, QString base64,
+                                                          QString operationId) const
 {
-    return call(std::move(session), QStringLiteral("POST"), std::move(moduleKey), QStringLiteral("upload_attachment"),
+    return call(std::move(session), QStringLiteral("POST"), std::move(moduleKey),
+                QStringLiteral("upload_attachment"),
                 attachmentBody(planId, assignmentId, fileName, mimeType, base64), std::move(operationId));
 }
 
 QCoro::Task<Json> WorkReportsRepository::uploadFreeAttachment(SessionData session, QString moduleKey,
-                                                              qint64 templateId, QString fileName, QString mimeType,
-                                                              QString base64, QString operationId) const
+                                                              qint64 templateId, QString fileName,
+                                                              QString mimeType, QString base64,
+                                                              QString operationId) const
 {
     return call(std::move(session), QStringLiteral("POST"), std::move(moduleKey),
-                QStringLiteral("upload_free_attachment"), freeAttachmentBody(templateId, fileName, mimeType, base64),
-                std::move(operationId));
+                QStringLiteral("upload_free_attachment"),
+                freeAttachmentBody(templateId, fileName, mimeType, base64), std::move(operationId));
 }
 
 QCoro::Task<> WorkReportsRepository::submitFreeReport(SessionData session, QString moduleKey,

@@ -38,8 +38,9 @@ public:
                                                      QString base64, QString operationId) const;
     /// POST "upload_free_attachment" with `freeAttachmentBody`: the data object. `operationId`
     /// as for `uploadAttachment`.
-    [[nodiscard]] QCoro::Task<Json> uploadFreeAttachment(SessionData session, QString moduleKey, qint64 templateId,
-                                                         QString fileName, QString mimeType, QString base64,
+    [[nodiscard]] QCoro::Task<Json> uploadFreeAttachment(SessionData session, QString moduleKey,
+                                                         qint64 templateId, QString fileName,
+                                                         QString mimeType, QString base64,
                                                          QString operationId) const;
     /// POST "submit_free_report" with {"template_id", the report fields in their order, "data"}.
     [[nodiscard]] QCoro::Task<> submitFreeReport(SessionData session, QString moduleKey, qint64 templateId,
@@ -53,8 +54,8 @@ public:
     [[nodiscard]] static Json attachmentBody(qint64 planId, qint64 assignmentId, const QString &fileName,
                                              const QString &mimeType, const QString &base64);
     /// {"template_id", "filename", "mime_type", "content_base64"}.
-    [[nodiscard]] static Json freeAttachmentBody(qint64 templateId, const QString &fileName, const QString &mimeType,
-                                                 const QString &base64);
+    [[nodiscard]] static Json freeAttachmentBody(qint64 templateId, const QString &fileName,
+                                                 const QString &mimeType, const QString &base64);
 
 private:
     /// The action's "data" when it is an object, else an empty object.

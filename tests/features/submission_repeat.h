@@ -35,7 +35,8 @@ struct Env
     std::vector<QCoro::Task<std::optional<std::any>>> shown;
     bool changed = false; ///< the next press changes one field (for a field inside a dialog)
     std::unique_ptr<SectionLink> link = {};
-    std::shared_ptr<test_support::ScriptedFilePicker> files = std::make_shared<test_support::ScriptedFilePicker>();
+    std::shared_ptr<test_support::ScriptedFilePicker> files =
+        std::make_shared<test_support::ScriptedFilePicker>();
     std::unique_ptr<QTemporaryDir> folder = std::make_unique<QTemporaryDir>();
 
     void showSheet(const ModalRequest &request) { shown.push_back(app.sheets->showForResult(request)); }

@@ -63,8 +63,8 @@ void addOfficeScreens(Screens &all)
                         FakeResponse::json({{"schema", Json::parse(R"({"title":"Nuevo presupuesto",
                             "fields":[{"key":"title"},{"key":"items","default_item":{"concept":"Hora",
                             "qty":1,"unit_price":40,"tax_percent":21},"tax_rates":["21"]}]})")}}));
-            const ModalRequest request =
-                BudgetCreateSheet::request(env.app.context, env.staff, std::nullopt, std::nullopt, std::nullopt);
+            const ModalRequest request = BudgetCreateSheet::request(env.app.context, env.staff, std::nullopt,
+                                                                    std::nullopt, std::nullopt);
             env.showSheet(request);
             auto *sheet = as<BudgetCreateSheet>(request.model);
             (void)QTest::qWaitFor([sheet] { return sheet->snapshot().showsContent(); }, 5000);
@@ -72,14 +72,17 @@ void addOfficeScreens(Screens &all)
             return sheet;
         },
         [](Env &, QObject *screen) { as<BudgetCreateSheet>(screen)->submit(); },
-        [](QObject *screen) { as<BudgetCreateSheet>(screen)->descriptionField()->setText(QStringLiteral("Baño")); },
+        [](QObject *screen) {
+            as<BudgetCreateSheet>(screen)->descriptionField()->setText(QStringLiteral("Baño"));
+        },
         flag<BudgetCreateSheet>([](BudgetCreateSheet *sheet) { return sheet->saving(); }),
     };
     all["task"] = {
         QStringLiteral("/staff/tasks"),
         Json{{"data", {{"id", 5}, {"title", "Visita"}}}},
         [](Env &env) -> QObject * {
-            const ModalRequest request = TaskCreateSheet::request(env.app.context, env.staff, std::nullopt, std::nullopt);
+            const ModalRequest request =
+                TaskCreateSheet::request(env.app.context, env.staff, std::nullopt, std::nullopt);
             env.showSheet(request);
             auto *sheet = as<TaskCreateSheet>(request.model);
             sheet->titleField()->setText(QStringLiteral("Visita"));
@@ -96,10 +99,11 @@ void addOfficeScreens(Screens &all)
         Json{{"data", {{"id", 3}, {"title", "Compra"}, {"content", "Leche"}}}},
         [](Env &env) -> QObject * {
             const AppContext &context = env.app.context;
-            auto *sheet = new NoteEditorSheet(context, env.staff, NoteDraftStore(context.preferences, env.staff),
-                                              NotesRepository(CachedCollectionStore(context.secureStorage, context.clock),
-                                                              MutationOutbox(context.secureStorage, context.clock)),
-                                              std::nullopt, true);
+            auto *sheet = new NoteEditorSheet(
+                context, env.staff, NoteDraftStore(context.preferences, env.staff),
+                NotesRepository(CachedCollectionStore(context.secureStorage, context.clock),
+                                MutationOutbox(context.secureStorage, context.clock)),
+                std::nullopt, true);
             env.showSheet({NoteEditorSheet::source(), sheet});
             sheet->editTitle(QStringLiteral("Compra"));
             sheet->editContent(QStringLiteral("Leche"));
@@ -114,9 +118,9 @@ void addOfficeScreens(Screens &all)
             QStringLiteral("/staff/notes"),
             Json{{"data", {{"id", 4}, {"title", "Visita"}, {"content", "Interesado"}}}},
             [client](Env &env) -> QObject * {
-                const ModalRequest request =
-                    EntityNoteSheet::request(env.app.context, env.staff, client ? std::optional<qint64>(5) : std::nullopt,
-                                             client ? std::nullopt : std::optional<qint64>(3));
+                const ModalRequest request = EntityNoteSheet::request(
+                    env.app.context, env.staff, client ? std::optional<qint64>(5) : std::nullopt,
+                    client ? std::nullopt : std::optional<qint64>(3));
                 env.showSheet(request);
                 auto *sheet = as<EntityNoteSheet>(request.model);
                 sheet->titleField()->setText(QStringLiteral("Visita"));
@@ -142,7 +146,8 @@ VehicleCaptureDetailScreen *openCapture(Env &env)
         "item":{"id":42,"vehiculo":"Seat León","estado":"oferta","puede_traspaso":true,"puede_editar":true,
                 "followups":[{"id":7,"estado":"pendiente","motivo":"Llamar","fecha_prevista":"2026-12-18 10:00"}]},
         "allowed_states":[]}})")));
-    env.fake.on("GET", captureBase + QStringLiteral("activity_schema"), FakeResponse::json(Json::parse(R"({"data":{
+    env.fake.on("GET", captureBase + QStringLiteral("activity_schema"),
+                FakeResponse::json(Json::parse(R"({"data":{
         "defaults":{"tipo":"llamada","prioridad":"media"},
         "options":{"contacto_tipo":[{"value":"llamada","label":"Llamada"}],
                    "contacto_resultado":[{"value":"interesado","label":"Interesado"}],
@@ -190,8 +195,10 @@ void addVehicleScreens(Screens &all)
             env.fake.on("GET", captureBase + QStringLiteral("new_schema"),
                         FakeResponse::json(Json::parse(R"({"data":{"fields":[{"key":"propietario",
                             "label":"Propietario","required":true}],"options":{"estado":[{"value":"nueva"}]}}})")));
-            env.fake.on("POST", captureBase + QStringLiteral("duplicate_check"), FakeResponse::json({{"blocking", 0}}));
-            auto *screen = new VehicleCaptureFormScreen(env.app.context, env.staff, QStringLiteral("captacion"));
+            env.fake.on("POST", captureBase + QStringLiteral("duplicate_check"),
+                        FakeResponse::json({{"blocking", 0}}));
+            auto *screen =
+                new VehicleCaptureFormScreen(env.app.context, env.staff, QStringLiteral("captacion"));
             env.app.navigator->open({VehicleCaptureFormScreen::pageSource(), screen});
             (void)QTest::qWaitFor([screen] { return screen->snapshot().showsContent(); }, 5000);
             screen->textInput(QStringLiteral("propietario"))->edit(QStringLiteral("Ana"));
@@ -199,24 +206,29 @@ void addVehicleScreens(Screens &all)
         },
         [](Env &, QObject *screen) { as<VehicleCaptureFormScreen>(screen)->submit(); },
         [](QObject *screen) {
-            as<VehicleCaptureFormScreen>(screen)->textInput(QStringLiteral("propietario"))->edit(QStringLiteral("Ana Ruiz"));
+            as<VehicleCaptureFormScreen>(screen)
+                ->textInput(QStringLiteral("propietario"))
+                ->edit(QStringLiteral("Ana Ruiz"));
         },
         flag<VehicleCaptureFormScreen>([](VehicleCaptureFormScreen *screen) { return screen->busy(); })};
     // The dialogs are filled alike at every press; only what they fill in by themselves (a date
     // of now) tells a dialog that shows again what was given from a new one.
     all["vehicle contact"] = captureActivity<VehicleContactDialog>(
-        "contact_create", [](VehicleCaptureDetailScreen *screen) { screen->tapContact(); }, [](VehicleContactDialog *dialog, bool changed) {
+        "contact_create", [](VehicleCaptureDetailScreen *screen) { screen->tapContact(); },
+        [](VehicleContactDialog *dialog, bool changed) {
             dialog->result()->choose(0);
             dialog->notes()->edit(changed ? QStringLiteral("Llamar el lunes") : QStringLiteral("Llamar"));
             dialog->save();
         });
     all["vehicle follow-up"] = captureActivity<VehicleFollowupDialog>(
-        "followup_create", [](VehicleCaptureDetailScreen *screen) { screen->tapFollowup(); }, [](VehicleFollowupDialog *dialog, bool changed) {
+        "followup_create", [](VehicleCaptureDetailScreen *screen) { screen->tapFollowup(); },
+        [](VehicleFollowupDialog *dialog, bool changed) {
             dialog->reason()->edit(changed ? QStringLiteral("Volver a llamar") : QStringLiteral("Llamar"));
             dialog->save();
         });
     all["vehicle transfer"] = captureActivity<VehicleAskTextDialog>(
-        "transfer_request", [](VehicleCaptureDetailScreen *screen) { screen->tapTransfer(); }, [](VehicleAskTextDialog *dialog, bool changed) {
+        "transfer_request", [](VehicleCaptureDetailScreen *screen) { screen->tapTransfer(); },
+        [](VehicleAskTextDialog *dialog, bool changed) {
             dialog->input()->edit(changed ? QStringLiteral("Es mi cliente") : QStringLiteral("Lo llevo yo"));
             dialog->accept();
         });
@@ -234,8 +246,9 @@ void addVehicleScreens(Screens &all)
             env.fake.on("GET", "/staff/modules/taller/order",
                         FakeResponse::json(Json::parse(R"({"data":{"order":{"id":7,"plate":"1234ABC",
                             "status":"en_reparacion","updated_at":"2026-03-07 10:00:00"}}})")));
-            auto *screen = new WorkshopOrderScreen(env.app.context, env.staff, QStringLiteral("taller"), 7,
-                                                   module("taller", "workshop_v1", {"order:GET", "add_note:POST"}));
+            auto *screen =
+                new WorkshopOrderScreen(env.app.context, env.staff, QStringLiteral("taller"), 7,
+                                        module("taller", "workshop_v1", {"order:GET", "add_note:POST"}));
             env.app.navigator->open({WorkshopOrderScreen::pageSource(), screen});
             (void)QTest::qWaitFor([screen] { return screen->snapshot().showsContent(); }, 5000);
             return screen;
@@ -249,14 +262,16 @@ void addVehicleScreens(Screens &all)
             }
         },
         nullptr,
-        flag<WorkshopOrderScreen>([](WorkshopOrderScreen *screen) { return screen->busy() || screen->tasks()->busy(); })};
+        flag<WorkshopOrderScreen>(
+            [](WorkshopOrderScreen *screen) { return screen->busy() || screen->tasks()->busy(); })};
 }
 
 // --- module forms and the time clock
 
 FichadorTab *openClock(Env &env)
 {
-    env.fake.on("GET", "/staff/modules/fichador/dashboard", FakeResponse::json({{"data", {{"state", "out"}}}}));
+    env.fake.on("GET", "/staff/modules/fichador/dashboard",
+                FakeResponse::json({{"data", {{"state", "out"}}}}));
     env.link = std::make_unique<SectionLink>(
         SectionLink::Arguments{{QStringLiteral("moduleKey"), QStringLiteral("fichador")}},
         module("fichador", "time_clock_v1",
@@ -288,15 +303,17 @@ void addFormScreens(Screens &all)
             Json object = Json::parse(R"({"slug":"solicitudes","title":"Solicitud","screen_type":"form_v1",
                 "operations":[{"id":"enviar","methods":["POST"]}],
                 "ui":{"form":{"save_operation":"enviar","fields":[{"key":"motivo","label":"Motivo"}]}}})");
-            auto *form = new GenericModuleFormScreen(env.app.context, env.staff, StaffMobileModule::fromJson(object),
-                                                     std::nullopt, GenericModuleFormScreen::Placement::pushed);
+            auto *form =
+                new GenericModuleFormScreen(env.app.context, env.staff, StaffMobileModule::fromJson(object),
+                                            std::nullopt, GenericModuleFormScreen::Placement::pushed);
             env.app.navigator->open({GenericModuleFormScreen::pageSource(), form});
             form->fields().front()->textField()->setText(QStringLiteral("Vacaciones"));
             return form;
         },
         [](Env &, QObject *screen) { as<GenericModuleFormScreen>(screen)->submit(); },
         [](QObject *screen) {
-            as<GenericModuleFormScreen>(screen)->fields().front()->textField()->setText(QStringLiteral("Permiso"));
+            as<GenericModuleFormScreen>(screen)->fields().front()->textField()->setText(
+                QStringLiteral("Permiso"));
         },
         flag<GenericModuleFormScreen>([](GenericModuleFormScreen *form) { return form->saving(); })};
     for (const bool in : {true, false}) {
@@ -318,8 +335,9 @@ void addFormScreens(Screens &all)
                        [](Env &env, QObject *screen) {
                            as<FichadorTab>(screen)->reportIncident();
                            if (auto *sheet = env.topSheet<IncidentSheet>()) {
-                               sheet->detailsField()->edit(env.changed ? QStringLiteral("Salida sin fichar")
-                                                                       : QStringLiteral("Entrada sin fichar"));
+                               sheet->detailsField()->edit(env.changed
+                                                               ? QStringLiteral("Salida sin fichar")
+                                                               : QStringLiteral("Entrada sin fichar"));
                                sheet->submit();
                            }
                        },
@@ -361,8 +379,8 @@ AssignedFormScreen *openAssigned(Env &env, const char *type)
                     {"template_name_snapshot", "Revisión"},
                     {"structure_json_snapshot", json::ss(json::dump(fields))},
                     {"data_json", "[]"}};
-    auto *screen =
-        new AssignedFormScreen(env.app.context, env.staff, QStringLiteral("work_reports"), 7, form, workModule());
+    auto *screen = new AssignedFormScreen(env.app.context, env.staff, QStringLiteral("work_reports"), 7, form,
+                                          workModule());
     env.app.navigator->open({AssignedFormScreen::pageSource(), screen});
     return screen;
 }
@@ -371,14 +389,17 @@ FreeReportScreen *openFreeReport(Env &env, const char *type)
 {
     env.app.context.filePicker = env.files;
     const Json fields = Json::array({Json{{"key", "t"}, {"type", type}, {"label", "Trabajo"}}});
-    env.fake.on("GET", workBase + QStringLiteral("free_templates"),
-                FakeResponse::json({{"data",
-                                     {{"templates", Json::array({Json{{"id", 3},
-                                                                      {"name", "Avería"},
-                                                                      {"structure_json", json::ss(json::dump(fields))}}})}}}}));
+    env.fake.on(
+        "GET", workBase + QStringLiteral("free_templates"),
+        FakeResponse::json(
+            {{"data",
+              {{"templates",
+                Json::array({Json{
+                    {"id", 3}, {"name", "Avería"}, {"structure_json", json::ss(json::dump(fields))}}})}}}}));
     env.fake.on("GET", workBase + QStringLiteral("free_reports"),
                 FakeResponse::json({{"data", {{"reports", Json::array()}}}}));
-    auto *screen = new FreeReportScreen(env.app.context, env.staff, QStringLiteral("work_reports"), std::nullopt);
+    auto *screen =
+        new FreeReportScreen(env.app.context, env.staff, QStringLiteral("work_reports"), std::nullopt);
     env.app.navigator->open({FreeReportScreen::pageSource(), screen});
     (void)QTest::qWaitFor([screen] { return !screen->tasks()->busy() && screen->templateId() == 3; }, 5000);
     screen->destinationField()->setText(QStringLiteral("Nave 4"));
@@ -408,14 +429,16 @@ void addWorkScreens(Screens &all)
         },
         [](Env &, QObject *screen) { as<AssignedFormScreen>(screen)->requestSubmit(); },
         [](QObject *screen) { as<AssignedFormScreen>(screen)->setText(0, QStringLiteral("Bomba revisada")); },
-        flag<AssignedFormScreen>([](AssignedFormScreen *screen) { return screen->busy() || screen->tasks()->busy(); })};
-    all["assigned-form upload"] = {
-        workBase + QStringLiteral("upload_attachment"),
-        Json{{"data", {{"file", {{"name", "informe.pdf"}, {"id", 4}}}}}},
-        [](Env &env) -> QObject * { return openAssigned(env, "doc"); },
-        attachFile,
-        nullptr,
-        flag<AssignedFormScreen>([](AssignedFormScreen *screen) { return screen->busy() || screen->tasks()->busy(); })};
+        flag<AssignedFormScreen>(
+            [](AssignedFormScreen *screen) { return screen->busy() || screen->tasks()->busy(); })};
+    all["assigned-form upload"] = {workBase + QStringLiteral("upload_attachment"),
+                                   Json{{"data", {{"file", {{"name", "informe.pdf"}, {"id", 4}}}}}},
+                                   [](Env &env) -> QObject * { return openAssigned(env, "doc"); },
+                                   attachFile,
+                                   nullptr,
+                                   flag<AssignedFormScreen>([](AssignedFormScreen *screen) {
+                                       return screen->busy() || screen->tasks()->busy();
+                                   })};
     all["free report"] = {
         workBase + QStringLiteral("submit_free_report"),
         Json{{"data", Json::object()}},
@@ -430,14 +453,16 @@ void addWorkScreens(Screens &all)
                 dialog->answer(true);
         },
         [](QObject *screen) { as<FreeReportScreen>(screen)->travelKmField()->setText(QStringLiteral("12")); },
-        flag<FreeReportScreen>([](FreeReportScreen *screen) { return screen->busy() || screen->tasks()->busy(); })};
-    all["free report upload"] = {
-        workBase + QStringLiteral("upload_free_attachment"),
-        Json{{"data", {{"file", {{"name", "informe.pdf"}, {"id", 4}}}}}},
-        [](Env &env) -> QObject * { return openFreeReport(env, "doc"); },
-        attachFile,
-        nullptr,
-        flag<FreeReportScreen>([](FreeReportScreen *screen) { return screen->busy() || screen->tasks()->busy(); })};
+        flag<FreeReportScreen>(
+            [](FreeReportScreen *screen) { return screen->busy() || screen->tasks()->busy(); })};
+    all["free report upload"] = {workBase + QStringLiteral("upload_free_attachment"),
+                                 Json{{"data", {{"file", {{"name", "informe.pdf"}, {"id", 4}}}}}},
+                                 [](Env &env) -> QObject * { return openFreeReport(env, "doc"); },
+                                 attachFile,
+                                 nullptr,
+                                 flag<FreeReportScreen>([](FreeReportScreen *screen) {
+                                     return screen->busy() || screen->tasks()->busy();
+                                 })};
     all["portal budget decision"] = {
         QStringLiteral("/portal/budgets/41/decision"),
         Json{{"data", {{"status", "accepted"}}}},

@@ -375,7 +375,8 @@ void SubmissionRepeatTest::pressedAgain_data()
         QTest::addRow("%s, same input after a 502", qPrintable(name)) << name << Repeat::sameInput;
         // The rectification sends no input of its own.
         if (name != QLatin1String("invoice rectification"))
-            QTest::addRow("%s, one field changed after a 502", qPrintable(name)) << name << Repeat::changedInput;
+            QTest::addRow("%s, one field changed after a 502", qPrintable(name))
+                << name << Repeat::changedInput;
         QTest::addRow("%s, same input after a 422", qPrintable(name)) << name << Repeat::afterRefusal;
         QTest::addRow("%s, same input after a time-out on one address form and a 404 on the other",
                       qPrintable(name))

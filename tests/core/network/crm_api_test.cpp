@@ -325,7 +325,8 @@ void CrmApiTest::outcomeUnknownWhenAnyAttemptWas_data()
     const Json error = {{"message", "Fallo"}};
     const FakeResponse late = FakeResponse::json({{"ok", true}}).afterHeaders(400ms);
     QTest::newRow("time-out, then 404 on the other form")
-        << std::vector{late, FakeResponse::close()} << std::vector{FakeResponse::json(error, 404)} << 404 << true;
+        << std::vector{late, FakeResponse::close()} << std::vector{FakeResponse::json(error, 404)} << 404
+        << true;
     QTest::newRow("no answer, then 405 on the other form")
         << std::vector{FakeResponse::close()} << std::vector{FakeResponse::json(error, 405)} << 405 << true;
     QTest::newRow("502, then 422 on a retry")
@@ -333,8 +334,9 @@ void CrmApiTest::outcomeUnknownWhenAnyAttemptWas_data()
         << std::vector{FakeResponse::json(error, 404)} << 422 << true;
     QTest::newRow("404 on both forms") << std::vector{FakeResponse::json(error, 404)}
                                        << std::vector{FakeResponse::json(error, 404)} << 404 << false;
-    QTest::newRow("404, then 422 on the other form") << std::vector{FakeResponse::json(error, 404)}
-                                                     << std::vector{FakeResponse::json(error, 422)} << 422 << false;
+    QTest::newRow("404, then 422 on the other form")
+        << std::vector{FakeResponse::json(error, 404)} << std::vector{FakeResponse::json(error, 422)} << 422
+        << false;
     QTest::newRow("409 at once") << std::vector{FakeResponse::json(error, 409)}
                                  << std::vector{FakeResponse::json(error, 404)} << 409 << false;
 }
@@ -349,8 +351,8 @@ void CrmApiTest::outcomeUnknownWhenAnyAttemptWas()
     CrmApi::configure({FakeCrm::transport(), {200ms, 200ms}, 1ms});
     m_fake.on("POST", "/staff/notes", first, 0);
     m_fake.on("POST", "/staff/notes", second, 1);
-    const auto failed = failureOf<CrmApiException>(
-        CrmApi::requestJson(session(), QStringLiteral("POST"), QStringLiteral("/staff/notes"), Json{{"t", 1}}));
+    const auto failed = failureOf<CrmApiException>(CrmApi::requestJson(
+        session(), QStringLiteral("POST"), QStringLiteral("/staff/notes"), Json{{"t", 1}}));
     CrmApi::configure({FakeCrm::transport(), {1500ms, 1500ms}, 5ms});
     QVERIFY(failed);
     QCOMPARE(failed->statusCode(), std::optional<int>(status));

@@ -237,12 +237,12 @@ void VehicleCaptureTest::changeBodies()
     (void)syncWait(repository.createFollowup(session(), key, 5, parsed(R"({"motivo":"Llamar"})"), QString()));
     QCOMPARE(json::dump(bodyOf("followup_create")),
              QStringLiteral(R"({"captacion_id":5,"motivo":"Llamar"})"));
-    (void)syncWait(
-        repository.completeFollowup(session(), key, 9, 5, QStringLiteral("  "), QStringLiteral(" hecho "), QString()));
+    (void)syncWait(repository.completeFollowup(session(), key, 9, 5, QStringLiteral("  "),
+                                               QStringLiteral(" hecho "), QString()));
     QCOMPARE(json::dump(bodyOf("followup_complete")),
              QStringLiteral(R"({"captacion_id":5,"seguimiento_id":9,"resultado":"hecho"})"));
-    (void)syncWait(
-        repository.completeFollowup(session(), key, 9, 5, QStringLiteral(" 2026-12-20 10:00 "), QString(), QString()));
+    (void)syncWait(repository.completeFollowup(session(), key, 9, 5, QStringLiteral(" 2026-12-20 10:00 "),
+                                               QString(), QString()));
     QCOMPARE(json::dump(bodyOf("followup_complete")),
              QStringLiteral(
                  R"({"captacion_id":5,"seguimiento_id":9,"resultado":"","nueva_fecha":"2026-12-20 10:00"})"));

@@ -12,7 +12,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <algorithm>
 #include <QImage>
 #include <QPainter>
 #include <QQmlEngine>
@@ -21,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_PresentationPlugin)
@@ -418,9 +418,11 @@ void WorkReportsScreenshotTest::templateStaysWhileAFileGoesUp()
 {
     const QString key = QStringLiteral("/staff/modules/work_reports/");
     const Json acta = Json::array({Json{{"key", "acta"}, {"type", "doc"}, {"label", "Acta firmada"}}});
-    m_fake.on("GET", key + "free_templates",
-              FakeResponse::json({{"data", {{"templates", Json::array({templateOf(1, "Reparación", acta),
-                                                                       templateOf(2, "Revisión", textFields(1))})}}}}));
+    m_fake.on(
+        "GET", key + "free_templates",
+        FakeResponse::json({{"data",
+                             {{"templates", Json::array({templateOf(1, "Reparación", acta),
+                                                         templateOf(2, "Revisión", textFields(1))})}}}}));
     m_fake.on("GET", key + "free_reports", FakeResponse::json({{"data", {{"reports", Json::array()}}}}));
     // The server takes its time over the file.
     m_fake.on("POST", key + "upload_free_attachment",
@@ -432,7 +434,8 @@ void WorkReportsScreenshotTest::templateStaysWhileAFileGoesUp()
     auto picker = std::make_shared<ScriptedFilePicker>();
     picker->answers.append(QStringList{file.fileName()});
     m_app->context.filePicker = picker;
-    auto *report = new FreeReportScreen(m_app->context, session(), QStringLiteral("work_reports"), std::nullopt);
+    auto *report =
+        new FreeReportScreen(m_app->context, session(), QStringLiteral("work_reports"), std::nullopt);
     showFreeReport(report);
     QTRY_VERIFY(fieldAt(0));
 

@@ -451,11 +451,15 @@ void WorkReportsTest::requests()
         syncWait(repository.submitDelivery(session(), key, 7, 9, answers, QString()));
         break;
     case 6: {
-        const Json data = syncWait(repository.uploadAttachment(session(), key, 7, 9, "a.pdf", "application/pdf", "QQ==", QString()));
+        const Json data = syncWait(
+            repository.uploadAttachment(session(), key, 7, 9, "a.pdf", "application/pdf", "QQ==", QString()));
         QVERIFY(data == Json({{"file", {{"name", "a.pdf"}}}}));
         break;
     }
-    case 7: syncWait(repository.uploadFreeAttachment(session(), key, 3, "a.pdf", "application/pdf", "QQ==", QString())); break;
+    case 7:
+        syncWait(repository.uploadFreeAttachment(session(), key, 3, "a.pdf", "application/pdf",
+                                                 "QQ==", QString()));
+        break;
     case 8:
         syncWait(repository.submitFreeReport(session(), key, 3, fields, answers, QString()));
         break;
@@ -1276,9 +1280,9 @@ void WorkReportsTest::freeReportUploadKeepsItsTemplate()
 {
     const Json a = Json::array({typed("acta", "doc", "Acta")});
     const Json b = Json::array({typed("foto", "doc", "Foto")});
-    FreeReportScreen *screen = openFreeReport(Json::array(
-        {Json{{"id", 1}, {"name", "A"}, {"structure_json", json::ss(json::dump(a))}},
-         Json{{"id", 2}, {"name", "B"}, {"structure_json", json::ss(json::dump(b))}}}));
+    FreeReportScreen *screen = openFreeReport(
+        Json::array({Json{{"id", 1}, {"name", "A"}, {"structure_json", json::ss(json::dump(a))}},
+                     Json{{"id", 2}, {"name", "B"}, {"structure_json", json::ss(json::dump(b))}}}));
     m_fake.on("POST", path("upload_free_attachment"),
               FakeResponse::json({{"data", {{"file", {{"name", "acta.pdf"}}}}}}).afterHeaders(300ms));
     m_files->answers.append(QStringList{QStringLiteral("/x/acta.pdf")});
