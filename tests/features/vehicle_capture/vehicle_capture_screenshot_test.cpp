@@ -316,18 +316,19 @@ void VehicleCaptureScreenshotTest::emptyKanbanPulled()
     QVERIFY(!visible(QStringLiteral("captureKanbanEmpty")));
 }
 
-
 /// After a save whose outcome is unknown, "Registrar contacto" opens with what was given, its
 /// date too, although the clock moved on: saving it again is the same contact.
 void VehicleCaptureScreenshotTest::contactShowsAgainWhatWasGiven()
 {
     const QString action = QStringLiteral("/staff/modules/captacion/contact_create");
-    m_fake.on("GET", "/staff/modules/captacion/detail", FakeResponse::raw(200, "application/json", detailAnswer));
+    m_fake.on("GET", "/staff/modules/captacion/detail",
+              FakeResponse::raw(200, "application/json", detailAnswer));
     m_fake.on("GET", "/staff/modules/captacion/activity_schema",
               FakeResponse::raw(200, "application/json", activityAnswer));
     m_fake.on("POST", action, FakeResponse::json({{"message", "Error interno"}}, 502));
-    auto *record = new VehicleCaptureDetailScreen(m_app->context, vehicle_capture_test::sessionAt(m_base),
-                                                  QStringLiteral("captacion"), vehicle_capture_test::moduleWith(), 5);
+    auto *record =
+        new VehicleCaptureDetailScreen(m_app->context, vehicle_capture_test::sessionAt(m_base),
+                                       QStringLiteral("captacion"), vehicle_capture_test::moduleWith(), 5);
     show(VehicleCaptureDetailScreen::pageSource(), record);
     QTRY_VERIFY(visible(QStringLiteral("contactButton")));
     const auto openDialog = [&] {
@@ -346,7 +347,8 @@ void VehicleCaptureScreenshotTest::contactShowsAgainWhatWasGiven()
     const QString date = textOf("Fecha y hora *");
     QVERIFY(!date.isEmpty());
     QString failure;
-    QVERIFY2(clickAndType(m_window.get(), findInput(m_window->contentItem(), QStringLiteral("Duración (MM:SS)")),
+    QVERIFY2(clickAndType(m_window.get(),
+                          findInput(m_window->contentItem(), QStringLiteral("Duración (MM:SS)")),
                           QStringLiteral("04:30"), &failure),
              qPrintable(failure));
     QVERIFY(clickItem(m_window.get(), item(QStringLiteral("dialogSave"))));
