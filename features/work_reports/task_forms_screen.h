@@ -191,6 +191,7 @@ private:
     FormAnswers m_answers;
     WorkReportsRepository m_repository;
     SubmissionOperationId m_delivery;
+    SubmissionOperationId m_upload;
     ScreenTasks *m_tasks;
     MobileMutationRunner *m_runner;
     FormFieldListModel *m_rows;

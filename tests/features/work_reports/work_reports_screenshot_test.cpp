@@ -4,20 +4,23 @@
 #include "features/work_reports/task_forms_screen.h"
 #include "features/work_reports/work_reports_tab.h"
 #include "tests/support/fake_crm.h"
+#include "tests/support/platform_fakes.h"
 #include "tests/support/screen_screenshot_test.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
 #include "tests/support/ui_input.h"
 
 #include <QBuffer>
-#include <algorithm>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_PresentationPlugin)
@@ -146,6 +149,7 @@ private Q_SLOTS:
     void screens();
     void typedTextSurvivesScrolling();
     void templateSwitchEmptiesFields();
+    void templateStaysWhileAFileGoesUp();
     void filledFreeReport_data() { screens_data(); }
     void filledFreeReport();
 
@@ -427,6 +431,46 @@ void WorkReportsScreenshotTest::templateSwitchEmptiesFields()
             QCOMPARE(answerOf(report->data(), QStringLiteral("f%1").arg(position + 1)), QString());
         }
     }
+}
+
+/// While a picked file goes up, "Tipo de parte" does not open: the file stays with its template.
+void WorkReportsScreenshotTest::templateStaysWhileAFileGoesUp()
+{
+    const QString key = QStringLiteral("/staff/modules/work_reports/");
+    const Json acta = Json::array({Json{{"key", "acta"}, {"type", "doc"}, {"label", "Acta firmada"}}});
+    m_fake.on(
+        "GET", key + "free_templates",
+        FakeResponse::json({{"data",
+                             {{"templates", Json::array({templateOf(1, "Reparación", acta),
+                                                         templateOf(2, "Revisión", textFields(1))})}}}}));
+    m_fake.on("GET", key + "free_reports", FakeResponse::json({{"data", {{"reports", Json::array()}}}}));
+    // The server takes its time over the file.
+    m_fake.on("POST", key + "upload_free_attachment",
+              FakeResponse::json({{"data", {{"file", {{"name", "acta.pdf"}}}}}}).afterHeaders(1500ms));
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("acta.pdf")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("%PDF") == 4);
+    file.close();
+    auto picker = std::make_shared<ScriptedFilePicker>();
+    picker->answers.append(QStringList{file.fileName()});
+    m_app->context.filePicker = picker;
+    auto *report =
+        new FreeReportScreen(m_app->context, session(), QStringLiteral("work_reports"), std::nullopt);
+    showFreeReport(report);
+    QTRY_VERIFY(fieldAt(0));
+
+    click(findItem(fieldAt(0), QStringLiteral("fieldAttach")));
+    QTRY_VERIFY(report->busy());
+    QQuickItem *choice = item(QStringLiteral("templateChoice"));
+    QTRY_VERIFY(!choice->isEnabled());
+    click(findItem(choice, QStringLiteral("comboBox")));
+    QTRY_VERIFY(!report->busy());
+    // A list opened by that click would still be showing.
+    QVERIFY(!item(QStringLiteral("option_1")) || !item(QStringLiteral("option_1"))->isVisible());
+    QCOMPARE(report->templateId(), 1);
+    QTRY_VERIFY(findItem(fieldAt(0), QStringLiteral("fieldAttachment")));
+    QCOMPARE(report->fields()->rowAt(0).files, QStringList{"• acta.pdf"});
+    QTRY_VERIFY(choice->isEnabled());
 }
 
 void WorkReportsScreenshotTest::filledFreeReport()

@@ -167,6 +167,7 @@ private Q_SLOTS:
     void freeReportSubmitChecks();
     void freeReportSend();
     void freeReportTemplateSwitching();
+    void freeReportUploadKeepsItsTemplate();
     void freeReportCorrection();
     void freeReportReturnedCard();
 
@@ -452,11 +453,15 @@ void WorkReportsTest::requests()
         syncWait(repository.submitDelivery(session(), key, 7, 9, answers, QString()));
         break;
     case 6: {
-        const Json data = syncWait(repository.uploadAttachment(session(), key, 7, 9, "a.pdf", "application/pdf", "QQ=="));
+        const Json data = syncWait(
+            repository.uploadAttachment(session(), key, 7, 9, "a.pdf", "application/pdf", "QQ==", QString()));
         QVERIFY(data == Json({{"file", {{"name", "a.pdf"}}}}));
         break;
     }
-    case 7: syncWait(repository.uploadFreeAttachment(session(), key, 3, "a.pdf", "application/pdf", "QQ==")); break;
+    case 7:
+        syncWait(repository.uploadFreeAttachment(session(), key, 3, "a.pdf", "application/pdf",
+                                                 "QQ==", QString()));
+        break;
     case 8:
         syncWait(repository.submitFreeReport(session(), key, 3, fields, answers, QString()));
         break;
@@ -1271,6 +1276,43 @@ void WorkReportsTest::freeReportTemplateSwitching()
     QCOMPARE(screen->fields()->rowCount(), 0);
     screen->originChoice()->choose(4);
     QCOMPARE(screen->originType(), QStringLiteral("other"));
+}
+
+/// A file goes into the answers of the template it was picked for: the template cannot change
+/// while it goes up, and one picked while another template was applied is dropped.
+void WorkReportsTest::freeReportUploadKeepsItsTemplate()
+{
+    const Json a = Json::array({typed("acta", "doc", "Acta")});
+    const Json b = Json::array({typed("foto", "doc", "Foto")});
+    FreeReportScreen *screen = openFreeReport(
+        Json::array({Json{{"id", 1}, {"name", "A"}, {"structure_json", json::ss(json::dump(a))}},
+                     Json{{"id", 2}, {"name", "B"}, {"structure_json", json::ss(json::dump(b))}}}));
+    m_fake.on("POST", path("upload_free_attachment"),
+              FakeResponse::json({{"data", {{"file", {{"name", "acta.pdf"}}}}}}).afterHeaders(300ms));
+    m_files->answers.append(QStringList{QStringLiteral("/x/acta.pdf")});
+    screen->requestAttach(0);
+    QTRY_VERIFY(screen->busy());
+    QVERIFY(!screen->templateChoice()->enabled());
+    screen->templateChoice()->choose(1);
+    screen->selectTemplate(2);
+    waitSettled(screen->tasks());
+    QCOMPARE(screen->templateId(), 1);
+    QVERIFY(screen->templateChoice()->enabled());
+    QCOMPARE(screen->fields()->rowAt(0).files, QStringList{"• acta.pdf"});
+    QCOMPARE(int(mine(path("upload_free_attachment")).front().json->at("template_id")), 1);
+
+    // Template B applied while the file was being chosen: nothing goes up, B gets no file.
+    m_files->delay = 200ms;
+    m_files->answers.append(QStringList{QStringLiteral("/x/acta.pdf")});
+    screen->requestAttach(0);
+    QTRY_COMPARE(m_files->requests.size(), 2);
+    screen->templateChoice()->choose(1);
+    QCOMPARE(screen->templateId(), 2);
+    waitSettled(screen->tasks());
+    QCOMPARE(requestsTo(path("upload_free_attachment")), 1);
+    QCOMPARE(screen->fields()->rowAt(0).files, QStringList());
+    for (const Json &answer : screen->data())
+        QVERIFY(json::objectsOf(answer, "files").empty());
 }
 
 void WorkReportsTest::freeReportCorrection()
