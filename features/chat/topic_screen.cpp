@@ -157,5 +157,5 @@ void TopicScreen::openReference(int row, int reference)
 void TopicScreen::goBack()
 {
     if (m_context.navigator)
-        m_context.navigator->back();
+        m_context.navigator->close(this);
 }

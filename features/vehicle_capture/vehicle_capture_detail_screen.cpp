@@ -508,5 +508,5 @@ void VehicleCaptureDetailScreen::tapComplete(int index)
 void VehicleCaptureDetailScreen::goBack()
 {
     if (m_context.navigator)
-        m_context.navigator->back();
+        m_context.navigator->close(this);
 }
