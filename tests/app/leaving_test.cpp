@@ -12,7 +12,6 @@
 #include "features/portal/portal_meetings_screen.h"
 #include "features/portal/portal_tickets_screen.h"
 #include "features/records/read_only_record_detail_screen.h"
-#include "features/tasks/task_sheets.h"
 #include "features/work_reports/route_detail_screen.h"
 #include "features/workshop/workshop_order_screen.h"
 #include "tests/support/fake_crm.h"
@@ -93,6 +92,17 @@ private:
     {
         return clickItem(window(), item(name));
     }
+    /// The root stack animates a page in or out.
+    [[nodiscard]] bool stackBusy() const
+    {
+        return findItem(window()->contentItem(), QStringLiteral("rootStack"))->property("busy").toBool();
+    }
+    /// The top sheet stands on the window's bottom edge.
+    [[nodiscard]] bool risen() const
+    {
+        const QQuickItem *sheet = findItem(window()->contentItem(), QStringLiteral("sheetPanel"));
+        return sheet != nullptr && qFuzzyCompare(sheet->y() + sheet->height(), qreal(window()->height()));
+    }
     /// Popups shown over the window: menus, drop-down lists, the toolkit's file dialog.
     [[nodiscard]] int shownPopups() const;
     [[nodiscard]] SessionData session(const QString &audience) const;
@@ -171,7 +181,7 @@ int LeavingTest::shownPopups() const
     if (overlay == nullptr)
         return -1;
     // The page on top may show its own (a tooltip under the pointer).
-    const auto *stack = qobject_cast<const QQuickItem *>(findItem(window()->contentItem(), QStringLiteral("rootStack")));
+    const QQuickItem *stack = findItem(window()->contentItem(), QStringLiteral("rootStack"));
     const auto *page = stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
     int shown = 0;
     for (const QQuickItem *child : overlay->childItems()) {
@@ -216,7 +226,8 @@ void LeavingTest::sessionEndLeavesOnlyTheSignIn_data()
         << "staff" << "sheetAndFileDialog" << "check";
     QTest::newRow("staff: drawer, check refused") << "staff" << "drawer" << "check";
     QTest::newRow("staff: account menu, check refused") << "staff" << "accountMenu" << "check";
-    QTest::newRow("staff: task sheet, sign-out") << "staff" << "sheetAndDatePicker" << "signOut";
+    QTest::newRow("staff: task sheet and its date picker, sign-out")
+        << "staff" << "sheetAndDatePicker" << "signOut";
     QTest::newRow("staff: sign-out from the account menu") << "staff" << "signOutEntry" << "signOut";
     QTest::newRow("portal: meeting sheet, request refused") << "portal" << "meetingSheet" << "request";
     QTest::newRow("portal: meeting sheet, sign-out") << "portal" << "meetingSheet" << "signOut";
@@ -246,13 +257,12 @@ void LeavingTest::sessionEndLeavesOnlyTheSignIn()
         home = shell;
         navigator->replaceAll({HomeScreen::pageSource(), shell});
         QTRY_VERIFY(shown(QStringLiteral("drawerButton")));
-        QTest::qWait(300); // the page's entry
         if (layers.startsWith(QLatin1String("sheet"))) {
             ModalRequest request = m_app->context.routes.taskCreateSheet(own, std::nullopt, std::nullopt);
             sheet = request.model;
             m_shown.push_back(sheets->showForResult(std::move(request)));
             QTRY_VERIFY(shown(QStringLiteral("dueButton")));
-            QTest::qWait(300); // the sheet rises
+            QTRY_VERIFY(risen());
         }
         if (layers == QLatin1String("sheetAndDatePicker")) {
             QVERIFY(click(QStringLiteral("dueButton")));
@@ -270,8 +280,9 @@ void LeavingTest::sessionEndLeavesOnlyTheSignIn()
             QTRY_VERIFY(shown(QStringLiteral("drawerPanel")) && item(QStringLiteral("drawerPanel"))->x() == 0);
         } else if (layers == QLatin1String("accountMenu") || layers == QLatin1String("signOutEntry")) {
             QVERIFY(click(QStringLiteral("accountButton")));
-            QTRY_VERIFY(shown(QStringLiteral("logoutEntry")));
-            QTest::qWait(300); // the menu opens
+            const QObject *menu = window()->findChild<QObject *>(QStringLiteral("accountMenu"));
+            QVERIFY(menu);
+            QTRY_VERIFY(menu->property("opened").toBool());
         }
         if (end == QLatin1String("check")) {
             m_fake.on("GET", "/staff/auth/me", unauthorized());
@@ -293,7 +304,7 @@ void LeavingTest::sessionEndLeavesOnlyTheSignIn()
         auto *meetings = qobject_cast<PortalMeetingsScreen *>(navigator->topModel());
         QVERIFY(meetings);
         QTRY_VERIFY(shown(QStringLiteral("meetingCard")));
-        QTest::qWait(400); // the push
+        QTRY_VERIFY(!stackBusy());
         QVERIFY(click(QStringLiteral("meetingCard")));
         QTRY_COMPARE(sheets->depth(), 1);
         sheet = sheets->topModel();
@@ -368,7 +379,7 @@ void LeavingTest::backPressedAgainKeepsThePageBelow()
     navigator->open(screen(name, session(audience)));
     QCOMPARE(navigator->depth(), 3);
     QTRY_VERIFY(shown(QStringLiteral("appBarBack")));
-    QTest::qWait(400); // the push
+    QTRY_VERIFY(!stackBusy());
     // The arrow reached with the keyboard and pressed; while its page animates out, the keys
     // reach the arrow again and press it.
     QQuickItem *arrow = item(QStringLiteral("appBarBack"));
@@ -383,7 +394,7 @@ void LeavingTest::backPressedAgainKeepsThePageBelow()
     QVERIFY2(tabTo(arrow), "Tab reaches the leaving page's arrow");
     QTest::keyClick(window(), Qt::Key_Space);
     QCOMPARE(navigator->depth(), 2);
-    QTest::qWait(400);
+    QTRY_VERIFY(!stackBusy());
     QCOMPARE(navigator->depth(), 2);
 }
 
