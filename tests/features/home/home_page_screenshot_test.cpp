@@ -5,6 +5,7 @@
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
 #include <algorithm>
 
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void drawerButtonToolTip_data();
     void drawerButtonToolTip();
     void openDrawerKeepsTheWheelAndTheKeys();
+    void snackBarLeavesTheQuickBarFree();
 
 private:
     HomeScreen *open(Json capabilities, bool offline);
@@ -331,6 +333,30 @@ void HomePageScreenshotTest::openDrawerKeepsTheWheelAndTheKeys()
     // The keys are the drawer's: Escape closes it.
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     QTRY_VERIFY(!shell->drawerOpen());
+}
+
+void HomePageScreenshotTest::snackBarLeavesTheQuickBarFree()
+{
+    // The update notice stays until acted on; all that time the quick bar under it takes taps.
+    HomeScreen *shell = open(fullCapabilities(), false);
+    QVERIFY(shell);
+    QVERIFY(show(shell));
+    SnackBar notice;
+    notice.text = QStringLiteral("Hay una nueva versión de Vantelia (2.0.0).");
+    notice.actionLabel = QStringLiteral("Actualizar");
+    notice.onAction = [] {};
+    notice.duration = std::nullopt;
+    m_app->messenger->showSnackBar(std::move(notice));
+    QTRY_VERIFY(item("snackBar") && item("snackBar")->isVisible());
+    QQuickItem *bar = item("snackBar");
+    QQuickItem *quickBar = item("quickBar");
+    QQuickItem *notes = findTitled(quickBar, QStringLiteral("quickEntry"), QStringLiteral("Notas"));
+    QVERIFY(notes);
+    QVERIFY(clickItem(m_window.get(), notes));
+    QTRY_COMPARE(shell->title(), QStringLiteral("Notas"));
+    QVERIFY(m_app->messenger->visible());
+    QVERIFY(bar->mapToScene(QPointF(0, bar->height())).y() <= quickBar->mapToScene(QPointF()).y());
+    QVERIFY(shoot(QStringLiteral("home_update_notice_over_quick_bar")));
 }
 
 QTEST_MAIN(HomePageScreenshotTest)
