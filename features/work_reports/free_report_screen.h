@@ -119,7 +119,7 @@ public:
     Q_INVOKABLE void goBack()
     {
         if (m_context.navigator)
-            m_context.navigator->back();
+            m_context.navigator->close(this);
     }
     /// A row of the returned-reports card: this page gives way to its correction.
     Q_INVOKABLE void openReturned(int index);
