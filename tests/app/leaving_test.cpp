@@ -88,10 +88,7 @@ private:
         QQuickItem *found = item(name);
         return found != nullptr && found->isVisible() && found->width() > 0;
     }
-    [[nodiscard]] bool click(const QString &name) const
-    {
-        return clickItem(window(), item(name));
-    }
+    [[nodiscard]] UiStep click(const QString &name) const { return clickNamed(window(), name); }
     /// The root stack animates a page in or out.
     [[nodiscard]] bool stackBusy() const
     {
@@ -265,21 +262,21 @@ void LeavingTest::sessionEndLeavesOnlyTheSignIn()
             QTRY_VERIFY(risen());
         }
         if (layers == QLatin1String("sheetAndDatePicker")) {
-            QVERIFY(click(QStringLiteral("dueButton")));
+            UI_VERIFY(click(QStringLiteral("dueButton")));
             QTRY_COMPARE(dialogs->depth(), 1);
             QTRY_VERIFY(shown(QStringLiteral("dialogContent")));
         } else if (layers == QLatin1String("sheetAndDropDown")) {
-            QVERIFY(click(QStringLiteral("priorityField")));
+            UI_VERIFY(click(QStringLiteral("priorityField")));
             QTRY_VERIFY(shownPopups() > 0);
         } else if (layers == QLatin1String("sheetAndFileDialog")) {
             m_shown.push_back(pickFiles(m_app->context.filePicker));
             QTRY_COMPARE(dialogs->depth(), 1);
             QTRY_VERIFY(shownPopups() > 0);
         } else if (layers == QLatin1String("drawer")) {
-            QVERIFY(click(QStringLiteral("drawerButton")));
+            UI_VERIFY(click(QStringLiteral("drawerButton")));
             QTRY_VERIFY(shown(QStringLiteral("drawerPanel")) && item(QStringLiteral("drawerPanel"))->x() == 0);
         } else if (layers == QLatin1String("accountMenu") || layers == QLatin1String("signOutEntry")) {
-            QVERIFY(click(QStringLiteral("accountButton")));
+            UI_VERIFY(click(QStringLiteral("accountButton")));
             const QObject *menu = window()->findChild<QObject *>(QStringLiteral("accountMenu"));
             QVERIFY(menu);
             QTRY_VERIFY(menu->property("opened").toBool());
@@ -288,7 +285,7 @@ void LeavingTest::sessionEndLeavesOnlyTheSignIn()
             m_fake.on("GET", "/staff/auth/me", unauthorized());
             m_fake.on("POST", "/staff/auth/heartbeat", unauthorized());
         } else if (layers == QLatin1String("signOutEntry")) {
-            QVERIFY(click(QStringLiteral("logoutEntry")));
+            UI_VERIFY(click(QStringLiteral("logoutEntry")));
         } else {
             // The way out while a sheet is open (its own buttons cover the shell's).
             shell->logout();
@@ -305,7 +302,7 @@ void LeavingTest::sessionEndLeavesOnlyTheSignIn()
         QVERIFY(meetings);
         QTRY_VERIFY(shown(QStringLiteral("meetingCard")));
         QTRY_VERIFY(!stackBusy());
-        QVERIFY(click(QStringLiteral("meetingCard")));
+        UI_VERIFY(click(QStringLiteral("meetingCard")));
         QTRY_COMPARE(sheets->depth(), 1);
         sheet = sheets->topModel();
         QTRY_VERIFY(shown(QStringLiteral("sheetTitle")));
