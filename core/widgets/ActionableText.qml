@@ -4,7 +4,7 @@ import Vantelia.Core.Presentation
 import Vantelia.Core.Widgets
 
 // Free text whose phone numbers, e-mail and web addresses open in an external application
-// when tapped. The text is laid out whole, never cut off.
+// when tapped. A text longer than a screen can sensibly show is drawn cut, with an ellipsis.
 Item {
     id: root
 
