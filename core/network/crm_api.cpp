@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 namespace crm_api_detail {
@@ -70,6 +71,41 @@ std::optional<QString> decodeText(const HttpResponse &response)
     if (decoder->hasError())
         return std::nullopt;
     return text;
+}
+
+struct Utf8Text {
+    bool valid = false;
+    QByteArrayView bytes; ///< the text without the blanks around it
+};
+
+// The answer's text as its bytes, when the answer reads as UTF-8: parsed from its bytes, a large
+// answer is not held again as text and as the text's bytes. None when it reads otherwise, or
+// when what lies around it is no ASCII blank (the text's own trimming is the rule there).
+std::optional<Utf8Text> utf8Text(const HttpResponse &response)
+{
+    const ContentType type = parseContentType(response.contentType);
+    const bool utf8 = type.charset ? QStringConverter::encodingForName(type.charset->constData()) ==
+                                         std::optional<QStringConverter::Encoding>(QStringConverter::Utf8)
+                                   : type.mimeType.contains("json");
+    if (!utf8)
+        return std::nullopt;
+    QByteArrayView bytes(response.body);
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!bytes.isEmpty() && blank(bytes.front()))
+        bytes = bytes.sliced(1);
+    while (!bytes.isEmpty() && blank(bytes.back()))
+        bytes.chop(1);
+    if (!bytes.isEmpty() && (uchar(bytes.front()) >= 0x80 || uchar(bytes.back()) >= 0x80))
+        return std::nullopt;
+    // Checked a piece at a time, so the check holds no copy of the answer either.
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    constexpr qsizetype piece = 64 * 1024;
+    for (qsizetype at = 0; at < response.body.size(); at += piece) {
+        static_cast<void>(decoder.decode(QByteArrayView(response.body).sliced(at, std::min(piece, response.body.size() - at))));
+        if (decoder.hasError())
+            return Utf8Text{};
+    }
+    return Utf8Text{true, bytes};
 }
 
 // A non-text value as the texts it holds, joined: an error structure is no sentence to show.
@@ -199,16 +235,27 @@ Json decodeAnswer(const HttpResponse &response)
                                CrmApiErrorKind::invalidResponse, status);
     };
 
-    const std::optional<QString> text = decodeText(response);
-    if (!text)
-        throw invalid();
-    const QString trimmed = text->trimmed();
     Json object = Json::object();
-    if (!trimmed.isEmpty()) {
-        std::optional<Json> parsed = json::parse(trimmed);
-        if (!parsed || !parsed->is_object())
+    if (const std::optional<Utf8Text> utf8 = utf8Text(response)) {
+        if (!utf8->valid)
             throw invalid();
-        object = std::move(*parsed);
+        if (!utf8->bytes.isEmpty()) {
+            std::optional<Json> parsed = json::parse(std::string_view(utf8->bytes.data(), size_t(utf8->bytes.size())));
+            if (!parsed || !parsed->is_object())
+                throw invalid();
+            object = std::move(*parsed);
+        }
+    } else {
+        const std::optional<QString> text = decodeText(response);
+        if (!text)
+            throw invalid();
+        const QString trimmed = text->trimmed();
+        if (!trimmed.isEmpty()) {
+            std::optional<Json> parsed = json::parse(trimmed);
+            if (!parsed || !parsed->is_object())
+                throw invalid();
+            object = std::move(*parsed);
+        }
     }
     if (status < 400)
         return object;
