@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls as QQC
 import QtQuick.Templates as T
+import Vantelia.Core.Widgets
 
 // Server text where it is shown as typed, and fixed texts where the toolkit draws them.
 Item {
@@ -12,8 +13,14 @@ Item {
     component Entry: PlainMenuItem {}
 
     QQC.Label {
-        text: page.name
+        TextWrap.line: page.name
         textFormat: Text.PlainText
+        elide: Text.ElideRight
+    }
+    Text {
+        TextWrap.text: page.name
+        textFormat: Text.PlainText
+        maximumLineCount: 2
     }
     TextEdit {
         text: page.name
@@ -39,7 +46,7 @@ Item {
         model: 3
         delegate: QQC.Label {
             required property int modelData
-            text: modelData
+            TextWrap.line: modelData
             textFormat: Text.PlainText
         }
     }
