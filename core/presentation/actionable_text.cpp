@@ -386,7 +386,12 @@ void ActionableTextModel::rebuild()
         if (piece.target)
             m_targets.push_back(*piece.target);
     }
-    m_richText = actionable_text::richText(pieces, m_linkColor);
+    m_richText.clear();
+    m_plainText.clear();
+    if (m_targets.empty())
+        m_plainText = whole ? m_text : shown;
+    else
+        m_richText = actionable_text::richText(pieces, m_linkColor);
     Q_EMIT textChanged();
 }
 

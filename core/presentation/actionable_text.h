@@ -52,8 +52,13 @@ class ActionableTextModel : public QObject
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     /// The colour of the links (and of their underline).
     Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY textChanged)
-    /// The text as drawn: rich text, links as anchors.
+    /// Whether what is drawn holds a link: drawn as `richText`, else as `plainText`.
+    Q_PROPERTY(bool linked READ linked NOTIFY textChanged)
+    /// The text as drawn when it holds links: rich text, links as anchors; empty otherwise.
     Q_PROPERTY(QString richText READ richText NOTIFY textChanged)
+    /// The text as drawn when it holds no link (plain text lays out some times faster); empty
+    /// otherwise.
+    Q_PROPERTY(QString plainText READ plainText NOTIFY textChanged)
 
 public:
     explicit ActionableTextModel(QObject *parent = nullptr);
@@ -63,7 +68,9 @@ public:
     void setText(const QString &text);
     [[nodiscard]] QColor linkColor() const { return m_linkColor; }
     void setLinkColor(const QColor &color);
+    [[nodiscard]] bool linked() const { return !m_targets.empty(); }
     [[nodiscard]] QString richText() const { return m_richText; }
+    [[nodiscard]] QString plainText() const { return m_plainText; }
     /// The addresses the links of the current text open, by anchor index.
     [[nodiscard]] const std::vector<QUrl> &targets() const { return m_targets; }
 
@@ -83,5 +90,6 @@ private:
     QString m_text;
     QColor m_linkColor = Qt::blue;
     QString m_richText;
+    QString m_plainText;
     std::vector<QUrl> m_targets; ///< the tap targets of the current drawing
 };

@@ -272,15 +272,20 @@ void ActionableTextTest::aLongTextIsDrawnCutAndKeptWhole()
         QString(display_text::wrappedLength - 12, QLatin1Char('a')) + QStringLiteral(" https://example.com/precios");
     model.setText(cutLink);
     QVERIFY(model.targets().empty());
-    QVERIFY(!model.richText().contains(QStringLiteral("<a ")));
-    document.setHtml(model.richText());
-    QCOMPARE(document.toPlainText(), cutLink.left(display_text::wrappedLength) + QChar(0x2026));
+    // Without links it is drawn as plain text, which lays out in a fraction of the time.
+    QVERIFY(!model.linked());
+    QVERIFY(model.richText().isEmpty());
+    QCOMPARE(model.plainText(), cutLink.left(display_text::wrappedLength) + QChar(0x2026));
 
     // A text that fits is drawn whole.
     model.setText(head);
+    QVERIFY(model.linked());
     QCOMPARE(model.targets().size(), std::size_t(2));
     document.setHtml(model.richText());
     QCOMPARE(document.toPlainText(), head);
+    QVERIFY(model.plainText().isEmpty());
+    model.setText(QStringLiteral("<b>sin enlaces</b>"));
+    QCOMPARE(model.plainText(), QStringLiteral("<b>sin enlaces</b>"));
 }
 
 QTEST_MAIN(ActionableTextTest)
