@@ -2,12 +2,13 @@
 // record detail (a ticket, and a form response, whose title and message are that long) and lists
 // of 50 cards (tickets, form responses) whose every text is. For each: the longest stop of the
 // event loop from the answer's arrival to the page shown (for a list, also over a fling to its
-// end and back) and the peak memory of the process. Each case runs in a process of its own, so
-// the peaks do not mix.
+// end and back) and the peak memory from just before the answer (VmHWM, reset there, so the
+// body the bench built does not count). Each case runs in a process of its own, so the peaks do
+// not mix, and each figure is the median of three runs.
 //
-//   xvfb-run -a -s "-screen 0 1280x800x24" build/long_texts_bench
+//   xvfb-run -a -s "-screen 0 1280x800x24" build/bench/long_texts_bench [case ...]
 //
-// Each figure is the median of three runs. Exits 1 when a detail with long texts stops the event loop for over 100 ms, or a list with long
+// Exits 1 when a detail with long texts stops the event loop for over 100 ms, or a list with long
 // texts peaks over 300 MB above the same list with short ones.
 
 #include "core/network/crm_api.h"
@@ -37,7 +38,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
