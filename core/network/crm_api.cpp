@@ -9,7 +9,6 @@
 #include <QStringDecoder>
 #include <QStringList>
 
-#include <algorithm>
 #include <optional>
 
 namespace crm_api_detail {
@@ -73,15 +72,11 @@ std::optional<QString> decodeText(const HttpResponse &response)
     return text;
 }
 
-struct Utf8Text {
-    bool valid = false;
-    QByteArrayView bytes; ///< the text without the blanks around it
-};
-
-// The answer's text as its bytes, when the answer reads as UTF-8: parsed from its bytes, a large
-// answer is not held again as text and as the text's bytes. None when it reads otherwise, or
-// when what lies around it is no ASCII blank (the text's own trimming is the rule there).
-std::optional<Utf8Text> utf8Text(const HttpResponse &response)
+// The answer's text as its bytes, blanks around it left out, when the answer reads as UTF-8:
+// parsed from its bytes (the parser takes only well-formed UTF-8), a large answer is not held
+// again as text and as the text's bytes. None when it reads otherwise, or when what lies around
+// it is no ASCII blank (the text's own trimming is the rule there).
+std::optional<QByteArrayView> utf8Text(const HttpResponse &response)
 {
     const ContentType type = parseContentType(response.contentType);
     const bool utf8 = type.charset ? QStringConverter::encodingForName(type.charset->constData()) ==
@@ -97,15 +92,7 @@ std::optional<Utf8Text> utf8Text(const HttpResponse &response)
         bytes.chop(1);
     if (!bytes.isEmpty() && (uchar(bytes.front()) >= 0x80 || uchar(bytes.back()) >= 0x80))
         return std::nullopt;
-    // Checked a piece at a time, so the check holds no copy of the answer either.
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    constexpr qsizetype piece = 64 * 1024;
-    for (qsizetype at = 0; at < response.body.size(); at += piece) {
-        static_cast<void>(decoder.decode(QByteArrayView(response.body).sliced(at, std::min(piece, response.body.size() - at))));
-        if (decoder.hasError())
-            return Utf8Text{};
-    }
-    return Utf8Text{true, bytes};
+    return bytes;
 }
 
 // A non-text value as the texts it holds, joined: an error structure is no sentence to show.
@@ -236,11 +223,9 @@ Json decodeAnswer(const HttpResponse &response)
     };
 
     Json object = Json::object();
-    if (const std::optional<Utf8Text> utf8 = utf8Text(response)) {
-        if (!utf8->valid)
-            throw invalid();
-        if (!utf8->bytes.isEmpty()) {
-            std::optional<Json> parsed = json::parse(std::string_view(utf8->bytes.data(), size_t(utf8->bytes.size())));
+    if (const std::optional<QByteArrayView> bytes = utf8Text(response)) {
+        if (!bytes->isEmpty()) {
+            std::optional<Json> parsed = json::parse(std::string_view(bytes->data(), size_t(bytes->size())));
             if (!parsed || !parsed->is_object())
                 throw invalid();
             object = std::move(*parsed);
