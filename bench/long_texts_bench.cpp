@@ -2,9 +2,10 @@
 // record detail (a ticket, and a form response, whose title and message are that long) and lists
 // of 50 cards (tickets, form responses) whose every text is. For each: the longest stop of the
 // event loop from the answer's arrival to the page shown (for a list, also over a fling to its
-// end and back) and the peak memory from just before the answer (VmHWM, reset there, so the
-// body the bench built does not count). Each case runs in a process of its own, so the peaks do
-// not mix, and each figure is the median of three runs.
+// end and back) and the peak memory from just before the answer (VmHWM, reset there). Each case
+// runs in a process of its own, so the peaks do not mix, against the fake CRM in another, so that
+// the server's copies of the answer and its side of the connection count for nothing; each
+// figure is the median of three runs.
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" build/bench/long_texts_bench [case ...]
 //
@@ -29,11 +30,14 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <malloc.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -156,7 +160,17 @@ long long peakMemoryKb()
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 
-/// The longest time between two turns of the event loop since the last `restart`.
+/// The main thread's processor time, in nanoseconds.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+/// The longest time between two turns of the event loop since the last `restart`, and the
+/// processor time the main thread spent in it: on a loaded machine the first grows with the
+/// load, the second with the work.
 class LoopGaps : public QObject
 {
 public:
@@ -165,8 +179,13 @@ public:
         m_beat.setTimerType(Qt::PreciseTimer);
         connect(&m_beat, &QTimer::timeout, this, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
+            const qint64 cpu = threadCpuNs();
+            if (now - m_last > m_longest) {
+                m_longest = now - m_last;
+                m_longestCpu = cpu - m_lastCpu;
+            }
             m_last = now;
+            m_lastCpu = cpu;
         });
         m_clock.start();
         m_beat.start(1);
@@ -174,26 +193,68 @@ public:
     void restart()
     {
         m_last = m_clock.nsecsElapsed();
+        m_lastCpu = threadCpuNs();
         m_longest = 0;
+        m_longestCpu = 0;
     }
     [[nodiscard]] double longestMs() const { return double(m_longest) / 1e6; }
+    [[nodiscard]] double longestCpuMs() const { return double(m_longestCpu) / 1e6; }
 
 private:
     QTimer m_beat;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
+    qint64 m_lastCpu = 0;
     qint64 m_longest = 0;
+    qint64 m_longestCpu = 0;
 };
 
-/// One case in this process: prints "stall_ms=… fling_stall_ms=… shown_ms=… peak_kb=…".
-int measure(const QString &name, bool longTexts)
+const QStringList caseRoutes = {QStringLiteral("/staff/tickets/12"), QStringLiteral("/staff/form-submissions/31"),
+                                QStringLiteral("/staff/tickets"), QStringLiteral("/staff/forms/7/submissions")};
+
+/// The fake CRM of a case, in a process of its own so that its copies of the answer and its
+/// side of the connection count neither in the page's memory nor in its event loop. Prints
+/// "base=…" once it listens and serves until its input closes.
+int serve(const QString &name, bool longTexts)
+{
+    FakeCrm fake;
+    const qsizetype which = caseNames.indexOf(name);
+    Json body;
+    if (which == 0)
+        body = Json{{"data", ticketRecord(longTexts, 12)}};
+    else if (which == 1)
+        body = Json{{"data", submissionRecord(longTexts, 31)}};
+    else if (which == 2 || which == 3) {
+        Json items = Json::array();
+        for (int i = 0; i < cards; ++i)
+            items.push_back(which == 2 ? listedTicket(longTexts, 100 + i) : listedSubmission(longTexts, 100 + i));
+        body = Json{{which == 2 ? "items" : "data", items}};
+    } else {
+        std::fprintf(stderr, "long_texts_bench: no case %s\n", qPrintable(name));
+        return 2;
+    }
+    fake.on("GET", caseRoutes[which], answer(body));
+    body = Json();
+    std::printf("base=%s\n", qPrintable(fake.baseUrl()));
+    std::fflush(stdout);
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, qApp, [] {
+        char byte = 0;
+        if (::read(0, &byte, 1) <= 0)
+            QCoreApplication::quit();
+    });
+    return QCoreApplication::exec();
+}
+
+/// One case in this process, against the fake CRM at `base`: prints "stall_ms=… fling_stall_ms=…
+/// shown_ms=… peak_kb=…".
+int measure(const QString &name, bool longTexts, const QString &base)
 {
     QQmlEngine engine;
     prepareToolkit(engine);
     CrmApi::configure({FakeCrm::transport(), {60000ms, 60000ms}, 2ms});
-    FakeCrm fake;
     TestAppContext app;
-    const SessionData user = session(fake.baseUrl());
+    const SessionData user = session(base);
     std::unique_ptr<SectionLink> link;
 
     QObject *screen = nullptr;
@@ -201,24 +262,18 @@ int measure(const QString &name, bool longTexts)
     QString shownItem;
     bool list = false;
     if (name == QLatin1String("ticket-detail")) {
-        fake.on("GET", "/staff/tickets/12", answer(Json{{"data", ticketRecord(longTexts, 12)}}));
         screen = new ReadOnlyRecordDetailScreen(app.context, user, QStringLiteral("/staff/tickets/12"),
                                                 QStringLiteral("Tickets"), QStringLiteral("confirmation_number"),
                                                 Json::object());
         page = ReadOnlyRecordDetailScreen::pageSource();
         shownItem = QStringLiteral("fieldValue");
     } else if (name == QLatin1String("submission-detail")) {
-        fake.on("GET", "/staff/form-submissions/31", answer(Json{{"data", submissionRecord(longTexts, 31)}}));
         screen = new ReadOnlyRecordDetailScreen(app.context, user, QStringLiteral("/staff/form-submissions/31"),
                                                 QStringLiteral("Respuestas"), QStringLiteral("assignment"),
                                                 Json::object());
         page = ReadOnlyRecordDetailScreen::pageSource();
         shownItem = QStringLiteral("fieldValue");
     } else if (name == QLatin1String("ticket-list")) {
-        Json items = Json::array();
-        for (int i = 0; i < cards; ++i)
-            items.push_back(listedTicket(longTexts, 100 + i));
-        fake.on("GET", "/staff/tickets", answer(Json{{"items", items}}));
         link = std::make_unique<SectionLink>(SectionLink::Arguments{}, std::nullopt, nullptr);
         SectionContext section;
         section.session = user;
@@ -230,10 +285,6 @@ int measure(const QString &name, bool longTexts)
         shownItem = QStringLiteral("ticketCard");
         list = true;
     } else if (name == QLatin1String("submission-list")) {
-        Json items = Json::array();
-        for (int i = 0; i < cards; ++i)
-            items.push_back(listedSubmission(longTexts, 100 + i));
-        fake.on("GET", "/staff/forms/7/submissions", answer(Json{{"data", items}}));
         screen = new FormSubmissionsScreen(app.context, user, 7, QStringLiteral("Contacto"));
         page = FormSubmissionsScreen::pageSource();
         shownItem = QStringLiteral("submissionTitle");
@@ -264,7 +315,7 @@ int measure(const QString &name, bool longTexts)
     while (clock.elapsed() < answerDelay.count() - 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     gaps.restart();
-    // The peak counts from here: the answer's body the bench built and dropped is not the page's.
+    // The peak counts from here, what the answer brings.
     resetPeakMemory();
     QElapsedTimer answered;
     answered.start();
@@ -276,6 +327,7 @@ int measure(const QString &name, bool longTexts)
     // What is laid out after the first frame counts too.
     QTest::qWait(500);
     const double stallMs = gaps.longestMs();
+    const double stallCpuMs = gaps.longestCpuMs();
     gaps.restart();
     if (list) {
         QQuickItem *view = findItem(root, name == QLatin1String("ticket-list") ? QStringLiteral("ticketsList")
@@ -286,14 +338,15 @@ int measure(const QString &name, bool longTexts)
             return 2;
         }
     }
-    std::printf("stall_ms=%.1f fling_stall_ms=%.1f shown_ms=%.1f peak_kb=%lld\n", stallMs, list ? gaps.longestMs() : 0.0,
-                shownMs, peakMemoryKb());
+    std::printf("stall_ms=%.1f stall_cpu_ms=%.1f fling_stall_ms=%.1f shown_ms=%.1f peak_kb=%lld\n", stallMs, stallCpuMs,
+                list ? gaps.longestMs() : 0.0, shownMs, peakMemoryKb());
     return 0;
 }
 
 struct Figures
 {
     double stallMs = 0;
+    double stallCpuMs = 0;
     double flingStallMs = 0;
     double shownMs = 0;
     double peakKb = 0;
@@ -301,19 +354,36 @@ struct Figures
 
 std::optional<Figures> runOnce(const QString &self, const QString &name, bool longTexts)
 {
+    const QString length = longTexts ? QStringLiteral("long") : QStringLiteral("short");
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(self, {QStringLiteral("--serve"), name, length});
+    QString base;
+    while (base.isEmpty() && server.waitForReadyRead(60000)) {
+        const QString line = QString::fromUtf8(server.readLine()).trimmed();
+        if (line.startsWith(QLatin1String("base=")))
+            base = line.mid(5);
+    }
+    if (base.isEmpty())
+        return std::nullopt;
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(self, {QStringLiteral("--case"), name, longTexts ? QStringLiteral("long") : QStringLiteral("short")});
-    if (!child.waitForFinished(600000) || child.exitCode() != 0)
+    child.start(self, {QStringLiteral("--case"), name, length, base});
+    const bool measured = child.waitForFinished(600000) && child.exitCode() == 0;
+    server.closeWriteChannel();
+    if (!server.waitForFinished(10000))
+        server.kill();
+    if (!measured)
         return std::nullopt;
     const QString out = QString::fromUtf8(child.readAllStandardOutput());
     const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("stall_ms=([0-9.]+) fling_stall_ms=([0-9.]+) shown_ms=([0-9.]+) peak_kb=([0-9]+)"))
+        QRegularExpression(QStringLiteral("stall_ms=([0-9.]+) stall_cpu_ms=([0-9.]+) fling_stall_ms=([0-9.]+) "
+                                          "shown_ms=([0-9.]+) peak_kb=([0-9]+)"))
             .match(out);
     if (!match.hasMatch())
         return std::nullopt;
     return Figures{match.captured(1).toDouble(), match.captured(2).toDouble(), match.captured(3).toDouble(),
-                   match.captured(4).toDouble()};
+                   match.captured(4).toDouble(), match.captured(5).toDouble()};
 }
 
 /// The median of three runs, figure by figure: a shared machine stops a process now and then.
@@ -333,26 +403,32 @@ std::optional<Figures> run(const QString &self, const QString &name, bool longTe
         std::sort(values.begin(), values.end());
         return values[1];
     };
-    return Figures{median(&Figures::stallMs), median(&Figures::flingStallMs), median(&Figures::shownMs),
-                   median(&Figures::peakKb)};
+    return Figures{median(&Figures::stallMs), median(&Figures::stallCpuMs), median(&Figures::flingStallMs),
+                   median(&Figures::shownMs), median(&Figures::peakKb)};
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--case") == 0) {
+    if (argc == 4 && std::strcmp(argv[1], "--serve") == 0) {
+        QCoreApplication app(argc, argv);
+        return serve(QString::fromUtf8(argv[2]), std::strcmp(argv[3], "long") == 0);
+    }
+    if (argc == 5 && std::strcmp(argv[1], "--case") == 0) {
         QGuiApplication app(argc, argv);
-        return measure(QString::fromUtf8(argv[2]), std::strcmp(argv[3], "long") == 0);
+        return measure(QString::fromUtf8(argv[2]), std::strcmp(argv[3], "long") == 0, QString::fromUtf8(argv[4]));
     }
     QCoreApplication app(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
     const QStringList only = app.arguments().mid(1);
     bool within = true;
-    std::printf("%-18s %23s %23s %23s %23s\n", "", "stall (ms)", "stall in fling (ms)", "answer to shown (ms)",
-                "peak memory (MB)");
-    std::printf("%-18s %11s %11s %11s %11s %11s %11s %11s %11s\n", "case", "short", "long", "short", "long", "short",
-                "long", "short", "long");
+    std::printf("%-18s %23s %23s %23s %23s %23s\n", "", "stall (ms)", "its processor (ms)", "stall in fling (ms)",
+                "answer to shown (ms)", "peak memory (MB)");
+    std::printf("%-18s", "case");
+    for (int i = 0; i < 5; ++i)
+        std::printf(" %11s %11s", "short", "long");
+    std::printf("\n");
     for (const QString &name : caseNames) {
         if (!only.isEmpty() && !only.contains(name))
             continue;
@@ -363,9 +439,10 @@ int main(int argc, char **argv)
             within = false;
             continue;
         }
-        std::printf("%-18s %11.1f %11.1f %11.1f %11.1f %11.1f %11.1f %11.0f %11.0f\n", qPrintable(name), brief->stallMs,
-                    lengthy->stallMs, brief->flingStallMs, lengthy->flingStallMs, brief->shownMs, lengthy->shownMs,
-                    brief->peakKb / 1024, lengthy->peakKb / 1024);
+        std::printf("%-18s %11.1f %11.1f %11.1f %11.1f %11.1f %11.1f %11.1f %11.1f %11.0f %11.0f\n", qPrintable(name),
+                    brief->stallMs, lengthy->stallMs, brief->stallCpuMs, lengthy->stallCpuMs, brief->flingStallMs,
+                    lengthy->flingStallMs, brief->shownMs, lengthy->shownMs, brief->peakKb / 1024,
+                    lengthy->peakKb / 1024);
         if (name.endsWith(QLatin1String("-detail")))
             within = within && lengthy->stallMs <= detailStallLimitMs;
         else
