@@ -8,6 +8,7 @@
 #include "tests/support/platform_fakes.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -77,7 +78,6 @@ private Q_SLOTS:
 private:
     QQuickWindow *window() const { return m_view->window(); }
     QQuickItem *item(const QString &name) const { return findItem(window()->contentItem(), name); }
-    void click(const QString &name);
 
     FakeCrm m_fake;
     FakeSystemTheme m_system{false};
@@ -125,18 +125,10 @@ void ModalInputTest::cleanup()
 void ModalInputTest::cleanupTestCase()
 {
     m_view->root().navigator()->replaceAll({BrivantaMobileApp::placeholderPageSource(), nullptr});
-    QTest::qWait(100);
+    QTRY_VERIFY(!item("budgetsList")); // the page is gone before the view
     m_view.reset();
     m_app.reset();
     AppAppearance::instance().setSystemTheme(nullptr);
-}
-
-void ModalInputTest::click(const QString &name)
-{
-    QQuickItem *target = item(name);
-    QVERIFY2(target && target->isVisible(), qPrintable(name));
-    QTest::mouseClick(window(), Qt::LeftButton, {},
-                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
 }
 
 void ModalInputTest::sheetKeepsTheInputAndShowsItsMessages_data()
@@ -179,30 +171,33 @@ void ModalInputTest::sheetKeepsTheInputAndShowsItsMessages()
     const qreal start = list->property("contentY").toReal();
     wheelDown(window(), middle);
     QTRY_VERIFY(list->property("contentY").toReal() > start);
+    UI_VERIFY(waitStill(list));
     QMetaObject::invokeMethod(list, "positionViewAtBeginning");
-    QTRY_COMPARE(list->property("moving").toBool(), false);
+    UI_VERIFY(waitStill(list));
     const qreal top = list->property("contentY").toReal();
 
-    click(QStringLiteral("budgetTapArea"));
+    UI_VERIFY(clickNamed(window(), QStringLiteral("budgetTapArea")));
     QTRY_COMPARE(m_view->root().sheets()->depth(), 1);
     QTRY_VERIFY(item("sendButton") && item("sendButton")->isVisible());
     QQuickItem *sheet = item("sheetPanel");
     QTRY_COMPARE(sheet->y() + sheet->height(), qreal(window()->height())); // risen
 
-    // Over the sheet and over its scrim, the wheel leaves the list where it was.
+    // Over the sheet and over its scrim, the wheel leaves the list where it was: a turn that got
+    // through would move it within a few frames.
     for (int notch = 0; notch < 3; ++notch) {
         wheelDown(window(), sheet->mapToScene(QPointF(sheet->width() / 2, sheet->height() / 2)));
         wheelDown(window(), QPointF(window()->width() / 2.0, sheet->mapToScene(QPointF()).y() / 2));
-        QTest::qWait(100);
+        UI_VERIFY(waitFrames(window(), 5));
     }
-    QTest::qWait(300);
+    UI_VERIFY(waitFrames(window(), 10));
     QCOMPARE(list->property("contentY").toReal(), top);
     QCOMPARE(list->property("moving").toBool(), false);
 
     // The send dialog over the sheet, cancelled with the mouse: its message shows over the sheet.
-    click(QStringLiteral("sendButton"));
+    UI_VERIFY(clickNamed(window(), QStringLiteral("sendButton")));
     QTRY_COMPARE(m_view->root().dialogs()->depth(), 1);
     QTRY_VERIFY(item("sendCancel") && item("sendCancel")->isVisible());
+    QTRY_VERIFY(isInside(window()->activeFocusItem(), QStringLiteral("dialogContent"))); // the keys are the dialog's
     // Tab goes round the dialog's own fields and buttons, never to the sheet or page under it.
     for (int i = 0; i < 7; ++i) {
         QTest::keyClick(window(), Qt::Key_Tab);
@@ -214,11 +209,12 @@ void ModalInputTest::sheetKeepsTheInputAndShowsItsMessages()
     }
     QTest::keyClick(window(), Qt::Key_Backtab, Qt::ShiftModifier);
     QVERIFY2(isInside(window()->activeFocusItem(), QStringLiteral("dialogContent")), "backward");
-    click(QStringLiteral("sendCancel"));
+    UI_VERIFY(clickNamed(window(), QStringLiteral("sendCancel")));
     QTRY_COMPARE(m_view->root().dialogs()->depth(), 0);
     QTRY_VERIFY(item("snackBar") && item("snackBar")->isVisible());
     QCOMPARE(m_view->root().messenger()->text(), QStringLiteral("Indica un correo destinatario."));
     QQuickItem *bar = item("snackBar");
+    UI_VERIFY(waitReady(window(), bar)); // risen
     const QPointF onBar = bar->mapToScene(QPointF(bar->width() / 2, bar->height() / 2));
     QVERIFY(sheet->contains(sheet->mapFromScene(onBar))); // the bar lies over the sheet …
     QVERIFY2(isInside(topmostAt(window()->contentItem(), onBar), QStringLiteral("snackBar")),

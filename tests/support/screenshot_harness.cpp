@@ -2,9 +2,11 @@
 
 #include "core/presentation/app_appearance.h"
 #include "core/theme/app_theme.h"
+#include "tests/support/ui_input.h"
 
 #include <QColor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -15,6 +17,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 namespace test_support {
@@ -134,9 +137,9 @@ QByteArray screenHostsQml()
     required property AppMessenger messenger
     Material.foreground: AppAppearance.theme.onSurface
     Material.background: AppAppearance.theme.surface
-    AppSnackBarHost { messenger: window.messenger }
     AppSheetHost { host: window.sheets; riseDuration: 0; z: 5 }
     AppDialogHost { host: window.dialogs; z: 6 }
+    AppSnackBarHost { messenger: window.messenger; z: 7 }
 )";
 }
 
@@ -215,8 +218,20 @@ QImage grabAfter(QQuickWindow *window, std::chrono::milliseconds settle)
 {
     QTest::qWait(int(settle.count()));
     // A shot shows a theme, not a moment of its change.
-    (void)QTest::qWaitFor([] { return !AppAppearance::instance().changing(); }, 2000);
-    return window->grabWindow();
+    (void)QTest::qWaitFor([] { return !AppAppearance::instance().changing(); }, int(uiPatience.count()));
+    // On a busy machine an animation may not have ended by then: the shot is the first of two
+    // alike a few frames apart. A spinner never stops; after some tries its last picture is kept.
+    QImage shot = window->grabWindow();
+    for (int tries = 0; tries < 3; ++tries) {
+        if (!waitFrames(window, 2))
+            break;
+        QImage next = window->grabWindow();
+        const bool same = next == shot;
+        shot = std::move(next);
+        if (same)
+            break;
+    }
+    return shot;
 }
 
 QString screenshotPath(const QString &dir, const QString &name)
@@ -227,7 +242,16 @@ QString screenshotPath(const QString &dir, const QString &name)
 
 bool saveScreenshot(const QImage &image, const QString &dir, const QString &name)
 {
-    return !image.isNull() && image.save(screenshotPath(dir, name));
+    // Said on the error stream: the collected warnings take only the app's own.
+    if (image.isNull()) {
+        std::fprintf(stderr, "%s: the window gave no picture\n", qPrintable(name));
+        return false;
+    }
+    if (!image.save(screenshotPath(dir, name))) {
+        std::fprintf(stderr, "%s: the picture could not be written\n", qPrintable(screenshotPath(dir, name)));
+        return false;
+    }
+    return true;
 }
 
 int lightness(const QImage &image, int x, int y)
@@ -239,6 +263,14 @@ void wheelDown(QQuickWindow *window, QPointF point)
 {
     QWheelEvent wheel(point, window->mapToGlobal(point), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
+    // A hand turns the wheel later than the turn before: a Flickable that sees two turns at one
+    // time moves for the first only, so every turn after it would look stopped.
+    static QElapsedTimer clock;
+    static ulong last = 0;
+    if (!clock.isValid())
+        clock.start();
+    last = std::max(last + 16, ulong(clock.elapsed()) + 1000);
+    wheel.setTimestamp(last);
     QGuiApplication::sendEvent(window, &wheel);
 }
 
