@@ -57,7 +57,7 @@ T.Button {
             Text {
                 objectName: "buttonLabel"
                 anchors.verticalCenter: parent.verticalCenter
-                text: control.text
+                TextWrap.line: control.text
                 textFormat: Text.PlainText
                 font: control.font
                 color: control.contentColor

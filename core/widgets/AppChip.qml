@@ -33,7 +33,7 @@ T.AbstractButton {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: control.text
+                TextWrap.line: control.text
                 textFormat: Text.PlainText
                 font.family: control.theme.fontFamily
                 font.pixelSize: TypeScale.labelLarge

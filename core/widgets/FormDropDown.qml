@@ -45,7 +45,7 @@ Column {
         }
         contentItem: Text {
             objectName: "selection"
-            text: combo.displayText.length > 0 ? combo.displayText : root.model.hint
+            TextWrap.line: combo.displayText.length > 0 ? combo.displayText : root.model.hint
             textFormat: Text.PlainText
             elide: Text.ElideRight
             verticalAlignment: Text.AlignVCenter

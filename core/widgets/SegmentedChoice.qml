@@ -89,7 +89,7 @@ Item {
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: segment.text
+                            TextWrap.line: segment.text
                             textFormat: Text.PlainText
                             font.family: root.theme.fontFamily
                             font.pixelSize: TypeScale.labelLarge

@@ -19,7 +19,7 @@ AppDialogFrame {
         spacing: 12
 
         Label {
-            text: dialog.model.title
+            TextWrap.line: dialog.model.title
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.headlineSmall
             color: dialog.theme.onSurface
@@ -38,7 +38,7 @@ AppDialogFrame {
         Label {
             objectName: "nameError"
             visible: text.length > 0
-            text: dialog.model.nameError
+            TextWrap.line: dialog.model.nameError
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.bodySmall
             color: dialog.theme.error

@@ -36,7 +36,7 @@ T.Button {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: control.text
+                TextWrap.line: control.text
                 textFormat: Text.PlainText
                 font: control.font
                 color: control.contentColor

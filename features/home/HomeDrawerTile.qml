@@ -45,7 +45,7 @@ T.AbstractButton {
         Label {
             anchors.verticalCenter: parent.verticalCenter
             width: tile.width - 16 - 22 - 14 - 16
-            text: tile.title
+            TextWrap.line: tile.title
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: TypeScale.bodyLarge

@@ -22,7 +22,7 @@ MenuItem {
         }
         Label {
             anchors.verticalCenter: parent.verticalCenter
-            text: item.text
+            TextWrap.line: item.text
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.bodyLarge
             color: item.theme.onSurface
