@@ -185,12 +185,22 @@ void pullDown(QQuickWindow *window, QQuickItem *list, int distance)
 
 QString shownToolTip(QQuickWindow *window)
 {
-    // The tooltip's text lies in the window's popup overlay, under the content item.
-    const std::function<QString(QQuickItem *)> find = [&find](QQuickItem *item) -> QString {
+    // The tooltip's text lies in the window's popup overlay, under the content item. Its popup
+    // counts once open: the text is there, and drawn, from the moment the tooltip is made (a
+    // tooltip about to go may never have shown at all).
+    const auto opened = [](const QQuickItem *text) {
+        for (const QQuickItem *item = text->parentItem(); item != nullptr; item = item->parentItem()) {
+            const QVariant open = item->parent() != nullptr ? item->parent()->property("opened") : QVariant();
+            if (open.isValid())
+                return open.toBool();
+        }
+        return false;
+    };
+    const std::function<QString(QQuickItem *)> find = [&find, &opened](QQuickItem *item) -> QString {
         if (!item->isVisible())
             return {};
         if (item->objectName() == QLatin1String("toolTipText"))
-            return item->property("text").toString();
+            return opened(item) ? item->property("text").toString() : QString();
         for (QQuickItem *child : item->childItems()) {
             if (QString text = find(child); !text.isEmpty())
                 return text;
