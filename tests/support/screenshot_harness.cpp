@@ -249,6 +249,9 @@ void wheelDown(QQuickWindow *window, QPointF point)
 {
     QWheelEvent wheel(point, window->mapToGlobal(point), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
+    // On the clock of QTest's mouse events: a list measures a turn against the press before it.
+    QTest::lastMouseTimestamp += 16;
+    wheel.setTimestamp(ulong(QTest::lastMouseTimestamp));
     QGuiApplication::sendEvent(window, &wheel);
 }
 
