@@ -13,6 +13,7 @@ T.AbstractButton {
 
     implicitWidth: row.implicitWidth + 2 * 20
     implicitHeight: 56
+    SnackBarClearance.keepClear: true
     opacity: enabled ? 1 : 0.38
     Accessible.name: text
 

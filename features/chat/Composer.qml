@@ -15,6 +15,8 @@ Rectangle {
     property string sendLabel
     readonly property var theme: AppAppearance.theme
 
+    SnackBarClearance.keepClear: true
+
     signal edited(string text)
     signal send()
 

@@ -16,6 +16,7 @@ Rectangle {
     signal sectionTapped(var uid)
 
     implicitHeight: theme.navigationBarHeight
+    SnackBarClearance.keepClear: true
     color: theme.drawerColor
 
     Rectangle {

@@ -173,6 +173,7 @@ Item {
     Row {
         id: actions
         objectName: "detailActions"
+        SnackBarClearance.keepClear: true
         visible: sheet.model.showsActions
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 16

@@ -21,6 +21,7 @@ Page {
     }
     footer: Pane {
         padding: 12
+        SnackBarClearance.keepClear: true
         background: Rectangle { color: page.theme.surface }
         AppButton {
             objectName: "submitFreeReport"

@@ -134,9 +134,9 @@ QByteArray screenHostsQml()
     required property AppMessenger messenger
     Material.foreground: AppAppearance.theme.onSurface
     Material.background: AppAppearance.theme.surface
-    AppSnackBarHost { messenger: window.messenger }
     AppSheetHost { host: window.sheets; riseDuration: 0; z: 5 }
     AppDialogHost { host: window.dialogs; z: 6 }
+    AppSnackBarHost { messenger: window.messenger; z: 7 }
 )";
 }
 

@@ -49,7 +49,7 @@ void clearQmlWarnings();
                                                              const QUrl &page, QObject *model,
                                                              QVariantMap hostProperties);
 
-/// `hosts` for createPageWindow: the snack bars, sheets (risen at once) and dialogs over the page,
+/// `hosts` for createPageWindow: the sheets (risen at once), dialogs and, over them, the snack bars,
 /// as the root view stacks them, in the surface colours; they read the window's `messenger`,
 /// `sheets` and `dialogs`.
 [[nodiscard]] QByteArray screenHostsQml();

@@ -5,6 +5,7 @@
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
 #include <algorithm>
 
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void drawerButtonToolTip();
     void openDrawerKeepsTheWheelAndTheKeys();
     void checkingConnectionButtonSaysSo();
+    void snackBarLeavesTheQuickBarFree();
 
 private:
     /// Offline without `tenant`, the shell shows a tenant address it never reaches.
@@ -362,6 +364,30 @@ void HomePageScreenshotTest::checkingConnectionButtonSaysSo()
     QVERIFY(shell->checkingAnnounced());
     QVERIFY(checked.wait(20000));
     CrmApi::configure({FakeCrm::transport(), {1500ms, 1500ms}, 2ms});
+}
+
+void HomePageScreenshotTest::snackBarLeavesTheQuickBarFree()
+{
+    // The update notice stays until acted on; all that time the quick bar under it takes taps.
+    HomeScreen *shell = open(fullCapabilities(), false);
+    QVERIFY(shell);
+    QVERIFY(show(shell));
+    SnackBar notice;
+    notice.text = QStringLiteral("Hay una nueva versión de Vantelia (2.0.0).");
+    notice.actionLabel = QStringLiteral("Actualizar");
+    notice.onAction = [] {};
+    notice.duration = std::nullopt;
+    m_app->messenger->showSnackBar(std::move(notice));
+    QTRY_VERIFY(item("snackBar") && item("snackBar")->isVisible());
+    QQuickItem *bar = item("snackBar");
+    QQuickItem *quickBar = item("quickBar");
+    QQuickItem *notes = findTitled(quickBar, QStringLiteral("quickEntry"), QStringLiteral("Notas"));
+    QVERIFY(notes);
+    QVERIFY(clickItem(m_window.get(), notes));
+    QTRY_COMPARE(shell->title(), QStringLiteral("Notas"));
+    QVERIFY(m_app->messenger->visible());
+    QVERIFY(bar->mapToScene(QPointF(0, bar->height())).y() <= quickBar->mapToScene(QPointF()).y());
+    QVERIFY(shoot(QStringLiteral("home_update_notice_over_quick_bar")));
 }
 
 QTEST_MAIN(HomePageScreenshotTest)
