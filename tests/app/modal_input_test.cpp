@@ -471,6 +471,8 @@ void ModalInputTest::keyboardFocusShowsItsRing()
 
     m_timePicking.emplace(pickTime(m_view->root().dialogs(), {QTime(9, 30)}));
     QTRY_VERIFY(item("amChip") && item("amChip")->isVisible());
+    QVERIFY(tabTo(QStringLiteral("minuteTumbler")));
+    QVERIFY(shownFor(QStringLiteral("minuteTumbler")));
     QVERIFY(tabTo(QStringLiteral("pmChip")));
     QVERIFY(shownFor(QStringLiteral("pmChip")));
     shoot(QStringLiteral("focus_ring_dialog_chip"), dark);
