@@ -156,6 +156,11 @@ bool shouldTryAlternateCandidate(const CrmApiException &failure)
     return status && (*status == 404 || *status == 405);
 }
 
+CrmApiException withEarlierOutcomes(const CrmApiException &failure, bool earlierUnknown)
+{
+    return earlierUnknown && !failure.outcomeUnknown() ? failure.afterUnknownOutcome() : failure;
+}
+
 std::chrono::milliseconds retryDelay(int attempt)
 {
     return CrmApi::settings().retryBaseDelay * (1 << attempt);

@@ -11,6 +11,7 @@
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -125,7 +126,6 @@ private Q_SLOTS:
 private:
     QQuickWindow *window() const { return m_view->window(); }
     QQuickItem *item(const QString &name) const { return findItem(window()->contentItem(), name); }
-    void click(const QString &name);
     void showSection(const QString &key, const QString &screen);
     void showTasks();
     /// With a menu or a drop-down's list open (its `popup`), the wheel, the hover and a press
@@ -194,18 +194,10 @@ void ModalInputTest::cleanup()
 void ModalInputTest::cleanupTestCase()
 {
     m_view->root().navigator()->replaceAll({BrivantaMobileApp::placeholderPageSource(), nullptr});
-    QTest::qWait(100);
+    QTRY_VERIFY(!item("budgetsList")); // the page is gone before the view
     m_view.reset();
     m_app.reset();
     AppAppearance::instance().setSystemTheme(nullptr);
-}
-
-void ModalInputTest::click(const QString &name)
-{
-    QQuickItem *target = item(name);
-    QVERIFY2(target && target->isVisible(), qPrintable(name));
-    QTest::mouseClick(window(), Qt::LeftButton, {},
-                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
 }
 
 void ModalInputTest::showSection(const QString &key, const QString &screen)
@@ -266,30 +258,33 @@ void ModalInputTest::sheetKeepsTheInputAndShowsItsMessages()
     const qreal start = list->property("contentY").toReal();
     wheelDown(window(), middle);
     QTRY_VERIFY(list->property("contentY").toReal() > start);
+    UI_VERIFY(waitStill(list));
     QMetaObject::invokeMethod(list, "positionViewAtBeginning");
-    QTRY_COMPARE(list->property("moving").toBool(), false);
+    UI_VERIFY(waitStill(list));
     const qreal top = list->property("contentY").toReal();
 
-    click(QStringLiteral("budgetTapArea"));
+    UI_VERIFY(clickNamed(window(), QStringLiteral("budgetTapArea")));
     QTRY_COMPARE(m_view->root().sheets()->depth(), 1);
     QTRY_VERIFY(item("sendButton") && item("sendButton")->isVisible());
     QQuickItem *sheet = item("sheetPanel");
     QTRY_COMPARE(sheet->y() + sheet->height(), qreal(window()->height())); // risen
 
-    // Over the sheet and over its scrim, the wheel leaves the list where it was.
+    // Over the sheet and over its scrim, the wheel leaves the list where it was: a turn that got
+    // through would move it within a few frames.
     for (int notch = 0; notch < 3; ++notch) {
         wheelDown(window(), sheet->mapToScene(QPointF(sheet->width() / 2, sheet->height() / 2)));
         wheelDown(window(), QPointF(window()->width() / 2.0, sheet->mapToScene(QPointF()).y() / 2));
-        QTest::qWait(100);
+        UI_VERIFY(waitFrames(window(), 5));
     }
-    QTest::qWait(300);
+    UI_VERIFY(waitFrames(window(), 10));
     QCOMPARE(list->property("contentY").toReal(), top);
     QCOMPARE(list->property("moving").toBool(), false);
 
     // The send dialog over the sheet, cancelled with the mouse: its message shows over the sheet.
-    click(QStringLiteral("sendButton"));
+    UI_VERIFY(clickNamed(window(), QStringLiteral("sendButton")));
     QTRY_COMPARE(m_view->root().dialogs()->depth(), 1);
     QTRY_VERIFY(item("sendCancel") && item("sendCancel")->isVisible());
+    QTRY_VERIFY(isInside(window()->activeFocusItem(), QStringLiteral("dialogContent"))); // the keys are the dialog's
     // Tab goes round the dialog's own fields and buttons, never to the sheet or page under it.
     for (int i = 0; i < 7; ++i) {
         QTest::keyClick(window(), Qt::Key_Tab);
@@ -301,11 +296,12 @@ void ModalInputTest::sheetKeepsTheInputAndShowsItsMessages()
     }
     QTest::keyClick(window(), Qt::Key_Backtab, Qt::ShiftModifier);
     QVERIFY2(isInside(window()->activeFocusItem(), QStringLiteral("dialogContent")), "backward");
-    click(QStringLiteral("sendCancel"));
+    UI_VERIFY(clickNamed(window(), QStringLiteral("sendCancel")));
     QTRY_COMPARE(m_view->root().dialogs()->depth(), 0);
     QTRY_VERIFY(item("snackBar") && item("snackBar")->isVisible());
     QCOMPARE(m_view->root().messenger()->text(), QStringLiteral("Indica un correo destinatario."));
     QQuickItem *bar = item("snackBar");
+    UI_VERIFY(waitReady(window(), bar)); // risen
     const QPointF onBar = bar->mapToScene(QPointF(bar->width() / 2, bar->height() / 2));
     QVERIFY(sheet->contains(sheet->mapFromScene(onBar))); // the bar lies over the sheet …
     QVERIFY2(isInside(topmostAt(window()->contentItem(), onBar), QStringLiteral("snackBar")),
@@ -326,18 +322,19 @@ void ModalInputTest::checkOpenListTakesThePointer(const QObject *popup, QQuickIt
     QVERIFY(scroller->contains(scroller->mapFromScene(point)));
     const qreal contentY = scroller->property("contentY").toReal();
     QTest::mouseMove(window(), point.toPoint());
+    // A turn that got through would move the form within a few frames.
     for (int notch = 0; notch < 3; ++notch) {
         wheelDown(window(), point);
-        QTest::qWait(100);
+        UI_VERIFY(waitFrames(window(), 5));
     }
-    QTest::qWait(300);
+    UI_VERIFY(waitFrames(window(), 10));
     QCOMPARE(scroller->property("contentY").toReal(), contentY);
     QCOMPARE(popupRect(popup), list); // the list stays where it opened
     QVERIFY2(!hoveredAt(window()->contentItem(), point), "what lies under an open list shows no hover");
 
     QTest::mouseClick(window(), Qt::LeftButton, {}, point.toPoint());
     QTRY_VERIFY(!popup->property("visible").toBool());
-    QTest::qWait(300);
+    UI_VERIFY(waitFrames(window(), 5));
     QQuickItem *focused = window()->activeFocusItem();
     QVERIFY2(!focused || !focused->contains(focused->mapFromScene(point)), "the press reached what lay under it");
 
@@ -351,7 +348,7 @@ void ModalInputTest::checkOpenListTakesThePointer(const QObject *popup, QQuickIt
 void ModalInputTest::openMenuTakesThePointer()
 {
     showTasks();
-    click(QStringLiteral("sortButton"));
+    UI_VERIFY(clickNamed(window(), QStringLiteral("sortButton")));
     QObject *menu = window()->findChild<QObject *>(QStringLiteral("sortMenu"));
     QVERIFY(menu);
     QTRY_VERIFY(menu->property("opened").toBool());
@@ -372,7 +369,7 @@ void ModalInputTest::openListTakesThePointer()
     m_fake.on("GET", "/staff/finance/composer/budget", FakeResponse::raw(200, "application/json", budgetForm));
     showSection(QStringLiteral("proposals"), QStringLiteral("BudgetsTab"));
     QTRY_VERIFY(item("newBudgetButton") && item("newBudgetButton")->isVisible());
-    click(QStringLiteral("newBudgetButton"));
+    UI_VERIFY(clickNamed(window(), QStringLiteral("newBudgetButton")));
     QTRY_COMPARE(m_view->root().sheets()->depth(), 1);
     QQuickItem *form = nullptr;
     QTRY_VERIFY((form = item("editorList")) && form->isVisible());
@@ -381,7 +378,7 @@ void ModalInputTest::openListTakesThePointer()
     // The whole form, down to its first line.
     QTRY_VERIFY(item("lineEditor") && item("lineEditor")->isVisible());
     QQuickItem *combo = findItem(item("clientField"), QStringLiteral("comboBox"));
-    click(QStringLiteral("clientField"));
+    UI_VERIFY(clickNamed(window(), QStringLiteral("clientField")));
     auto *popup = combo->property("popup").value<QObject *>();
     QTRY_VERIFY(popup->property("opened").toBool());
     // On the notes field under the list.
@@ -455,7 +452,7 @@ void ModalInputTest::keyboardFocusShowsItsRing()
     QTest::keyClick(window(), Qt::Key_Escape);
     QTRY_VERIFY(!menu->property("visible").toBool());
 
-    click(QStringLiteral("taskTapArea"));
+    UI_VERIFY(clickNamed(window(), QStringLiteral("taskTapArea")));
     QTRY_COMPARE(m_view->root().sheets()->depth(), 1);
     QTRY_VERIFY(item("completeButton") && item("completeButton")->isVisible());
     QQuickItem *sheet = item("sheetPanel");
@@ -481,14 +478,14 @@ void ModalInputTest::keyboardFocusShowsItsRing()
     shoot(QStringLiteral("focus_ring_dialog_button"), dark);
 
     // A click gives the chip the focus, and no ring: neither there nor on the button before.
-    click(QStringLiteral("amChip"));
+    UI_VERIFY(clickNamed(window(), QStringLiteral("amChip")));
     QTRY_VERIFY(item("amChip")->hasActiveFocus());
     QCOMPARE(countVisibleItems(window()->contentItem(), QStringLiteral("focusRing")), 0);
     // Tab gives it back; a click on the control that has it takes it away.
     QVERIFY(tabTo(QStringLiteral("cancelButton")));
     QVERIFY(item("cancelButton")->property("visualFocus").toBool());
     QVERIFY(tabTo(QStringLiteral("pmChip")));
-    click(QStringLiteral("pmChip"));
+    UI_VERIFY(clickNamed(window(), QStringLiteral("pmChip")));
     QVERIFY(item("pmChip")->hasActiveFocus());
     QCOMPARE(countVisibleItems(window()->contentItem(), QStringLiteral("focusRing")), 0);
     QTRY_VERIFY(item("pmChip")->property("selected").toBool()); // the click itself went through
@@ -499,7 +496,7 @@ void ModalInputTest::keyboardFocusShowsItsRing()
     QTRY_VERIFY(item("completeButton")->hasActiveFocus());
     QVERIFY(shownFor(QStringLiteral("completeButton")));
     // In the sheet too a click on a chip shows no ring.
-    click(QStringLiteral("statusChip"));
+    UI_VERIFY(clickNamed(window(), QStringLiteral("statusChip")));
     QTRY_VERIFY(item("statusChip")->hasActiveFocus());
     QCOMPARE(countVisibleItems(window()->contentItem(), QStringLiteral("focusRing")), 0);
 }

@@ -72,7 +72,8 @@ void showDark(bool dark);
 /// How long the app animates a change of theme over.
 [[nodiscard]] std::chrono::milliseconds themeChangeDuration();
 
-/// What `window` shows once `settle` has passed, for animations and theme changes to finish.
+/// What `window` shows once `settle` has passed and the theme change and the picture have come to
+/// rest (two grabs a few frames apart alike; a spinner's last picture after some tries).
 [[nodiscard]] QImage grabAfter(QQuickWindow *window, std::chrono::milliseconds settle);
 /// `dir`/`name`.png, the folder made when missing.
 [[nodiscard]] QString screenshotPath(const QString &dir, const QString &name);

@@ -93,7 +93,9 @@ private:
     {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     }
-    void closePopups();
+    /// Closes the open menu or list and takes the pointer off the tool tip's button; true once
+    /// the window shows only what it always shows.
+    [[nodiscard]] bool closePopups();
 
     FakeMotionSetting m_motion;
     RecordingNetworkFactory m_network;
@@ -131,11 +133,12 @@ void PlainTextWidgetsTest::cleanupTestCase()
     PlatformFeedback::instance().setMotionSetting(nullptr);
 }
 
-void PlainTextWidgetsTest::closePopups()
+bool PlainTextWidgetsTest::closePopups()
 {
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     QTest::mouseMove(m_window.get(), QPoint(410, 750));
-    QTRY_COMPARE(countShownAsTyped(root(), markup), 5); // the button, chips, segment and hint
+    // The button, chips, segment and hint.
+    return QTest::qWaitFor([this] { return countShownAsTyped(root(), markup) == 5; });
 }
 
 void PlainTextWidgetsTest::shownAsTyped_data()
@@ -161,10 +164,12 @@ void PlainTextWidgetsTest::shownAsTyped()
     if (!target.isEmpty()) {
         QQuickItem *item = findItem(root(), target);
         QVERIFY(item);
-        if (hover)
+        if (hover) {
+            UI_VERIFY(waitReady(m_window.get(), item));
             QTest::mouseMove(m_window.get(), centreOf(item));
-        else
-            QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(item));
+        } else {
+            UI_VERIFY(clickItem(m_window.get(), item));
+        }
     }
     QTRY_COMPARE(countShownAsTyped(root(), markup), shown);
     const QStringList read = markupNotShownAsTyped(root(), markup);
@@ -173,18 +178,14 @@ void PlainTextWidgetsTest::shownAsTyped()
     // forgotten between rows (the engine would not ask for the same picture twice).
     QCOMPARE(m_network.requested(), QList<QUrl>{});
     QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
-    closePopups();
+    QVERIFY(closePopups());
 }
 
 void PlainTextWidgetsTest::choosingTheOptionShowsItAsTyped()
 {
     QQuickItem *dropDown = findItem(root(), QStringLiteral("dropDown"));
-    QVERIFY(dropDown);
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(dropDown));
-    QQuickItem *option = nullptr;
-    QTRY_VERIFY((option = findItem(root(), QStringLiteral("option_2"))) && option->isVisible());
-    QTRY_VERIFY(option->height() > 0 && option->mapToScene(QPointF(0, 0)).y() >= 0);
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(option));
+    UI_VERIFY(clickItem(m_window.get(), dropDown));
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("option_2")));
     QTRY_COMPARE(m_client.value(), QStringLiteral("2"));
 
     QQuickItem *selection = findItem(dropDown, QStringLiteral("selection"));
