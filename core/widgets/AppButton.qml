@@ -85,4 +85,8 @@ T.Button {
             opacity: control.down ? 0.12 : control.hovered ? 0.08 : 0
         }
     }
+
+    FocusRing {
+        controlRadius: control.height / 2
+    }
 }

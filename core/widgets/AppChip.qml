@@ -55,4 +55,8 @@ T.AbstractButton {
             opacity: control.down ? 0.10 : control.hovered ? 0.05 : 0
         }
     }
+
+    FocusRing {
+        controlRadius: control.theme.chipRadius
+    }
 }

@@ -21,4 +21,9 @@ MenuItem {
         verticalAlignment: Text.AlignVCenter
         color: control.enabled ? control.Material.foreground : control.Material.hintTextColor
     }
+
+    FocusRing {
+        controlRadius: 6
+        inside: true
+    }
 }

@@ -53,4 +53,8 @@ T.AbstractButton {
             opacity: control.down ? 0.12 : control.hovered ? 0.08 : 0
         }
     }
+
+    FocusRing {
+        controlRadius: 16
+    }
 }

@@ -36,6 +36,11 @@ Column {
         Accessible.name: root.model.label
         onActivated: (index) => root.model.choose(index)
 
+        // While open the list takes the pointer: nothing under it scrolls or is pressed.
+        readonly property ModalPopup listModality: ModalPopup {
+            popup: combo.popup
+        }
+
         background: FormFieldFrame {
             id: frame
             label: root.model.label

@@ -69,4 +69,8 @@ T.AbstractButton {
             }
         }
     }
+
+    FocusRing {
+        controlRadius: 12
+    }
 }

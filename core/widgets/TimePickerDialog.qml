@@ -39,6 +39,11 @@ AppDialogFrame {
                 objectName: "hourTumbler"
                 width: 72
                 height: 150
+
+                FocusRing {
+                    controlRadius: 12
+                    inside: true
+                }
                 model: 12
                 visibleItemCount: 3
                 currentIndex: root.model.hour12 - 1
@@ -66,6 +71,11 @@ AppDialogFrame {
                 objectName: "minuteTumbler"
                 width: 72
                 height: 150
+
+                FocusRing {
+                    controlRadius: 12
+                    inside: true
+                }
                 model: 60
                 visibleItemCount: 3
                 currentIndex: root.model.minute

@@ -73,6 +73,8 @@ void ModalFocus::take()
         return;
     QQuickItem *current = m_window->activeFocusItem();
     m_before = current != nullptr && !holds(current) ? current : nullptr;
+    // A control the keys had brought the focus to shows its ring again when it gets it back.
+    m_beforeByKeys = m_before && m_before->property("visualFocus").toBool();
     m_surface->forceActiveFocus(Qt::PopupFocusReason);
     // Filters installed later are asked first: a dialog over a sheet takes Tab before it.
     m_window->installEventFilter(this);
@@ -89,7 +91,7 @@ void ModalFocus::giveBack()
     QQuickItem *current = window->activeFocusItem();
     const bool lost = current == nullptr || current == window->contentItem() || holds(current);
     if (lost && m_before)
-        m_before->forceActiveFocus(Qt::PopupFocusReason);
+        m_before->forceActiveFocus(m_beforeByKeys ? Qt::TabFocusReason : Qt::PopupFocusReason);
     m_before = nullptr;
 }
 

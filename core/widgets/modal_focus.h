@@ -52,6 +52,7 @@ private:
 
     QPointer<QQuickItem> m_surface;
     QPointer<QQuickItem> m_before;
+    bool m_beforeByKeys = false; ///< the keys had given `m_before` its focus
     QPointer<QQuickWindow> m_window; ///< set while the surface holds the keys
     QPointer<QAbstractItemModel> m_layers;
     QMetaObject::Connection m_removal;

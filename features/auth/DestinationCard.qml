@@ -86,15 +86,19 @@ T.AbstractButton {
                 id: menu
                 y: parent.height
 
-                MenuItem {
+                AppMenuItem {
                     text: "Editar"
                     onTriggered: card.editRequested()
                 }
-                MenuItem {
+                AppMenuItem {
                     text: "Eliminar"
                     onTriggered: card.removeRequested()
                 }
             }
         }
+    }
+
+    FocusRing {
+        controlRadius: card.theme.cardRadius
     }
 }

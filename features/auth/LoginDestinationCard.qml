@@ -76,4 +76,8 @@ T.AbstractButton {
             color: control.theme.onSurfaceVariant
         }
     }
+
+    FocusRing {
+        controlRadius: 18
+    }
 }

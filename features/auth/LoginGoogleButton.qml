@@ -59,4 +59,8 @@ T.Button {
             opacity: control.down ? 0.12 : control.hovered ? 0.06 : 0
         }
     }
+
+    FocusRing {
+        controlRadius: control.height / 2
+    }
 }

@@ -53,4 +53,8 @@ T.AbstractButton {
             color: tile.selected ? tile.theme.primary : tile.theme.onSurface
         }
     }
+
+    FocusRing {
+        controlRadius: tile.height / 2
+    }
 }

@@ -28,4 +28,9 @@ MenuItem {
             color: item.theme.onSurface
         }
     }
+
+    FocusRing {
+        controlRadius: 6
+        inside: true
+    }
 }

@@ -188,12 +188,22 @@ void pullDown(QQuickWindow *window, QQuickItem *list, int distance)
 
 QString shownToolTip(QQuickWindow *window)
 {
-    // The tooltip's text lies in the window's popup overlay, under the content item.
-    const std::function<QString(QQuickItem *)> find = [&find](QQuickItem *item) -> QString {
+    // The tooltip's text lies in the window's popup overlay, under the content item. Its popup
+    // counts once open: the text is there, and drawn, from the moment the tooltip is made (a
+    // tooltip about to go may never have shown at all).
+    const auto opened = [](const QQuickItem *text) {
+        for (const QQuickItem *item = text->parentItem(); item != nullptr; item = item->parentItem()) {
+            const QVariant open = item->parent() != nullptr ? item->parent()->property("opened") : QVariant();
+            if (open.isValid())
+                return open.toBool();
+        }
+        return false;
+    };
+    const std::function<QString(QQuickItem *)> find = [&find, &opened](QQuickItem *item) -> QString {
         if (!item->isVisible())
             return {};
         if (item->objectName() == QLatin1String("toolTipText"))
-            return item->property("text").toString();
+            return opened(item) ? item->property("text").toString() : QString();
         for (QQuickItem *child : item->childItems()) {
             if (QString text = find(child); !text.isEmpty())
                 return text;
@@ -263,14 +273,14 @@ void wheelDown(QQuickWindow *window, QPointF point)
 {
     QWheelEvent wheel(point, window->mapToGlobal(point), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
-    // A hand turns the wheel later than the turn before: a Flickable that sees two turns at one
-    // time moves for the first only, so every turn after it would look stopped.
+    // A hand turns the wheel later than the turn before (a Flickable that sees two turns at one
+    // time moves for the first only) and later than the press before it, which a list measures
+    // the turn against: on QTest's mouse clock, which the mouse events after it go on from.
     static QElapsedTimer clock;
-    static ulong last = 0;
     if (!clock.isValid())
         clock.start();
-    last = std::max(last + 16, ulong(clock.elapsed()) + 1000);
-    wheel.setTimestamp(last);
+    QTest::lastMouseTimestamp = std::max(QTest::lastMouseTimestamp + 16, int(clock.elapsed()) + 1000);
+    wheel.setTimestamp(ulong(QTest::lastMouseTimestamp));
     QGuiApplication::sendEvent(window, &wheel);
 }
 

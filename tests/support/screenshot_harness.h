@@ -64,7 +64,7 @@ void clearQmlWarnings();
 /// top, a slow drag of `distance` pixels and a release, each move given a frame.
 void pullDown(QQuickWindow *window, QQuickItem *list, int distance = 200);
 
-/// The text of the icon-button tooltip `window` shows; empty when none shows.
+/// The text of the icon-button tooltip `window` shows, open; empty when none is.
 [[nodiscard]] QString shownToolTip(QQuickWindow *window);
 
 /// Light or dark through the app's own theme switch.

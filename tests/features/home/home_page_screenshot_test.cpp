@@ -58,10 +58,12 @@ private Q_SLOTS:
     void drawerButtonToolTip_data();
     void drawerButtonToolTip();
     void openDrawerKeepsTheWheelAndTheKeys();
+    void checkingConnectionButtonSaysSo();
     void snackBarLeavesTheQuickBarFree();
 
 private:
-    HomeScreen *open(Json capabilities, bool offline);
+    /// Offline without `tenant`, the shell shows a tenant address it never reaches.
+    HomeScreen *open(Json capabilities, bool offline, const QString &tenant = {});
     bool show(HomeScreen *shell);
     QQuickItem *item(const char *name) const
     {
@@ -116,7 +118,7 @@ void HomePageScreenshotTest::cleanup()
     QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
 }
 
-HomeScreen *HomePageScreenshotTest::open(Json capabilities, bool offline)
+HomeScreen *HomePageScreenshotTest::open(Json capabilities, bool offline, const QString &tenant)
 {
     AppContext context = m_app->context;
     // Notes stands for any registered section screen: its page is loaded with its model.
@@ -128,8 +130,9 @@ HomeScreen *HomePageScreenshotTest::open(Json capabilities, bool offline)
     SessionData session;
     session.destinationId = QStringLiteral("d1");
     // Offline the shell sends nothing: a tenant address shows how the card reads it.
-    session.crmUrl = offline ? QStringLiteral("https://acme.vantelia.cloud")
-                             : m_fake.baseUrl() + QStringLiteral("/s%1").arg(++m_counter);
+    session.crmUrl = !tenant.isEmpty() ? tenant
+                     : offline       ? QStringLiteral("https://acme.vantelia.cloud")
+                                     : m_fake.baseUrl() + QStringLiteral("/s%1").arg(++m_counter);
     session.email = QStringLiteral("ana.perez@acme.es");
     session.accessToken = QStringLiteral("t");
     session.displayName = QStringLiteral("Ana Pérez");
@@ -337,6 +340,34 @@ void HomePageScreenshotTest::openDrawerKeepsTheWheelAndTheKeys()
     // The keys are the drawer's: Escape closes it.
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     QTRY_VERIFY(!shell->drawerOpen());
+}
+
+void HomePageScreenshotTest::checkingConnectionButtonSaysSo()
+{
+    // Offline, a press on the connection button starts a check; while it runs the button is
+    // disabled, and resting the pointer on it says so.
+    CrmApi::configure({FakeCrm::transport(), {15s, 15s}, 2ms});
+    m_fake.on("GET", QStringLiteral("/staff/auth/me"),
+              FakeResponse::json({{"data", {{"id", 7}}}}).afterHeaders(5s));
+    HomeScreen *shell = open(Json::object(), true, m_fake.baseUrl() + QStringLiteral("/s%1").arg(++m_counter));
+    QVERIFY(show(shell));
+    QQuickItem *button = item("connectionButton");
+    QTRY_VERIFY(button->isVisible());
+    const QPoint middle = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    const QPoint away(300, 500);
+    QTest::mouseMove(m_window.get(), away);
+    QTest::mouseMove(m_window.get(), middle);
+    QTRY_COMPARE(shownToolTip(m_window.get()), QStringLiteral("Reintentar conexión"));
+    QSignalSpy checked(shell, &HomeScreen::checkFinished);
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, middle);
+    QTRY_VERIFY(shell->checkingAnnounced());
+    QVERIFY(!button->isEnabled());
+    QTest::mouseMove(m_window.get(), away);
+    QTest::mouseMove(m_window.get(), middle);
+    QTRY_COMPARE(shownToolTip(m_window.get()), QStringLiteral("Comprobando conexión"));
+    QVERIFY(shell->checkingAnnounced());
+    QVERIFY(checked.wait(20000));
+    CrmApi::configure({FakeCrm::transport(), {1500ms, 1500ms}, 2ms});
 }
 
 void HomePageScreenshotTest::snackBarLeavesTheQuickBarFree()

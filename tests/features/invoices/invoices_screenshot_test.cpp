@@ -80,6 +80,7 @@ private Q_SLOTS:
     void details_data() { themes_data(); }
     void forms();
     void forms_data() { themes_data(); }
+    void disabledRemoveSaysWhatItIs();
 
 private:
     SessionData session() const;
@@ -255,6 +256,26 @@ void InvoicesScreenshotTest::forms()
     openForm(std::nullopt);
     QTRY_VERIFY(item("clientsFailed") && item("clientsFailed")->isVisible());
     QVERIFY(shot(QStringLiteral("form_clients_failed"), dark));
+}
+
+void InvoicesScreenshotTest::disabledRemoveSaysWhatItIs()
+{
+    // A new draft's only line cannot be removed: its button is disabled, and still names itself
+    // under the pointer.
+    m_fake.on("GET", "/staff/fiscal-invoices", FakeResponse::json({{"items", Json::array()}}));
+    m_fake.on("GET", "/staff/clients?limit=100", FakeResponse::raw(200, "application/json", clientsAnswer));
+    InvoicesTab *tab = openTab();
+    QVERIFY(show(tab));
+    QTRY_VERIFY(item("invoicesEmpty") && item("invoicesEmpty")->isVisible());
+    openForm(std::nullopt);
+    QQuickItem *remove = nullptr;
+    QTRY_VERIFY((remove = item("removeLine")) && remove->isVisible());
+    QVERIFY(!remove->isEnabled());
+    QTest::mouseMove(m_window.get(), QPoint(5, 5));
+    QTest::mouseMove(m_window.get(), remove->mapToScene(QPointF(remove->width() / 2, remove->height() / 2)).toPoint());
+    QTRY_COMPARE(shownToolTip(m_window.get()), QStringLiteral("Eliminar línea"));
+    m_app->sheets->dismiss();
+    QTRY_COMPARE(m_tasks->running(), 0);
 }
 
 QTEST_MAIN(InvoicesScreenshotTest)
