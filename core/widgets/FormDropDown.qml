@@ -17,6 +17,11 @@ Column {
     enabled: model.enabled
     opacity: enabled ? 1 : 0.38
 
+    Connections {
+        target: root.model
+        function onRefused() { FormReveal.request(root) }
+    }
+
     ComboBox {
         id: combo
         objectName: "comboBox"

@@ -42,6 +42,11 @@ Column {
     enabled: model.enabled
     opacity: enabled ? 1 : 0.38
 
+    Connections {
+        target: root.model
+        function onRefused() { FormReveal.request(root) }
+    }
+
     FormFieldFrame {
         id: box
         objectName: "fieldBox"

@@ -44,22 +44,14 @@ Item {
             }
         }
 
-        TextField {
-            id: search
+        SearchField {
             objectName: "memberSearch"
             Layout.fillWidth: true
-            placeholderText: "Buscar miembro"
-            leftPadding: 48
-            focus: true
-            onTextChanged: root.model.searchText = text
-            Component.onCompleted: forceActiveFocus()
-
-            AppIcon {
-                x: 14
-                anchors.verticalCenter: parent.verticalCenter
-                name: "search"
-                color: root.theme.onSurfaceVariant
-            }
+            label: "Buscar miembro"
+            text: root.model.searchText
+            onEdited: (text) => root.model.searchText = text
+            onCleared: root.model.searchText = ""
+            Component.onCompleted: input.forceActiveFocus()
         }
 
         Item {

@@ -129,6 +129,9 @@ Q_SIGNALS:
     void reportsChanged();
     void formChanged();
     void busyChanged();
+    /// A submit stopped at a missing answer (the snack bar names it): the page brings the row
+    /// of `fields` into view, or the destination when `row` is -1.
+    void incomplete(int row);
 
 private:
     QCoro::Task<> loadTemplates();

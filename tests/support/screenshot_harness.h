@@ -85,4 +85,9 @@ void showDark(bool dark);
 /// One notch of a mouse wheel turned down (towards the user) at `point` of `window`.
 void wheelDown(QQuickWindow *window, QPointF point);
 
+/// Waits until `window` has drawn `count` more frames; false when it has not within `timeout`.
+/// Two make sure that one was prepared after the call.
+[[nodiscard]] bool waitForFrames(QQuickWindow *window, int count = 2,
+                                 std::chrono::milliseconds timeout = std::chrono::seconds(2));
+
 } // namespace test_support

@@ -311,7 +311,7 @@ void SharedFieldsScreenshotTest::memberPickerSheet()
     QTRY_COMPARE(visibleItems("memberCheck").size(), 3);
     auto *sheet = qobject_cast<MemberPickerSheetModel *>(m_sheets.topModel());
     QVERIFY(sheet);
-    QQuickItem *search = visibleItems("memberSearch").front();
+    QQuickItem *search = visibleItems("memberSearch").front()->property("input").value<QQuickItem *>();
     QTRY_VERIFY(search->hasActiveFocus());
     // The first member's box is ticked; a tap on Luis's ticks him too.
     const QList<QQuickItem *> checks = visibleItems("memberCheck");
@@ -321,6 +321,10 @@ void SharedFieldsScreenshotTest::memberPickerSheet()
     QTRY_VERIFY(checks[1]->property("checked").toBool());
     QCOMPARE(sheet->selectedIds(), (QList<qint64>{3, 1, 2}));
     QVERIFY(save(QStringLiteral("member_picker_sheet")));
+    // The shot waits for the theme's change to end.
+    showDark(true);
+    QVERIFY(save(QStringLiteral("member_picker_sheet_dark")));
+    showDark(false);
 
     UI_VERIFY(click(search));
     QTest::keyClick(m_window.get(), Qt::Key_Z);

@@ -16,6 +16,9 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
+#include <functional>
+
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_PresentationPlugin)
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_WidgetsPlugin)
@@ -66,6 +69,7 @@ private Q_SLOTS:
     void editor();
     void detail_data() { themes_data(); }
     void detail();
+    void offlineCreationShowsAtOnce();
 
 private:
     SessionData session() const;
@@ -249,6 +253,50 @@ void NotesScreenshotTest::detail()
     QVERIFY(!item("editNoteButton")->isVisible());
     QVERIFY(!item("sharedCard")->isVisible());
     QVERIFY(shoot(QStringLiteral("notes_detail_pending"), dark));
+}
+
+void NotesScreenshotTest::offlineCreationShowsAtOnce()
+{
+    m_fake.on("GET", "/staff/notes?limit=100", FakeResponse::raw(200, "application/json", notesAnswer));
+    m_fake.on("POST", "/staff/notes", FakeResponse::close());
+    NotesTab *tab = openTab();
+    QVERIFY(show(NotesTab::pageSource(), tab));
+    QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("noteCard")), 5);
+    QVERIFY(clickItem(m_window.get(), item("newNoteButton")));
+    QTRY_COMPARE(m_app->sheets->depth(), 1);
+    QTRY_VERIFY(findInput(m_window->contentItem(), QStringLiteral("titleField"))
+                && findInput(m_window->contentItem(), QStringLiteral("titleField"))->isVisible());
+    QVERIFY(waitForFrames(m_window.get()));
+    QString failure;
+    QVERIFY2(clickAndType(m_window.get(), findInput(m_window->contentItem(), QStringLiteral("titleField")),
+                          QStringLiteral("Sin red"), &failure),
+             qPrintable(failure));
+    QVERIFY2(clickAndType(m_window.get(), findInput(m_window->contentItem(), QStringLiteral("contentField")),
+                          QStringLiteral("Apuntado"), &failure),
+             qPrintable(failure));
+    QTRY_VERIFY(clickItem(m_window.get(), item("saveNoteButton")));
+    QTRY_COMPARE(m_app->sheets->depth(), 0);
+
+    // In the first frames without the sheet, the queued note is the grid's first card.
+    QVERIFY(waitForFrames(m_window.get()));
+    QCOMPARE(countItems(m_window->contentItem(), QStringLiteral("noteCard")), 6);
+    QList<QQuickItem *> cards;
+    const std::function<void(QQuickItem *)> collect = [&](QQuickItem *at) {
+        if (at->objectName() == QLatin1String("noteCard") && at->isVisible())
+            cards.append(at);
+        for (QQuickItem *child : at->childItems())
+            collect(child);
+    };
+    collect(m_window->contentItem());
+    const auto first = std::min_element(cards.begin(), cards.end(), [](QQuickItem *a, QQuickItem *b) {
+        const QPointF p = a->mapToScene(QPointF());
+        const QPointF q = b->mapToScene(QPointF());
+        return std::pair(p.y(), p.x()) < std::pair(q.y(), q.x());
+    });
+    QVERIFY(first != cards.end());
+    QCOMPARE(findItem(*first, QStringLiteral("noteTitle"))->property("text").toString(), QStringLiteral("Sin red"));
+    QCOMPARE(findItem(*first, QStringLiteral("notePill"))->property("label").toString(),
+             QStringLiteral("Pendiente de envío"));
 }
 
 QTEST_MAIN(NotesScreenshotTest)

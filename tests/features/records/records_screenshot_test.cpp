@@ -27,6 +27,22 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Shown whole: inside every flickable around it and inside the window.
+bool wholeInView(QQuickItem *item)
+{
+    if (!item->isVisible() || !item->window())
+        return false;
+    for (QQuickItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
+        if (!parent->inherits("QQuickFlickable"))
+            continue;
+        const QRectF area = item->mapRectToItem(parent, QRectF(0, 0, item->width(), item->height()));
+        if (area.top() < 0 || area.bottom() > parent->height())
+            return false;
+    }
+    const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return scene.top() >= 0 && scene.bottom() <= item->window()->height();
+}
+
 const char hosts[] = R"(
     required property AppMessenger messenger
     required property SheetHost sheets
@@ -121,6 +137,7 @@ private Q_SLOTS:
     void contactSheet_data();
     void contactSheet();
     void contactNotesReturnSaves();
+    void failedCreateShowsTheRefusal();
     void noteSheet_data();
     void noteSheet();
 
@@ -416,6 +433,42 @@ void RecordsScreenshotTest::contactNotesReturnSaves()
     QCOMPARE(json::textOf(*posts[0].json, "lead_notes"), QStringLiteral("Cliente\nde feria"));
 }
 
+/// "Nuevo Cliente" with a document number and no document type: "Crear Cliente", pressed at the
+/// foot of the sheet, brings "Selecciona el tipo de documento." into view.
+void RecordsScreenshotTest::failedCreateShowsTheRefusal()
+{
+    ContactCreateSheet *sheet = showContactSheet();
+    QVERIFY(sheet);
+    // A desktop window of the height that a laptop gives it: the sheet scrolls a good way.
+    m_window->resize(412, 640);
+    QTRY_VERIFY(findShown(m_window->contentItem(), QStringLiteral("documentNumberField")));
+    QQuickItem *number = findShown(m_window->contentItem(), QStringLiteral("documentNumberField"));
+    QString failure;
+    QVERIFY2(clickAndType(m_window.get(), number->property("input").value<QQuickItem *>(), QStringLiteral("12345678Z"),
+                          &failure),
+             qPrintable(failure));
+    // Down to the button with the wheel, as a user gets there.
+    QQuickItem *save = item("saveButton");
+    QQuickItem *form = save->parentItem();
+    while (form && !form->inherits("QQuickFlickable"))
+        form = form->parentItem();
+    QVERIFY(form);
+    for (int notch = 0; notch < 60 && !form->property("atYEnd").toBool(); ++notch) {
+        wheelDown(m_window.get(), form->mapToScene(QPointF(form->width() / 2, form->height() / 2)));
+        QTest::qWait(30);
+    }
+    QTRY_VERIFY(wholeInView(save));
+    QVERIFY2(!wholeInView(number), qPrintable(QStringLiteral("the sheet shows %1 of %2 pixels")
+                                                  .arg(form->height())
+                                                  .arg(form->property("contentHeight").toReal())));
+    QVERIFY(clickItem(m_window.get(), save));
+    QQuickItem *refusal = findItem(number, QStringLiteral("supportText"));
+    QTRY_VERIFY(refusal->isVisible());
+    QCOMPARE(refusal->property("text").toString(), QStringLiteral("Selecciona el tipo de documento."));
+    QTRY_VERIFY(wholeInView(number));
+    QCOMPARE(m_app->sheets->topModel(), sheet);
+}
+
 void RecordsScreenshotTest::noteSheet_data()
 {
     QTest::addColumn<bool>("dark");
@@ -441,6 +494,12 @@ void RecordsScreenshotTest::noteSheet()
     syncWait(sheet->submit());
     QTRY_VERIFY(item("saveError") && item("saveError")->isVisible());
     QVERIFY(shoot(dark ? QStringLiteral("record_note_sheet_dark") : QStringLiteral("record_note_sheet_light")));
+    // Typing into the title takes the refusal away.
+    QString failure;
+    QVERIFY2(clickAndType(m_window.get(), item("titleField")->property("input").value<QQuickItem *>(),
+                          QStringLiteral("Visita"), &failure),
+             qPrintable(failure));
+    QTRY_VERIFY(!item("saveError")->isVisible());
 }
 
 QTEST_MAIN(RecordsScreenshotTest)
