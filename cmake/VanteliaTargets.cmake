@@ -147,14 +147,14 @@ ${calls}}
 " @ONLY)
 endfunction()
 
-# A test that renders with a real display server: it starts its own under xvfb-run, so it
+# A test that renders with a real display server: it starts its own (tests/support/with_display), so it
 # runs the same on a desktop, in CI and inside scripts/test's offscreen environment.
 function(vantelia_add_ui_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   vantelia_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
-  add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1280x800x24" $<TARGET_FILE:${name}>)
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/with_display $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES LABELS ui
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8;TZ=Europe/Madrid")
 endfunction()

@@ -4,8 +4,10 @@ import Vantelia.Core.Presentation
 import Vantelia.Core.Widgets
 
 // Draws the root messenger's snack bar, floating at the bottom over the visible screen and its
-// sheets and dialogs. Only the bar takes input, never the keys: a tap on it (its action aside)
-// hides it, so it covers what lies under it no longer than the user lets it.
+// sheets and dialogs, above every bar the user presses there (the quick bar, bottom actions,
+// floating buttons: SnackBarClearance.keepClear). Only the bar takes input, never the keys: a
+// tap on it (its action aside) hides it, so it covers what lies under it no longer than the
+// user lets it.
 Item {
     id: root
 
@@ -14,12 +16,18 @@ Item {
 
     anchors.fill: parent
 
+    SnackBarClearance {
+        id: clearance
+        item: root
+        active: root.messenger.visible
+    }
+
     // Made while a snack bar shows: the first frame of a start has none to draw.
     Loader {
         active: root.messenger.visible
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: root.messenger.floating ? 16 : 0
+        anchors.bottomMargin: (root.messenger.floating ? 16 : 0) + clearance.bottomInset
         width: Math.min(parent.width - 32, 640)
 
         sourceComponent: Component {
@@ -74,7 +82,7 @@ Item {
                         onClicked: root.messenger.triggerAction()
 
                         contentItem: Text {
-                            text: action.text
+                            TextWrap.line: action.text
                             textFormat: Text.PlainText
                             font: action.font
                             color: action.Material.foreground

@@ -37,4 +37,7 @@ Item {
         if (T.Overlay.overlay)
             fitFilters(T.Overlay.overlay)
     }
+    // The toolkit's dialog lives on the window, not in this layer: a layer closed from
+    // elsewhere (the session ended) takes it down here.
+    Component.onDestruction: dialog.close()
 }

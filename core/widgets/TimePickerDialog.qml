@@ -26,13 +26,18 @@ AppDialogFrame {
         width: 72
         height: 150
         visibleItemCount: 3
+
+        FocusRing {
+            controlRadius: 12
+            inside: true
+        }
         // Spelt out: inside an inline component Qt 6.4 does not wrap the delegate by itself.
         delegate: Component {
             Label {
                 required property int modelData
                 required property int index // Tumbler.displacement needs it
                 readonly property int number: modelData + column.first
-                text: column.twoDigits && number < 10 ? "0" + number : String(number)
+                TextWrap.line: column.twoDigits && number < 10 ? "0" + number : String(number)
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
@@ -64,7 +69,7 @@ AppDialogFrame {
         spacing: 12
 
         Label {
-            text: root.model.helpText
+            TextWrap.line: root.model.helpText
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.labelMedium
             font.weight: Font.Medium
@@ -72,7 +77,7 @@ AppDialogFrame {
         }
         Label {
             objectName: "timeText"
-            text: root.model.timeText
+            TextWrap.line: root.model.timeText
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.headlineMedium
             color: root.theme.onSurface

@@ -141,6 +141,7 @@ Page {
 
     footer: Rectangle {
         visible: page.hasDestinations
+        SnackBarClearance.keepClear: true
         implicitHeight: buttons.implicitHeight + 16
         color: page.theme.surface
 

@@ -86,6 +86,7 @@ Item {
     AppButton {
         id: createButton
         objectName: "moduleCreateButton"
+        SnackBarClearance.keepClear: true
         x: (view.width - width) / 2
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 16

@@ -180,6 +180,7 @@ Page {
     Item {
         id: footer
         visible: page.model.canEdit
+        SnackBarClearance.keepClear: true
         anchors.bottom: parent.bottom
         width: parent.width
         height: 52 + 2 * 16

@@ -100,6 +100,7 @@ Page {
 
         Rectangle {
             objectName: "writingBar"
+            SnackBarClearance.keepClear: true
             Layout.fillWidth: true
             implicitHeight: writingRow.implicitHeight + 2 * 10
             color: page.theme.surface

@@ -109,7 +109,7 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
 
                                 Label {
-                                    text: modelData.title
+                                    TextWrap.line: modelData.title
                                     textFormat: Text.PlainText
                                     font.pixelSize: TypeScale.labelMedium
                                     color: sheet.theme.onSurfaceVariant
@@ -117,7 +117,7 @@ Item {
                                 Label {
                                     objectName: "infoValue"
                                     width: parent.width
-                                    text: modelData.value
+                                    TextWrap.line: modelData.value
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     font.pixelSize: TypeScale.bodyLarge
@@ -173,6 +173,7 @@ Item {
     Row {
         id: actions
         objectName: "detailActions"
+        SnackBarClearance.keepClear: true
         visible: sheet.model.showsActions
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 16

@@ -21,6 +21,7 @@ Page {
     }
     footer: Pane {
         visible: page.model.canSaveDraft || page.model.canSubmit
+        SnackBarClearance.keepClear: true
         padding: 12
         background: Rectangle { color: page.theme.surface }
         RowLayout {

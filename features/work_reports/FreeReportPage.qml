@@ -21,6 +21,7 @@ Page {
     }
     footer: Pane {
         padding: 12
+        SnackBarClearance.keepClear: true
         background: Rectangle { color: page.theme.surface }
         AppButton {
             objectName: "submitFreeReport"
@@ -45,6 +46,11 @@ Page {
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
         color: page.theme.onSurface
+    }
+
+    Connections {
+        target: page.model
+        function onIncomplete(row) { FormReveal.request(row < 0 ? destination : fieldRows.itemAt(row)) }
     }
 
     Flickable {
@@ -118,7 +124,7 @@ Page {
                                     spacing: 2
                                     Label {
                                         Layout.fillWidth: true
-                                        text: modelData.title
+                                        TextWrap.line: modelData.title
                                         textFormat: Text.PlainText
                                         elide: Text.ElideRight
                                         color: page.theme.onSurface
@@ -151,6 +157,7 @@ Page {
                 model: page.model.originChoice
             }
             FormTextField {
+                id: destination
                 objectName: "destination"
                 Layout.fillWidth: true
                 model: page.model.destinationField
@@ -172,6 +179,7 @@ Page {
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
             }
             Repeater {
+                id: fieldRows
                 model: page.model.fields
                 delegate: FormFieldView {
                     Layout.fillWidth: true

@@ -3,10 +3,14 @@
 #include "features/vehicle_capture/vehicle_capture_form_screen.h"
 #include "features/vehicle_capture/vehicle_capture_screen.h"
 #include "tests/support/screen_screenshot_test.h"
+#include "tests/support/ui_input.h"
 #include "tests/support/stall_watch.h"
+#include "tests/support/ui_input.h"
 #include "vehicle_capture_fixture.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_ThemePlugin)
@@ -105,6 +109,8 @@ private Q_SLOTS:
     void emptyKanbanPulled();
     void kanbanWheelScrollsSideways_data();
     void kanbanWheelScrollsSideways();
+    void contactShowsAgainWhatWasGiven();
+    void contactRefusalGoesWhenTheFieldIsFilled();
 
 private:
     void show(const QUrl &page, QObject *model);
@@ -260,6 +266,43 @@ void VehicleCaptureScreenshotTest::screens()
     m_app->dialogs->dismiss();
 }
 
+/// "Registrar contacto" without a date: the refusal under "Fecha y hora *" stands until the user
+/// types a date into the field, not until the next "Guardar".
+void VehicleCaptureScreenshotTest::contactRefusalGoesWhenTheFieldIsFilled()
+{
+    m_fake.on("GET", "/staff/modules/captacion/detail", FakeResponse::raw(200, "application/json", detailAnswer));
+    m_fake.on("GET", "/staff/modules/captacion/activity_schema",
+              FakeResponse::raw(200, "application/json", activityAnswer));
+    auto *record = new VehicleCaptureDetailScreen(m_app->context, vehicle_capture_test::sessionAt(m_base),
+                                                  QStringLiteral("captacion"), vehicle_capture_test::moduleWith(), 5);
+    show(VehicleCaptureDetailScreen::pageSource(), record);
+    QTRY_VERIFY(visible(QStringLiteral("contactButton")));
+    QVERIFY(clickItem(m_window.get(), item(QStringLiteral("contactButton"))));
+    QTRY_VERIFY(visible(QStringLiteral("dialogSave")));
+    QTRY_VERIFY(findInput(m_window->contentItem(), QStringLiteral("Fecha y hora *")));
+    QQuickItem *date = findInput(m_window->contentItem(), QStringLiteral("Fecha y hora *"));
+    // The field's own line under its box.
+    QQuickItem *support = nullptr;
+    for (QQuickItem *parent = date->parentItem(); parent && !support; parent = parent->parentItem())
+        support = findItem(parent, QStringLiteral("supportText"));
+    QVERIFY(support);
+
+    QVERIFY(clickItem(m_window.get(), date));
+    QTRY_VERIFY(date->hasActiveFocus());
+    QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(m_window.get(), Qt::Key_Backspace);
+    QTRY_COMPARE(date->property("text").toString(), QString());
+    QVERIFY(clickItem(m_window.get(), item(QStringLiteral("dialogSave"))));
+    QTRY_VERIFY(support->isVisible());
+    QCOMPARE(support->property("text").toString(), QStringLiteral("Este campo es obligatorio."));
+    QVERIFY(qobject_cast<VehicleContactDialog *>(m_app->dialogs->topModel()));
+
+    QString failure;
+    QVERIFY2(clickAndType(m_window.get(), date, QStringLiteral("2026-03-07 12:30"), &failure), qPrintable(failure));
+    QTRY_VERIFY(!support->isVisible());
+    QVERIFY(qobject_cast<VehicleContactDialog *>(m_app->dialogs->topModel()));
+}
+
 /// A column of 500 cards of one and two title lines flung to its end and back: the list must keep
 /// turning the event loop (Qt 6.4's list refills without end over a card that grows once placed).
 void VehicleCaptureScreenshotTest::longColumnFlungBothWays()
@@ -308,6 +351,7 @@ void VehicleCaptureScreenshotTest::emptyKanbanPulled()
     QVERIFY(!visible(QStringLiteral("captureKanban")));
     QVERIFY(shoot(QStringLiteral("kanban_empty"), dark));
 
+    UI_VERIFY(waitNamed(m_window.get(), QStringLiteral("captureKanbanEmpty")));
     pullDown(m_window.get(), item(QStringLiteral("captureKanbanEmpty")));
     QTRY_COMPARE(m_fake.requestsTo(QStringLiteral("/staff/modules/captacion/board")).size(), std::size_t(2));
     QTRY_VERIFY(visible(QStringLiteral("kanbanColumn_nueva")));
@@ -354,6 +398,58 @@ void VehicleCaptureScreenshotTest::kanbanWheelScrollsSideways()
         QTest::qWait(200);
         QCOMPARE(board->property("contentX").toReal(), start);
     }
+}
+
+/// After a save whose outcome is unknown, "Registrar contacto" opens with what was given, its
+/// date too, although the clock moved on: saving it again is the same contact.
+void VehicleCaptureScreenshotTest::contactShowsAgainWhatWasGiven()
+{
+    const QString action = QStringLiteral("/staff/modules/captacion/contact_create");
+    m_fake.on("GET", "/staff/modules/captacion/detail",
+              FakeResponse::raw(200, "application/json", detailAnswer));
+    m_fake.on("GET", "/staff/modules/captacion/activity_schema",
+              FakeResponse::raw(200, "application/json", activityAnswer));
+    m_fake.on("POST", action, FakeResponse::json({{"message", "Error interno"}}, 502));
+    auto *record =
+        new VehicleCaptureDetailScreen(m_app->context, vehicle_capture_test::sessionAt(m_base),
+                                       QStringLiteral("captacion"), vehicle_capture_test::moduleWith(), 5);
+    show(VehicleCaptureDetailScreen::pageSource(), record);
+    QTRY_VERIFY(visible(QStringLiteral("contactButton")));
+    const auto openDialog = [&] {
+        QVERIFY(clickItem(m_window.get(), item(QStringLiteral("contactButton"))));
+        QTRY_VERIFY(visible(QStringLiteral("dialogSave")));
+        // Drawn, its fields laid out where a user sees them.
+        QSignalSpy drawn(m_window.get(), &QQuickWindow::frameSwapped);
+        m_window->requestUpdate();
+        QTRY_VERIFY(drawn.count() > 0);
+    };
+    openDialog();
+    const auto textOf = [&](const char *label) {
+        QQuickItem *input = findInput(m_window->contentItem(), QString::fromUtf8(label));
+        return input ? input->property("text").toString() : QStringLiteral("(no input)");
+    };
+    const QString date = textOf("Fecha y hora *");
+    QVERIFY(!date.isEmpty());
+    QString failure;
+    QVERIFY2(clickAndType(m_window.get(),
+                          findInput(m_window->contentItem(), QStringLiteral("Duración (MM:SS)")),
+                          QStringLiteral("04:30"), &failure),
+             qPrintable(failure));
+    QVERIFY(clickItem(m_window.get(), item(QStringLiteral("dialogSave"))));
+    QTRY_COMPARE(m_app->messenger->text(), QStringLiteral("Error interno"));
+    QTRY_VERIFY(!record->busy());
+    const std::vector<RecordedRequest> failed = m_fake.requestsTo(action);
+
+    m_app->clock->advance(5 * 60 * 1000);
+    m_fake.on("POST", action, FakeResponse::json({{"message", "Contacto registrado"}}));
+    openDialog();
+    QCOMPARE(textOf("Fecha y hora *"), date);
+    QCOMPARE(textOf("Duración (MM:SS)"), QStringLiteral("04:30"));
+    QVERIFY(clickItem(m_window.get(), item(QStringLiteral("dialogSave"))));
+    QTRY_COMPARE(m_app->messenger->text(), QStringLiteral("Contacto registrado"));
+    const std::vector<RecordedRequest> all = m_fake.requestsTo(action);
+    QCOMPARE(all.size(), failed.size() + 1);
+    QCOMPARE(all.back().header("Idempotency-Key"), failed.front().header("Idempotency-Key"));
 }
 
 QTEST_MAIN(VehicleCaptureScreenshotTest)
