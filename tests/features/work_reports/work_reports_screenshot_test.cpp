@@ -332,6 +332,8 @@ QQuickItem *WorkReportsScreenshotTest::fieldAt(int position) const
 void WorkReportsScreenshotTest::click(QQuickItem *target)
 {
     QVERIFY(target);
+    // Laid out first: on a busy machine a field is shown a moment before its input has a width.
+    QTRY_VERIFY(target->isVisible() && target->width() > 0 && target->height() > 0);
     // Scrolled into the window first, as a person would.
     if (auto *form = item(QStringLiteral("freeReportForm")); form && form->isAncestorOf(target)) {
         const qreal top = target->mapToItem(form, QPointF()).y();
