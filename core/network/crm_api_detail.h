@@ -42,19 +42,25 @@ void rememberWorkingCandidate(const QString &baseUrl, int index);
 /// Decodes an answer into its top-level object, or fails as the error table says.
 [[nodiscard]] Json decodeAnswer(const HttpResponse &response);
 
-/// Up to three attempts of `once`, waiting after each transient failure but the last.
+/// `failure`, marked when an earlier attempt of its call had an unknown outcome.
+[[nodiscard]] CrmApiException withEarlierOutcomes(const CrmApiException &failure, bool earlierUnknown);
+
+/// Up to three attempts of `once`, waiting after each transient failure but the last. The
+/// failure thrown tells whether any of the attempts may have been committed.
 template <typename T>
 QCoro::Task<T> withRetries(std::function<QCoro::Task<T>()> once)
 {
+    bool earlierUnknown = false;
     for (int attempt = 0;; ++attempt) {
         std::optional<CrmApiException> failure;
         try {
             co_return co_await once();
         } catch (const CrmApiException &e) {
-            if (!e.isTransient() || attempt >= 2)
-                throw;
             failure = e;
         }
+        if (!failure->isTransient() || attempt >= 2)
+            throw withEarlierOutcomes(*failure, earlierUnknown);
+        earlierUnknown = earlierUnknown || failure->outcomeUnknown();
         co_await QCoro::sleepFor(retryDelay(attempt));
     }
 }

@@ -12,8 +12,11 @@ QCoro::Task<T> runCandidates(QString baseUrl, QString path, std::function<QCoro:
 {
     const std::vector<ApiCandidate> candidates = orderedApiCandidates(baseUrl, path);
     bool unauthorized = false;
+    bool earlierUnknown = false;
     std::optional<CrmApiException> last;
     for (const ApiCandidate &candidate : candidates) {
+        if (last)
+            earlierUnknown = earlierUnknown || last->outcomeUnknown();
         try {
             // The task is bound first: g++ 12 destroys lambda captures twice inside co_await.
             auto attempts = withRetries<T>([attempt, uri = candidate.uri] { return attempt(uri); });
@@ -33,7 +36,7 @@ QCoro::Task<T> runCandidates(QString baseUrl, QString path, std::function<QCoro:
     if (!last)
         throw CrmApiException(QStringLiteral("No fue posible completar la operacion solicitada."),
                               CrmApiErrorKind::server);
-    throw *last;
+    throw withEarlierOutcomes(*last, earlierUnknown);
 }
 
 } // namespace crm_api_detail

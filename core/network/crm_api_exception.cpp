@@ -14,3 +14,16 @@ bool CrmApiException::isTransient() const
     const int status = *m_statusCode;
     return status == 408 || status == 429 || (status >= 500 && status <= 599);
 }
+
+bool CrmApiException::outcomeUnknown() const
+{
+    const bool refused = m_statusCode && *m_statusCode >= 400 && *m_statusCode < 500;
+    return m_earlierOutcomeUnknown || !refused;
+}
+
+CrmApiException CrmApiException::afterUnknownOutcome() const
+{
+    CrmApiException marked(*this);
+    marked.m_earlierOutcomeUnknown = true;
+    return marked;
+}

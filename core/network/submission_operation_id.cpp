@@ -2,18 +2,51 @@
 
 #include "crm_api.h"
 
+namespace {
+
+bool isConflict(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CrmApiException &error) {
+        return error.statusCode() == 409;
+    } catch (...) {
+    }
+    return false;
+}
+
+} // namespace
+
 SubmissionOperationId::SubmissionOperationId() : m_kept(std::make_shared<Kept>()) {}
 
 QString SubmissionOperationId::idFor(const QString &path, const Json &body) const
 {
     if (m_kept->id.isEmpty() || m_kept->path != path || m_kept->body != body)
-        *m_kept = {path, body, CrmApi::newClientOperationId()};
+        *m_kept = {path, body, CrmApi::newClientOperationId(), 0, std::nullopt};
     return m_kept->id;
+}
+
+std::optional<Json> SubmissionOperationId::kept() const
+{
+    if (m_kept->id.isEmpty())
+        return std::nullopt;
+    return m_kept->body;
+}
+
+QString SubmissionOperationId::sending(const QString &path, const Json &body) const
+{
+    QString id = idFor(path, body);
+    ++m_kept->sends;
+    return id;
 }
 
 void SubmissionOperationId::settle(const QString &id, const std::exception_ptr &failure) const
 {
-    if (id.isEmpty() || m_kept->id != id || (failure && outcomeUnknown(failure)))
+    if (id.isEmpty() || m_kept->id != id)
+        return;
+    // A conflict answered to a repeat may be the server's word that the first attempt holds the
+    // id: a new id could make the change twice, the same one at worst hears the conflict again.
+    if (failure && (outcomeUnknown(failure) || (m_kept->sends > 1 && isConflict(failure))))
         return;
     *m_kept = {};
 }
@@ -34,9 +67,7 @@ bool SubmissionOperationId::outcomeUnknown(const std::exception_ptr &failure)
     } catch (const ReadBackFailure &) {
         return true;
     } catch (const CrmApiException &error) {
-        // Only a 4xx answer tells for sure that nothing was committed.
-        const std::optional<int> status = error.statusCode();
-        return !(status && *status >= 400 && *status < 500);
+        return error.outcomeUnknown();
     } catch (...) {
         // Anything else failed after the request went out, or with no answer read.
     }

@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -23,10 +24,12 @@ public:
 
 /// The operation id of a creation or send the user starts from a form that stays filled after a
 /// failure. When the outcome of an attempt is unknown (no connection, time-out, an answer that is
-/// not the expected JSON, 5xx) the server may have committed it, so pressing again with the same
-/// path and body sends the same id; a success, a definite refusal (4xx) or a change to what would
-/// be sent draws a new one. Copies share one memory, so a running submission settles it even when
-/// the screen that started it has gone.
+/// not the expected JSON, 5xx, or any of these on one attempt of the call) the server may have
+/// committed it, so pressing again with the same path and body sends the same id; a success, a
+/// definite refusal (4xx) or a change to what would be sent draws a new one. A 409 to an id
+/// sent before is no refusal of the repeat: the server may be telling that it has that id
+/// already, so the id stays. Copies share one memory, so a running submission settles it even
+/// when the screen that started it has gone.
 class SubmissionOperationId
 {
 public:
@@ -40,6 +43,9 @@ public:
     void settle(const QString &id, const std::exception_ptr &failure) const;
     /// Whether the server may have committed the change that failed with `failure`.
     [[nodiscard]] static bool outcomeUnknown(const std::exception_ptr &failure);
+    /// The body of the last attempt while its outcome is unknown (its id kept), else none: what
+    /// a dialog built anew shows again, so that pressing again repeats the same submission.
+    [[nodiscard]] std::optional<Json> kept() const;
 
     /// Sends through `send(id)` (a callable giving a `QCoro::Task`) with the id for `path` and
     /// `body`, settles the id with the outcome and hands the outcome on unchanged. `send` is
@@ -47,8 +53,22 @@ public:
     template <typename Send>
     auto submit(QString path, Json body, Send send) const -> std::invoke_result_t<Send &, QString>
     {
-        const QString id = idFor(path, body);
+        const QString id = sending(path, body);
         auto task = send(id);
+        return settling(*this, id, std::move(task));
+    }
+
+    /// `submit` of a submission to which the press adds values of its own (a time): `fill()`
+    /// gives them at the first press of `input`, and a repeat of the same input gets the first
+    /// press's values again, so it sends the first press's body. `send(id, filled)`.
+    template <typename Fill, typename Send>
+    auto submit(QString path, Json input, Fill fill, Send send) const
+        -> std::invoke_result_t<Send &, QString, Json>
+    {
+        const QString id = sending(path, input);
+        if (!m_kept->filled)
+            m_kept->filled = Json(fill());
+        auto task = send(id, Json(*m_kept->filled));
         return settling(*this, id, std::move(task));
     }
 
@@ -61,7 +81,12 @@ private:
         QString path;
         Json body;
         QString id;
+        int sends = 0;              ///< presses that sent `id`
+        std::optional<Json> filled; ///< what the first press added to `body`
     };
+
+    /// The id for `path` and `body`, counted as sent once more.
+    [[nodiscard]] QString sending(const QString &path, const Json &body) const;
 
     template <typename T>
     static QCoro::Task<T> settling(SubmissionOperationId memory, QString id, QCoro::Task<T> task)

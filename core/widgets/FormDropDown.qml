@@ -41,6 +41,11 @@ Column {
         Accessible.name: root.model.label
         onActivated: (index) => root.model.choose(index)
 
+        // While open the list takes the pointer: nothing under it scrolls or is pressed.
+        readonly property ModalPopup listModality: ModalPopup {
+            popup: combo.popup
+        }
+
         background: FormFieldFrame {
             id: frame
             label: root.model.label
@@ -50,7 +55,7 @@ Column {
         }
         contentItem: Text {
             objectName: "selection"
-            text: combo.displayText.length > 0 ? combo.displayText : root.model.hint
+            TextWrap.line: combo.displayText.length > 0 ? combo.displayText : root.model.hint
             textFormat: Text.PlainText
             elide: Text.ElideRight
             verticalAlignment: Text.AlignVCenter

@@ -30,7 +30,7 @@ Item {
 
             Label {
                 Layout.fillWidth: true
-                text: root.model.title
+                TextWrap.line: root.model.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.titleLarge
@@ -91,7 +91,7 @@ Item {
 
                             Label {
                                 width: parent.width
-                                text: member.name
+                                TextWrap.line: member.name
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 font.pixelSize: TypeScale.bodyLarge
@@ -100,7 +100,7 @@ Item {
                             Label {
                                 width: parent.width
                                 visible: member.email.length > 0
-                                text: member.email
+                                TextWrap.line: member.email
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 font.pixelSize: TypeScale.bodyMedium

@@ -19,7 +19,7 @@ AppDialogFrame {
         spacing: 12
 
         Label {
-            text: dialog.model.title
+            TextWrap.line: dialog.model.title
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.headlineSmall
             color: dialog.theme.onSurface

@@ -181,10 +181,16 @@ QCoro::Task<> NoteEditorSheet::saveNote()
             co_await std::move(updating);
             saved = std::move(edited);
         }
-        auto clearing = drafts.clear(draftScope);
-        co_await std::move(clearing);
     } catch (const std::exception &e) {
         failure = failureText(e);
+    }
+    if (saved) {
+        // The note is made whatever comes after: a draft left behind is only offered again.
+        try {
+            auto clearing = drafts.clear(draftScope);
+            co_await std::move(clearing);
+        } catch (...) {
+        }
     }
     if (!self || !shown())
         co_return;

@@ -2,7 +2,7 @@
 #include "qml_pages/vantelia_tasks.h"
 
 #include "core/presentation/choice_option.h"
-#include "core/presentation/one_shot_result.h"
+#include "core/presentation/next_signal.h"
 #include "core/services/mutation_outbox.h"
 #include "core/theme/status_colors.h"
 #include "task_sheets.h"
@@ -52,25 +52,11 @@ QCoro::Task<> completeQuietly(QPointer<TasksTab> tab, Task task)
     co_await std::move(completion);
 }
 
-// Ends on the section's next change of its workspace, or once the section is gone.
-QCoro::Task<> nextChange(QPointer<TasksTab> tab)
-{
-    if (!tab)
-        co_return;
-    auto woken = std::make_shared<OneShotResult>();
-    OneShotResult *wake = woken.get();
-    QObject::connect(tab, &TasksTab::workspaceChanged, wake, [wake] { wake->complete(); });
-    // Later, not inside the section's destructor.
-    QObject::connect(tab, &QObject::destroyed, wake, [wake] { wake->complete(); }, Qt::QueuedConnection);
-    auto waiting = OneShotResult::wait(std::move(woken));
-    co_await std::move(waiting);
-}
-
 // Ends once the section's current load has settled; false when the section went first.
 QCoro::Task<bool> workspaceSettled(QPointer<TasksTab> tab)
 {
     while (tab && tab->snapshot().waiting) {
-        auto next = nextChange(tab);
+        auto next = nextSignal(tab, &TasksTab::workspaceChanged);
         co_await std::move(next);
     }
     co_return !tab.isNull();
@@ -84,7 +70,7 @@ const RowRoles<TaskRow> &TaskRow::roles()
 {
     static const RowRoles<TaskRow> table{
         fieldRole("visibleIndex", &TaskRow::visibleIndex),
-        {"taskId", [](const TaskRow &row) { return QVariant(row.task->id); }},
+        {"taskId", [](const TaskRow &row) { return QVariant(QString::number(row.task->id)); }},
         {"title", [](const TaskRow &row) { return QVariant(row.task->title); }},
         {"done", [](const TaskRow &row) { return QVariant(row.task->isDone()); }},
         {"pending", [](const TaskRow &row) { return QVariant(row.task->isPending()); }},
@@ -113,7 +99,7 @@ const RowRoles<TaskRow> &TaskRow::roles()
 const RowRoles<KanbanColumnRow> &KanbanColumnRow::roles()
 {
     static const RowRoles<KanbanColumnRow> table{
-        {"stepId", [](const KanbanColumnRow &row) { return QVariant(row.step.id); }},
+        {"stepId", [](const KanbanColumnRow &row) { return QVariant(QString::number(row.step.id)); }},
         {"name", [](const KanbanColumnRow &row) { return QVariant(row.step.name); }},
         fieldRole("count", &KanbanColumnRow::count),
         {"cards", [](const KanbanColumnRow &row) { return QVariant::fromValue(row.cards); }},
@@ -530,31 +516,47 @@ QCoro::Task<> TasksTab::move(Task task, TaskFlowStep step)
     replaceWorkspace(std::move(changed));
 }
 
-const Task *TasksTab::visibleTask(qint64 taskId) const
+const Task *TasksTab::visibleTask(const QString &taskId) const
 {
+    bool valid = false;
+    const qint64 id = taskId.toLongLong(&valid);
+    if (!valid)
+        return nullptr;
     // Pending creations share no server id and are never dragged.
     const auto found = std::find_if(m_visible.begin(), m_visible.end(),
-                                    [taskId](const Task &task) { return task.id == taskId && !task.isPending(); });
+                                    [id](const Task &task) { return task.id == id && !task.isPending(); });
     return found == m_visible.end() ? nullptr : &*found;
 }
 
-bool TasksTab::accepts(int column, qint64 taskId) const
+std::optional<TaskFlowStep> TasksTab::columnStep(const QString &stepId) const
 {
-    const std::vector<TaskFlowStep> steps = columnSteps();
-    const Task *task = visibleTask(taskId);
-    if (column < 0 || column >= int(steps.size()) || !task)
-        return false;
-    const TaskFlowStep &step = steps[size_t(column)];
-    // A column of the device copy has no id the server knows: it takes no drop.
-    return canComplete() && step.id >= 0 && task->stepId != step.id;
+    bool valid = false;
+    const qint64 id = stepId.toLongLong(&valid);
+    if (!valid)
+        return std::nullopt;
+    for (const TaskFlowStep &step : columnSteps()) {
+        if (step.id == id)
+            return step;
+    }
+    return std::nullopt;
 }
 
-void TasksTab::dropOn(int column, qint64 taskId)
+bool TasksTab::accepts(const QString &stepId, const QString &taskId) const
 {
-    if (!accepts(column, taskId))
+    const std::optional<TaskFlowStep> step = columnStep(stepId);
+    const Task *task = visibleTask(taskId);
+    if (!step || !task)
+        return false;
+    // A column of the device copy has no id the server knows: it takes no drop.
+    return canComplete() && step->id >= 0 && task->stepId != step->id;
+}
+
+void TasksTab::dropOn(const QString &stepId, const QString &taskId)
+{
+    if (!accepts(stepId, taskId))
         return;
     const Task task = *visibleTask(taskId);
-    const TaskFlowStep step = columnSteps()[size_t(column)];
+    const TaskFlowStep step = *columnStep(stepId);
     m_screenTasks->launch([this, task, step] { return move(task, step); });
 }
 

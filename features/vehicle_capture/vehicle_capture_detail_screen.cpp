@@ -3,11 +3,10 @@
 
 #include "core/network/crm_api_exception.h"
 #include "core/presentation/mobile_mutation_error_message.h"
+#include "core/presentation/next_signal.h"
 #include "vehicle_capture_dialogs.h"
 
 #include <QPointer>
-
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -278,8 +277,8 @@ QCoro::Task<std::optional<Json>> VehicleCaptureDetailScreen::activityValues()
         }
         Q_EMIT activitySettled();
     } else if (m_activity == Activity::loading) {
-        co_await qCoro(this, &VehicleCaptureDetailScreen::activitySettled);
-        if (!self)
+        auto settled = nextSignal(self, &VehicleCaptureDetailScreen::activitySettled);
+        if (!co_await std::move(settled))
             co_return std::nullopt;
     }
     if (m_activity == Activity::loaded)
@@ -320,11 +319,13 @@ QCoro::Task<> VehicleCaptureDetailScreen::mutate(std::function<QCoro::Task<Json>
     co_await std::move(again);
 }
 
-QCoro::Task<std::optional<QString>> VehicleCaptureDetailScreen::askText(QString title, QString hint)
+QCoro::Task<std::optional<QString>> VehicleCaptureDetailScreen::askText(QString title, QString hint,
+                                                                        QString given)
 {
     if (!m_context.dialogs)
         co_return std::nullopt;
     auto *dialog = new VehicleAskTextDialog(std::move(title), hint);
+    dialog->restore(given);
     dialog->setHost(m_context.dialogs);
     auto asked = m_context.dialogs->show<QString>({VehicleAskTextDialog::source(), dialog});
     co_return co_await std::move(asked);
@@ -367,13 +368,21 @@ QCoro::Task<> VehicleCaptureDetailScreen::claim()
 QCoro::Task<> VehicleCaptureDetailScreen::transfer()
 {
     const QPointer<VehicleCaptureDetailScreen> self(this);
+    const std::optional<Json> kept = m_transferSubmission.kept();
     auto asking = askText(QStringLiteral("Solicitar traspaso"),
-                          QStringLiteral("Explica por qué necesitas esta captación"));
+                          QStringLiteral("Explica por qué necesitas esta captación"),
+                          kept ? json::textOf(*kept, "motivo") : QString());
     const std::optional<QString> typed = co_await std::move(asking);
     if (!self || !typed || typed->trimmed().isEmpty())
         co_return;
     auto run = mutate([repository = m_repository, session = m_session, key = m_moduleKey, id = m_captureId,
-                       reason = *typed] { return repository.transferRequest(session, key, id, reason); });
+                       reason = *typed, submission = m_transferSubmission] {
+        return submission.submit(
+            VehicleCaptureRepository::actionPath(key, QStringLiteral("transfer_request")),
+            VehicleCaptureRepository::transferBody(id, reason), [&](const QString &operationId) {
+                return repository.transferRequest(session, key, id, reason, operationId);
+            });
+    });
     co_await std::move(run);
 }
 
@@ -388,6 +397,10 @@ QCoro::Task<> VehicleCaptureDetailScreen::registerContact()
     if (!self || !description)
         co_return;
     auto *dialog = new VehicleContactDialog(*description, now());
+    // After an unknown outcome the dialog shows what was given, date included: saving it again
+    // is the same contact under the same id.
+    if (const std::optional<Json> kept = m_contactSubmission.kept())
+        dialog->restore(*kept);
     dialog->setHost(m_context.dialogs);
     auto asked = m_context.dialogs->show<Json>({VehicleContactDialog::source(), dialog});
     const std::optional<Json> values = co_await std::move(asked);
@@ -415,6 +428,8 @@ QCoro::Task<> VehicleCaptureDetailScreen::scheduleFollowup()
     if (!self || !description)
         co_return;
     auto *dialog = new VehicleFollowupDialog(*description, now());
+    if (const std::optional<Json> kept = m_followupSubmission.kept())
+        dialog->restore(*kept);
     dialog->setHost(m_context.dialogs);
     auto asked = m_context.dialogs->show<Json>({VehicleFollowupDialog::source(), dialog});
     const std::optional<Json> values = co_await std::move(asked);
@@ -444,6 +459,10 @@ QCoro::Task<> VehicleCaptureDetailScreen::completeFollowup(int index)
     if (!self || !description)
         co_return;
     auto *dialog = new VehicleCompleteFollowupDialog;
+    // A new date makes a new follow-up: the completion of an unknown outcome is repeated alike.
+    if (const std::optional<Json> kept = m_completionSubmission.kept();
+        kept && json::integerOf(*kept, "seguimiento_id") == followupId)
+        dialog->restore(*kept);
     dialog->setHost(m_context.dialogs);
     auto asked = m_context.dialogs->show<Json>({VehicleCompleteFollowupDialog::source(), dialog});
     const std::optional<Json> values = co_await std::move(asked);
@@ -451,8 +470,14 @@ QCoro::Task<> VehicleCaptureDetailScreen::completeFollowup(int index)
         co_return;
     auto run = mutate([repository = m_repository, session = m_session, key = m_moduleKey, id = m_captureId,
                        followupId, newDate = json::textOf(*values, "nueva_fecha"),
-                       result = json::textOf(*values, "resultado")] {
-        return repository.completeFollowup(session, key, followupId, id, newDate, result);
+                       result = json::textOf(*values, "resultado"), submission = m_completionSubmission] {
+        return submission.submit(
+            VehicleCaptureRepository::actionPath(key, QStringLiteral("followup_complete")),
+            VehicleCaptureRepository::completionBody(followupId, id, newDate, result),
+            [&](const QString &operationId) {
+                return repository.completeFollowup(session, key, followupId, id, newDate, result,
+                                                   operationId);
+            });
     });
     co_await std::move(run);
 }
@@ -509,5 +534,5 @@ void VehicleCaptureDetailScreen::tapComplete(int index)
 void VehicleCaptureDetailScreen::goBack()
 {
     if (m_context.navigator)
-        m_context.navigator->back();
+        m_context.navigator->close(this);
 }

@@ -214,8 +214,8 @@ private:
     QCoro::Task<std::optional<Json>> activityValues();
     /// Runs the change; success: its message and a reload; failure: its text.
     QCoro::Task<> mutate(std::function<QCoro::Task<Json>()> action);
-    /// `_askText`: the typed text, none when cancelled.
-    QCoro::Task<std::optional<QString>> askText(QString title, QString hint);
+    /// `_askText`: the typed text, none when cancelled. The input starts with `given`.
+    QCoro::Task<std::optional<QString>> askText(QString title, QString hint, QString given = QString());
     void show(const Json &data);
     void launch(std::function<QCoro::Task<>()> start);
     [[nodiscard]] QDateTime now() const;
@@ -228,6 +228,8 @@ private:
     VehicleCaptureRepository m_repository;
     SubmissionOperationId m_contactSubmission;
     SubmissionOperationId m_followupSubmission;
+    SubmissionOperationId m_transferSubmission;
+    SubmissionOperationId m_completionSubmission;
     ScreenTasks *m_tasks;
     MobileMutationRunner *m_runner;
     PendingLoad<bool> m_detail;

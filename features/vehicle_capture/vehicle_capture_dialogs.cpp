@@ -139,6 +139,16 @@ QString VehicleActivityDialog::selected(const FormDropDownModel *input)
     return input->currentIndex() >= 0 ? input->value() : QString();
 }
 
+void VehicleActivityDialog::restoreText(FormTextFieldModel *input, const Json &given, std::string_view key)
+{
+    input->setText(json::textOf(given, key));
+}
+
+void VehicleActivityDialog::restoreChoice(FormDropDownModel *input, const Json &given, std::string_view key)
+{
+    input->setValue(json::textOf(given, key));
+}
+
 // --- VehicleContactDialog
 
 VehicleContactDialog::VehicleContactDialog(const Json &description, const QDateTime &now, QObject *parent)
@@ -201,6 +211,19 @@ Json VehicleContactDialog::values() const
     return values;
 }
 
+void VehicleContactDialog::restore(const Json &given)
+{
+    restoreText(m_date, given, "fecha");
+    restoreChoice(m_type, given, "tipo");
+    restoreChoice(m_result, given, "resultado");
+    restoreText(m_duration, given, "duracion");
+    restoreText(m_notes, given, "notas");
+    restoreChoice(m_objection, given, "objecion");
+    restoreChoice(m_interest, given, "interes");
+    restoreText(m_next, given, "proximo_seguimiento");
+    restoreText(m_reason, given, "seguimiento_motivo");
+}
+
 // --- VehicleFollowupDialog
 
 VehicleFollowupDialog::VehicleFollowupDialog(const Json &description, const QDateTime &now, QObject *parent)
@@ -237,6 +260,13 @@ Json VehicleFollowupDialog::values() const
     return values;
 }
 
+void VehicleFollowupDialog::restore(const Json &given)
+{
+    restoreText(m_date, given, "fecha_prevista");
+    restoreText(m_reason, given, "motivo");
+    restoreChoice(m_priority, given, "prioridad");
+}
+
 // --- VehicleCompleteFollowupDialog
 
 VehicleCompleteFollowupDialog::VehicleCompleteFollowupDialog(QObject *parent) : VehicleActivityDialog(parent)
@@ -262,4 +292,10 @@ Json VehicleCompleteFollowupDialog::values() const
     values["resultado"] = json::ss(m_result->text().trimmed());
     values["nueva_fecha"] = json::ss(m_newDate->text().trimmed());
     return values;
+}
+
+void VehicleCompleteFollowupDialog::restore(const Json &given)
+{
+    restoreText(m_result, given, "resultado");
+    restoreText(m_newDate, given, "nueva_fecha");
 }

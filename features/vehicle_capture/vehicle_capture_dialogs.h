@@ -80,6 +80,8 @@ public:
     void setHost(ModalHost *host) { m_host = host; }
     [[nodiscard]] QString title() const { return m_title; }
     [[nodiscard]] FormTextFieldModel *input() const { return m_input; }
+    /// Shows `text` in the input (what the user gave at a press whose outcome is unknown).
+    void restore(const QString &text) { m_input->setText(text); }
     Q_INVOKABLE void accept();
     Q_INVOKABLE void cancel();
 
@@ -102,6 +104,8 @@ public:
     Q_INVOKABLE void cancel();
     /// The values the dialog closes with now, in their order.
     [[nodiscard]] virtual Json values() const = 0;
+    /// Shows `given` again: values this dialog closed with (keys it does not know are left aside).
+    virtual void restore(const Json &given) = 0;
     /// Runs the checks and shows their texts; true when all pass.
     virtual bool validate() = 0;
 
@@ -118,6 +122,9 @@ protected:
     static bool checkSelect(FormDropDownModel *input);
     /// The drop-down's value when an option has it; empty otherwise.
     static QString selected(const FormDropDownModel *input);
+    /// The text of `given`'s `key` (empty when missing) into `input`.
+    static void restoreText(FormTextFieldModel *input, const Json &given, std::string_view key);
+    static void restoreChoice(FormDropDownModel *input, const Json &given, std::string_view key);
 
 private:
     QPointer<ModalHost> m_host;
@@ -158,6 +165,7 @@ public:
     [[nodiscard]] FormTextFieldModel *nextFollowup() const { return m_next; }
     [[nodiscard]] FormTextFieldModel *followupReason() const { return m_reason; }
     [[nodiscard]] Json values() const override;
+    void restore(const Json &given) override;
     bool validate() override;
 
 private:
@@ -190,6 +198,7 @@ public:
     [[nodiscard]] FormTextFieldModel *reason() const { return m_reason; }
     [[nodiscard]] FormDropDownModel *priority() const { return m_priority; }
     [[nodiscard]] Json values() const override;
+    void restore(const Json &given) override;
     bool validate() override;
 
 private:
@@ -214,6 +223,7 @@ public:
     [[nodiscard]] FormTextFieldModel *result() const { return m_result; }
     [[nodiscard]] FormTextFieldModel *newDate() const { return m_newDate; }
     [[nodiscard]] Json values() const override;
+    void restore(const Json &given) override;
     bool validate() override;
 
 private:

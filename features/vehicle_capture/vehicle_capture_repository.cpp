@@ -188,10 +188,10 @@ QCoro::Task<Json> VehicleCaptureRepository::claim(SessionData session, QString m
 }
 
 QCoro::Task<Json> VehicleCaptureRepository::transferRequest(SessionData session, QString moduleKey, qint64 id,
-                                                            QString reason) const
+                                                            QString reason, QString operationId) const
 {
     return call(std::move(session), QStringLiteral("POST"), std::move(moduleKey),
-                QStringLiteral("transfer_request"), {}, transferBody(id, reason));
+                QStringLiteral("transfer_request"), {}, transferBody(id, reason), std::move(operationId));
 }
 
 QCoro::Task<Json> VehicleCaptureRepository::createContact(SessionData session, QString moduleKey, qint64 id,
@@ -210,9 +210,10 @@ QCoro::Task<Json> VehicleCaptureRepository::createFollowup(SessionData session, 
 
 QCoro::Task<Json> VehicleCaptureRepository::completeFollowup(SessionData session, QString moduleKey,
                                                              qint64 followupId, qint64 captureId,
-                                                             QString newDate, QString result) const
+                                                             QString newDate, QString result,
+                                                             QString operationId) const
 {
     return call(std::move(session), QStringLiteral("POST"), std::move(moduleKey),
                 QStringLiteral("followup_complete"), {},
-                completionBody(followupId, captureId, newDate, result));
+                completionBody(followupId, captureId, newDate, result), std::move(operationId));
 }

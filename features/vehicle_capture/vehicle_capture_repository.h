@@ -102,15 +102,17 @@ public:
     [[nodiscard]] QCoro::Task<Json> updateStatus(SessionData session, QString moduleKey, qint64 id,
                                                  QString reason, QString state) const;
     [[nodiscard]] QCoro::Task<Json> claim(SessionData session, QString moduleKey, qint64 id) const;
+    /// `operationId` as for `create`, also for `completeFollowup` (whose new date makes a new
+    /// follow-up).
     [[nodiscard]] QCoro::Task<Json> transferRequest(SessionData session, QString moduleKey, qint64 id,
-                                                    QString reason) const;
+                                                    QString reason, QString operationId) const;
     [[nodiscard]] QCoro::Task<Json> createContact(SessionData session, QString moduleKey, qint64 id,
                                                   Json values, QString operationId) const;
     [[nodiscard]] QCoro::Task<Json> createFollowup(SessionData session, QString moduleKey, qint64 id,
                                                    Json values, QString operationId) const;
     [[nodiscard]] QCoro::Task<Json> completeFollowup(SessionData session, QString moduleKey,
                                                      qint64 followupId, qint64 captureId, QString newDate,
-                                                     QString result) const;
+                                                     QString result, QString operationId) const;
 
     /// The path of the module's `action`.
     [[nodiscard]] static QString actionPath(const QString &moduleKey, const QString &action);

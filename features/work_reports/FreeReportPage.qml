@@ -124,7 +124,7 @@ Page {
                                     spacing: 2
                                     Label {
                                         Layout.fillWidth: true
-                                        text: modelData.title
+                                        TextWrap.line: modelData.title
                                         textFormat: Text.PlainText
                                         elide: Text.ElideRight
                                         color: page.theme.onSurface

@@ -94,6 +94,8 @@ FreeReportScreen::FreeReportScreen(AppContext context, SessionData session, QStr
         m_answers.load(decodeFields(json::member(*m_report, "data_json")));
     }
     connect(m_runner, &MobileMutationRunner::busyChanged, this, [this] {
+        // An upload belongs to the template it started for: the template stays while it runs.
+        m_templateChoice->setEnabled(!busy());
         Q_EMIT busyChanged();
         Q_EMIT formChanged();
     });
@@ -247,7 +249,7 @@ QCoro::Task<> FreeReportScreen::loadReports()
 
 void FreeReportScreen::selectTemplate(qint64 id)
 {
-    if (!m_templates.value())
+    if (!m_templates.value() || busy())
         return;
     const Json *chosen = nullptr;
     for (const Json &entry : *m_templates.value()) {
@@ -259,6 +261,7 @@ void FreeReportScreen::selectTemplate(qint64 id)
     if (!chosen)
         return;
     m_templateId = id;
+    ++m_formGeneration;
     m_answers.clear();
     m_fieldDefinitions = decodeFields(json::member(*chosen, "structure_json"));
     if (m_report && json::integerOf(*m_report, "template_id") == id)
@@ -281,6 +284,10 @@ const Json *FreeReportScreen::fieldAt(int position) const
 
 void FreeReportScreen::chooseTemplate(int index)
 {
+    if (busy()) {
+        showChoices();
+        return;
+    }
     if (!m_templates.value() || index < 0 || index >= int(m_templates.value()->size()))
         return;
     const std::optional<qint64> id =
@@ -289,7 +296,6 @@ void FreeReportScreen::chooseTemplate(int index)
         selectTemplate(*id);
     else
         showChoices(); // the entry stays unchosen
-
 }
 
 void FreeReportScreen::setChecked(int position, bool checked)
@@ -319,9 +325,14 @@ Json FreeReportScreen::reportFields() const
     fields["manual_address"] = json::ss(m_address->text().trimmed());
     fields["origin_type"] = json::ss(m_originType);
     fields["travel_km"] = json::ss(m_travelKm->text().trimmed());
-    const QDateTime now = m_context.clock ? m_context.clock->now().toLocalTime() : QDateTime::currentDateTime();
-    fields["arrival_time"] = json::ss(now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
     return fields;
+}
+
+Json FreeReportScreen::arrivalTime() const
+{
+    const QDateTime now =
+        m_context.clock ? m_context.clock->now().toLocalTime() : QDateTime::currentDateTime();
+    return json::ss(now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
 }
 
 QCoro::Task<> FreeReportScreen::submit()
@@ -374,11 +385,16 @@ QCoro::Task<> FreeReportScreen::submit()
     bool sent = false;
     std::optional<QString> failure;
     try {
+        // The arrival time is the first press's: a repeat after an unknown outcome is the same report.
         auto running = m_runner->run([this, fields, answers] {
             return m_submission.submit(
                 WorkReportsRepository::actionPath(m_moduleKey, QStringLiteral("submit_free_report")),
-                WorkReportsRepository::freeReportBody(m_templateId, fields, answers), [&](const QString &id) {
-                    return m_repository.submitFreeReport(m_session, m_moduleKey, m_templateId, fields,
+                WorkReportsRepository::freeReportBody(m_templateId, fields, answers),
+                [this] { return arrivalTime(); },
+                [&](const QString &id, const Json &arrival) {
+                    Json stamped = fields;
+                    stamped["arrival_time"] = arrival;
+                    return m_repository.submitFreeReport(m_session, m_moduleKey, m_templateId, stamped,
                                                          answers, id);
                 });
         });
@@ -404,6 +420,9 @@ QCoro::Task<> FreeReportScreen::attach(int position)
     if (!definition || busy())
         co_return;
     const Json field = *definition;
+    // The file belongs to the template shown now; one applied meanwhile has other answers.
+    const quint64 generation = m_formGeneration;
+    const qint64 templateId = m_templateId;
     const bool photo = form_fields::typeOf(field) == QLatin1String("photo");
     std::optional<form_attachments::PickedBytes> picked;
     std::exception_ptr pickFailure;
@@ -420,14 +439,20 @@ QCoro::Task<> FreeReportScreen::attach(int position)
             m_context.messenger->showMessage(form_attachments::failureMessage(pickFailure));
         co_return;
     }
-    if (!picked)
+    if (!picked || generation != m_formGeneration)
         co_return;
     std::optional<Json> answer;
     std::optional<QString> failure;
     try {
-        auto running = m_runner->run([this, file = std::move(*picked)] {
-            return m_repository.uploadFreeAttachment(m_session, m_moduleKey, m_templateId, file.name, file.mimeType,
-                                                     QString::fromLatin1(file.bytes.toBase64()));
+        auto running = m_runner->run([this, templateId, file = std::move(*picked)] {
+            const QString base64 = QString::fromLatin1(file.bytes.toBase64());
+            return m_upload.submit(
+                WorkReportsRepository::actionPath(m_moduleKey, QStringLiteral("upload_free_attachment")),
+                WorkReportsRepository::freeAttachmentBody(templateId, file.name, file.mimeType, base64),
+                [&](const QString &id) {
+                    return m_repository.uploadFreeAttachment(m_session, m_moduleKey, templateId, file.name,
+                                                             file.mimeType, base64, id);
+                });
         });
         answer = co_await std::move(running);
     } catch (const CrmApiException &e) {
@@ -441,7 +466,7 @@ QCoro::Task<> FreeReportScreen::attach(int position)
         co_return;
     }
     const Json *file = answer ? json::member(*answer, "file") : nullptr;
-    if (!file || !file->is_object())
+    if (!file || !file->is_object() || generation != m_formGeneration)
         co_return;
     Json &target = m_answers.valueFor(field);
     if (!target.contains("files") || !target["files"].is_array())

@@ -119,7 +119,7 @@ public:
     Q_INVOKABLE void goBack()
     {
         if (m_context.navigator)
-            m_context.navigator->back();
+            m_context.navigator->close(this);
     }
     /// A row of the returned-reports card: this page gives way to its correction.
     Q_INVOKABLE void openReturned(int index);
@@ -143,7 +143,10 @@ private:
     void chooseTemplate(int index);
     /// The drop-downs show the applied template and the origin type.
     void showChoices();
+    /// What the user gave besides the answers, in the body's order.
     [[nodiscard]] Json reportFields() const;
+    /// The clock's time to the millisecond, as the report's "arrival_time".
+    [[nodiscard]] Json arrivalTime() const;
 
     AppContext m_context;
     SessionData m_session;
@@ -152,6 +155,7 @@ private:
     FormPickers m_pickers;
     WorkReportsRepository m_repository;
     SubmissionOperationId m_submission;
+    SubmissionOperationId m_upload;
     ScreenTasks *m_tasks;
     MobileMutationRunner *m_runner;
     FormFieldListModel *m_rows;
@@ -159,6 +163,8 @@ private:
     PendingLoad<std::vector<Json>> m_reports;
     std::vector<Json> m_fieldDefinitions;
     qint64 m_templateId = 0;
+    /// Counts the templates applied: an upload started for an earlier one is dropped.
+    quint64 m_formGeneration = 0;
     QString m_originType = QStringLiteral("emergency");
     FormDropDownModel *m_templateChoice;
     FormDropDownModel *m_originChoice;

@@ -313,8 +313,15 @@ QCoro::Task<> AssignedFormScreen::attach(int position)
     std::optional<QString> failure;
     try {
         auto running = m_runner->run([this, file = std::move(*picked)] {
-            return m_repository.uploadAttachment(m_session, m_moduleKey, m_planId, m_assignmentId, file.name,
-                                                 file.mimeType, QString::fromLatin1(file.bytes.toBase64()));
+            const QString base64 = QString::fromLatin1(file.bytes.toBase64());
+            return m_upload.submit(
+                WorkReportsRepository::actionPath(m_moduleKey, QStringLiteral("upload_attachment")),
+                WorkReportsRepository::attachmentBody(m_planId, m_assignmentId, file.name, file.mimeType,
+                                                      base64),
+                [&](const QString &id) {
+                    return m_repository.uploadAttachment(m_session, m_moduleKey, m_planId, m_assignmentId,
+                                                         file.name, file.mimeType, base64, id);
+                });
         });
         answer = co_await std::move(running);
     } catch (const CrmApiException &e) {

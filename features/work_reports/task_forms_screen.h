@@ -77,7 +77,7 @@ public:
     Q_INVOKABLE void goBack()
     {
         if (m_context.navigator)
-            m_context.navigator->back();
+            m_context.navigator->close(this);
     }
 
 private:
@@ -164,7 +164,7 @@ public:
     Q_INVOKABLE void goBack()
     {
         if (m_context.navigator)
-            m_context.navigator->back();
+            m_context.navigator->close(this);
     }
     Q_INVOKABLE void requestSubmit();
     Q_INVOKABLE void requestAttach(int position);
@@ -191,6 +191,7 @@ private:
     FormAnswers m_answers;
     WorkReportsRepository m_repository;
     SubmissionOperationId m_delivery;
+    SubmissionOperationId m_upload;
     ScreenTasks *m_tasks;
     MobileMutationRunner *m_runner;
     FormFieldListModel *m_rows;

@@ -105,27 +105,43 @@ QCoro::Task<> WorkReportsRepository::submitDelivery(SessionData session, QString
                 answersBody(planId, assignmentId, std::move(answers)), std::move(operationId));
 }
 
-QCoro::Task<Json> WorkReportsRepository::uploadAttachment(SessionData session, QString moduleKey, qint64 planId,
-                                                          qint64 assignmentId, QString fileName, QString mimeType,
-                                                          QString base64) const
+Json WorkReportsRepository::attachmentBody(qint64 planId, qint64 assignmentId, const QString &fileName,
+                                           const QString &mimeType, const QString &base64)
 {
     Json body = Json::object();
     body["plan_id"] = planId;
     body["assignment_id"] = assignmentId;
     putFile(body, fileName, mimeType, base64);
-    return call(std::move(session), QStringLiteral("POST"), std::move(moduleKey), QStringLiteral("upload_attachment"),
-                std::move(body));
+    return body;
 }
 
-QCoro::Task<Json> WorkReportsRepository::uploadFreeAttachment(SessionData session, QString moduleKey,
-                                                              qint64 templateId, QString fileName, QString mimeType,
-                                                              QString base64) const
+Json WorkReportsRepository::freeAttachmentBody(qint64 templateId, const QString &fileName,
+                                               const QString &mimeType, const QString &base64)
 {
     Json body = Json::object();
     body["template_id"] = templateId;
     putFile(body, fileName, mimeType, base64);
+    return body;
+}
+
+QCoro::Task<Json> WorkReportsRepository::uploadAttachment(SessionData session, QString moduleKey,
+                                                          qint64 planId, qint64 assignmentId,
+                                                          QString fileName, QString mimeType, QString base64,
+                                                          QString operationId) const
+{
     return call(std::move(session), QStringLiteral("POST"), std::move(moduleKey),
-                QStringLiteral("upload_free_attachment"), std::move(body));
+                QStringLiteral("upload_attachment"),
+                attachmentBody(planId, assignmentId, fileName, mimeType, base64), std::move(operationId));
+}
+
+QCoro::Task<Json> WorkReportsRepository::uploadFreeAttachment(SessionData session, QString moduleKey,
+                                                              qint64 templateId, QString fileName,
+                                                              QString mimeType, QString base64,
+                                                              QString operationId) const
+{
+    return call(std::move(session), QStringLiteral("POST"), std::move(moduleKey),
+                QStringLiteral("upload_free_attachment"),
+                freeAttachmentBody(templateId, fileName, mimeType, base64), std::move(operationId));
 }
 
 QCoro::Task<> WorkReportsRepository::submitFreeReport(SessionData session, QString moduleKey,

@@ -31,14 +31,17 @@ public:
     /// `submitFreeReport`.
     [[nodiscard]] QCoro::Task<> submitDelivery(SessionData session, QString moduleKey, qint64 planId,
                                                qint64 assignmentId, Json answers, QString operationId) const;
-    /// POST "upload_attachment" with {"plan_id", "assignment_id", "filename", "mime_type",
-    /// "content_base64"}: the data object.
+    /// POST "upload_attachment" with `attachmentBody`: the data object. `operationId` is the
+    /// upload's idempotency key, as for `submitDelivery`.
     [[nodiscard]] QCoro::Task<Json> uploadAttachment(SessionData session, QString moduleKey, qint64 planId,
                                                      qint64 assignmentId, QString fileName, QString mimeType,
-                                                     QString base64) const;
-    /// POST "upload_free_attachment" with {"template_id", "filename", "mime_type", "content_base64"}.
-    [[nodiscard]] QCoro::Task<Json> uploadFreeAttachment(SessionData session, QString moduleKey, qint64 templateId,
-                                                         QString fileName, QString mimeType, QString base64) const;
+                                                     QString base64, QString operationId) const;
+    /// POST "upload_free_attachment" with `freeAttachmentBody`: the data object. `operationId`
+    /// as for `uploadAttachment`.
+    [[nodiscard]] QCoro::Task<Json> uploadFreeAttachment(SessionData session, QString moduleKey,
+                                                         qint64 templateId, QString fileName,
+                                                         QString mimeType, QString base64,
+                                                         QString operationId) const;
     /// POST "submit_free_report" with {"template_id", the report fields in their order, "data"}.
     [[nodiscard]] QCoro::Task<> submitFreeReport(SessionData session, QString moduleKey, qint64 templateId,
                                                  Json fields, Json answers, QString operationId) const;
@@ -47,6 +50,12 @@ public:
     /// {"plan_id", "assignment_id", "data"}: the answers of an assigned form.
     [[nodiscard]] static Json answersBody(qint64 planId, qint64 assignmentId, Json answers);
     [[nodiscard]] static Json freeReportBody(qint64 templateId, const Json &fields, Json answers);
+    /// {"plan_id", "assignment_id", "filename", "mime_type", "content_base64"}.
+    [[nodiscard]] static Json attachmentBody(qint64 planId, qint64 assignmentId, const QString &fileName,
+                                             const QString &mimeType, const QString &base64);
+    /// {"template_id", "filename", "mime_type", "content_base64"}.
+    [[nodiscard]] static Json freeAttachmentBody(qint64 templateId, const QString &fileName,
+                                                 const QString &mimeType, const QString &base64);
 
 private:
     /// The action's "data" when it is an object, else an empty object.

@@ -73,14 +73,14 @@ Item {
                                         spacing: 4
 
                                         Label {
-                                            text: modelData.label
+                                            TextWrap.line: modelData.label
                                             textFormat: Text.PlainText
                                             font.pixelSize: TypeScale.labelMedium
                                             color: page.theme.onSurfaceVariant
                                         }
                                         Label {
                                             objectName: "counterValue"
-                                            text: modelData.value
+                                            TextWrap.line: modelData.value
                                             textFormat: Text.PlainText
                                             font.pixelSize: TypeScale.headlineSmall
                                             font.weight: Font.Black
@@ -112,6 +112,7 @@ Item {
                         label: page.model.labels.searchHint
                         Component.onCompleted: search.input.text = page.model.searchText
                         onAccepted: page.model.submitSearch(search.input.text)
+                        onCleared: page.model.submitSearch("")
                     }
                     Flickable {
                         objectName: "workshopScopes"

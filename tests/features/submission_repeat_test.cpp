@@ -12,61 +12,20 @@
 #include "features/portal/portal_ticket_detail_screen.h"
 #include "features/records/contact_create_sheet.h"
 #include "features/workshop/workshop_reception_screen.h"
-#include "tests/support/fake_crm.h"
-#include "tests/support/test_app_context.h"
+#include "submission_repeat.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
-#include <QTest>
-
-#include <functional>
-#include <memory>
 
 using namespace test_support;
+using namespace submission_repeat;
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr auto headersLimit = 1500ms;
 
-enum class Repeat { sameInput, changedInput, afterRefusal };
-
-/// What a screen test has at hand.
-struct Env
-{
-    FakeCrm &fake;
-    TestAppContext &app;
-    SessionData staff;
-    SessionData portal;
-    std::vector<QCoro::Task<std::optional<std::any>>> shown;
-    bool changed = false; ///< the next press changes one field (for a field inside a dialog)
-
-    void showSheet(const ModalRequest &request) { shown.push_back(app.sheets->showForResult(request)); }
-    template <typename T> T *topDialog() const
-    {
-        if (!QTest::qWaitFor([this] { return qobject_cast<T *>(app.dialogs->topModel()) != nullptr; }, 5000))
-            return nullptr;
-        return qobject_cast<T *>(app.dialogs->topModel());
-    }
-};
-
-/// One screen whose creation or send keeps its form filled after a failure.
-struct Screen
-{
-    QString path;                                ///< where its action posts
-    Json answer;                                 ///< the server's answer to a success
-    std::function<QObject *(Env &)> open;        ///< the screen shown and filled in
-    std::function<void(Env &, QObject *)> press; ///< the user's press, through any dialog
-    std::function<void(QObject *)> change;       ///< one field changed; none: `Env::changed`
-    std::function<bool(QObject *)> busy;
-};
-
-template <typename T, typename Read> std::function<bool(QObject *)> flag(Read read)
-{
-    return [read](QObject *screen) {
-        auto *typed = qobject_cast<T *>(screen);
-        return typed && read(typed);
-    };
-}
+enum class Repeat { sameInput, changedInput, afterRefusal, afterOneFormMissing };
 
 Json invoiceJson(qint64 id, const char *status)
 {
@@ -83,9 +42,9 @@ Json invoiceJson(qint64 id, const char *status)
                 {"lines", Json::array({{{"description", "Hora"}, {"quantity", 1}, {"unit_price", 100}}})}};
 }
 
-std::map<QString, Screen> screens()
+Screens screens()
 {
-    std::map<QString, Screen> all;
+    Screens all;
     all["invoice draft"] = {
         QStringLiteral("/staff/fiscal-invoices"),
         Json{{"data", invoiceJson(9, "draft")}},
@@ -330,6 +289,7 @@ std::map<QString, Screen> screens()
             qobject_cast<WorkshopReceptionScreen *>(screen)->mileage()->setText(QStringLiteral("1200"));
         },
         flag<WorkshopReceptionScreen>([](WorkshopReceptionScreen *screen) { return screen->saving(); })};
+    addFieldScreens(all);
     return all;
 }
 
@@ -349,16 +309,17 @@ private Q_SLOTS:
     void pressedAgain();
 
 private:
-    enum class Mode { late, refuse, accept };
+    enum class Mode { failing, lateThenMissing, refuse, accept };
     [[nodiscard]] SessionData session(const char *audience) const;
-    /// Presses and waits until the screen is idle again (or gone); the key of its first request.
+    /// Presses and waits until the screen is idle again (or gone), closing what it shows over
+    /// itself after the request (a receipt); the key of its first request.
     QByteArray press(Env &env, const Screen &screen, QPointer<QObject> model);
 
     FakeCrm m_fake;
     QString m_base;
     int m_counter = 0;
     Mode m_mode = Mode::accept;
-    int m_lateAnswers = 0;
+    int m_formAttempts = 0;
     std::unique_ptr<TestAppContext> m_app;
 };
 
@@ -368,7 +329,7 @@ void SubmissionRepeatTest::init()
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
     m_app = std::make_unique<TestAppContext>();
     m_mode = Mode::accept;
-    m_lateAnswers = 0;
+    m_formAttempts = 0;
 }
 
 void SubmissionRepeatTest::cleanup()
@@ -396,7 +357,13 @@ QByteArray SubmissionRepeatTest::press(Env &env, const Screen &screen, QPointer<
     screen.press(env, model);
     if (!QTest::qWaitFor([&] { return m_fake.requestsTo(screen.path).size() > before; }, 5000))
         return {};
-    (void)QTest::qWaitFor([&] { return !model || !screen.busy(model); }, 10000);
+    (void)QTest::qWaitFor(
+        [&] {
+            if (m_app->dialogs->depth() > 0)
+                m_app->dialogs->closeAll();
+            return !model || !screen.busy(model);
+        },
+        10000);
     return m_fake.requestsTo(screen.path).at(before).header("Idempotency-Key");
 }
 
@@ -405,12 +372,15 @@ void SubmissionRepeatTest::pressedAgain_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<Repeat>("repeat");
     for (const auto &[name, screen] : screens()) {
-        QTest::addRow("%s, same input after a time-out", qPrintable(name)) << name << Repeat::sameInput;
+        QTest::addRow("%s, same input after a 502", qPrintable(name)) << name << Repeat::sameInput;
         // The rectification sends no input of its own.
         if (name != QLatin1String("invoice rectification"))
-            QTest::addRow("%s, one field changed after a time-out", qPrintable(name))
+            QTest::addRow("%s, one field changed after a 502", qPrintable(name))
                 << name << Repeat::changedInput;
         QTest::addRow("%s, same input after a 422", qPrintable(name)) << name << Repeat::afterRefusal;
+        QTest::addRow("%s, same input after a time-out on one address form and a 404 on the other",
+                      qPrintable(name))
+            << name << Repeat::afterOneFormMissing;
     }
 }
 
@@ -419,29 +389,43 @@ void SubmissionRepeatTest::pressedAgain()
     QFETCH(QString, name);
     QFETCH(Repeat, repeat);
     const Screen screen = screens().at(name);
-    // The first attempt is answered only after the client gave up waiting; the client's own
-    // further attempts find the connection closed. Nobody can tell whether it was made.
-    m_fake.onHandler("POST", screen.path, [this, answer = screen.answer](const RecordedRequest &) {
+    // Nobody can tell whether a creation answered by a server error was made. Nor one whose
+    // first attempt is answered only after the client gave up waiting, on a tenant that serves
+    // one address form only: the client's further tries there meet a gateway's error page, and
+    // the other form, where it turns then, answers 404.
+    m_fake.onHandler("POST", screen.path, [this, screen](const RecordedRequest &request) {
         switch (m_mode) {
-        case Mode::late:
-            if (m_lateAnswers++ == 0)
-                return FakeResponse::json(answer).afterHeaders(headersLimit * 2);
-            return FakeResponse::close();
+        case Mode::failing:
+            return FakeResponse::json({{"message", "Error interno"}}, 502);
+        case Mode::lateThenMissing:
+            if (request.form == 1)
+                return FakeResponse::json({{"message", "Ruta no encontrada"}}, 404);
+            if (m_formAttempts++ == 0)
+                return FakeResponse::json(screen.answer).afterHeaders(headersLimit * 2);
+            return FakeResponse::raw(502, "text/html", "<html>Bad gateway</html>");
         case Mode::refuse:
             return FakeResponse::json({{"message", "Revisa los datos."}}, 422);
         case Mode::accept:
             break;
         }
-        return FakeResponse::json(answer);
+        return FakeResponse::json(screen.answer);
     });
     Env env{m_fake, *m_app, session("staff"), session("portal"), {}};
     const QPointer<QObject> model = screen.open(env);
     QVERIFY(model);
 
-    m_mode = repeat == Repeat::afterRefusal ? Mode::refuse : Mode::late;
+    m_mode = repeat == Repeat::afterRefusal          ? Mode::refuse
+             : repeat == Repeat::afterOneFormMissing ? Mode::lateThenMissing
+                                                     : Mode::failing;
+    QElapsedTimer attempt;
+    attempt.start();
     const QByteArray first = press(env, screen, model);
     QVERIFY(first.startsWith("mob-"));
     QVERIFY2(model, "a failed submission keeps its form");
+    // The user presses again once the failure shows: by then the clock has moved on by what the
+    // attempt took, which under the real limits (20 s to the headers, three tries on each
+    // address form) is a minute or more.
+    m_app->clock->advance(attempt.elapsed() + 60'000);
     const std::size_t firstCount = m_fake.requestsTo(screen.path).size();
     const Json firstBody = *m_fake.requestsTo(screen.path).front().json;
 
@@ -466,8 +450,12 @@ void SubmissionRepeatTest::pressedAgain()
     Json secondSent = secondBody;
     firstSent.erase("client_operation_id");
     secondSent.erase("client_operation_id");
-    QCOMPARE(firstSent == secondSent, repeat != Repeat::changedInput);
-    if (repeat == Repeat::sameInput)
+    // A repeat sends the first press's body; after a refusal the press is a new submission,
+    // and what it fills in by itself (a time) may differ.
+    if (repeat != Repeat::afterRefusal)
+        QVERIFY2((firstSent == secondSent) == (repeat != Repeat::changedInput),
+                 qPrintable(json::dump(firstSent) + QStringLiteral("\n") + json::dump(secondSent)));
+    if (repeat == Repeat::sameInput || repeat == Repeat::afterOneFormMissing)
         QCOMPARE(second, first);
     else
         QVERIFY(second != first);

@@ -11,6 +11,9 @@
 #include <QList>
 #include <QTemporaryDir>
 
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
 #include <optional>
 
 namespace test_support {
@@ -130,16 +133,20 @@ private:
 };
 
 /// A file picker that answers what the test queued, in order, and records what it was asked.
-/// An empty answer, or none left, is a cancelled picker.
+/// An empty answer, or none left, is a cancelled picker. With a `delay` the user takes that
+/// long to choose.
 class ScriptedFilePicker : public FilePicker
 {
 public:
     QList<FilePickerOptions> requests;
     QList<QStringList> answers;
+    std::chrono::milliseconds delay{0};
 
     [[nodiscard]] QCoro::Task<QStringList> pickFiles(FilePickerOptions options) override
     {
         requests.append(std::move(options));
+        if (delay.count() > 0)
+            co_await QCoro::sleepFor(delay);
         co_return answers.isEmpty() ? QStringList() : answers.takeFirst();
     }
 };

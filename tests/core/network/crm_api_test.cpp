@@ -13,6 +13,7 @@ using namespace test_support;
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(CrmApiErrorKind)
+Q_DECLARE_METATYPE(std::vector<test_support::FakeResponse>)
 
 class CrmApiTest : public QObject
 {
@@ -34,6 +35,8 @@ private Q_SLOTS:
     void emptyAnswerIsEmptyObject();
     void attemptsAndCandidates_data();
     void attemptsAndCandidates();
+    void outcomeUnknownWhenAnyAttemptWas_data();
+    void outcomeUnknownWhenAnyAttemptWas();
     void errorAnswers_data();
     void errorAnswers();
     void charsets_data();
@@ -313,6 +316,49 @@ void CrmApiTest::attemptsAndCandidates()
     QCOMPARE(seen, forms);
 }
 
+void CrmApiTest::outcomeUnknownWhenAnyAttemptWas_data()
+{
+    QTest::addColumn<std::vector<FakeResponse>>("first");  // the "/api/v1" form's answers in turn
+    QTest::addColumn<std::vector<FakeResponse>>("second"); // the other form's
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("unknown");
+    const Json error = {{"message", "Fallo"}};
+    const FakeResponse late = FakeResponse::json({{"ok", true}}).afterHeaders(400ms);
+    QTest::newRow("time-out, then 404 on the other form")
+        << std::vector{late, FakeResponse::close()} << std::vector{FakeResponse::json(error, 404)} << 404
+        << true;
+    QTest::newRow("no answer, then 405 on the other form")
+        << std::vector{FakeResponse::close()} << std::vector{FakeResponse::json(error, 405)} << 405 << true;
+    QTest::newRow("502, then 422 on a retry")
+        << std::vector{FakeResponse::json(error, 502), FakeResponse::json(error, 422)}
+        << std::vector{FakeResponse::json(error, 404)} << 422 << true;
+    QTest::newRow("404 on both forms") << std::vector{FakeResponse::json(error, 404)}
+                                       << std::vector{FakeResponse::json(error, 404)} << 404 << false;
+    QTest::newRow("404, then 422 on the other form")
+        << std::vector{FakeResponse::json(error, 404)} << std::vector{FakeResponse::json(error, 422)} << 422
+        << false;
+    QTest::newRow("409 at once") << std::vector{FakeResponse::json(error, 409)}
+                                 << std::vector{FakeResponse::json(error, 404)} << 409 << false;
+}
+
+/// A change is unknown, not refused, when any attempt of its call may have committed it.
+void CrmApiTest::outcomeUnknownWhenAnyAttemptWas()
+{
+    QFETCH(std::vector<FakeResponse>, first);
+    QFETCH(std::vector<FakeResponse>, second);
+    QFETCH(int, status);
+    QFETCH(bool, unknown);
+    CrmApi::configure({FakeCrm::transport(), {200ms, 200ms}, 1ms});
+    m_fake.on("POST", "/staff/notes", first, 0);
+    m_fake.on("POST", "/staff/notes", second, 1);
+    const auto failed = failureOf<CrmApiException>(CrmApi::requestJson(
+        session(), QStringLiteral("POST"), QStringLiteral("/staff/notes"), Json{{"t", 1}}));
+    CrmApi::configure({FakeCrm::transport(), {1500ms, 1500ms}, 5ms});
+    QVERIFY(failed);
+    QCOMPARE(failed->statusCode(), std::optional<int>(status));
+    QCOMPARE(failed->outcomeUnknown(), unknown);
+}
+
 void CrmApiTest::errorAnswers_data()
 {
     QTest::addColumn<int>("status");
@@ -386,6 +432,15 @@ void CrmApiTest::charsets_data()
     QTest::newRow("unknown charset is latin-1") << QByteArray("application/json; charset=x-klingon") << latin1
                                                 << "Año";
     QTest::newRow("invalid utf-8") << QByteArray("application/json; charset=utf-8") << latin1 << "";
+    // A UTF-8 answer is parsed from its bytes.
+    const QByteArray json("application/json");
+    QTest::newRow("utf-8 between blanks") << json << (" \r\n" + utf8 + "\n\t ") << "Año";
+    QTest::newRow("utf-8 after a byte order mark") << json << ("\xEF\xBB\xBF" + utf8) << "Año";
+    const QByteArray head = utf8.chopped(1) + R"(,"p":")";
+    const QByteArray across = head + QByteArray(64 * 1024 - 1 - head.size(), 'x') + "\xC3\xB1\"}";
+    QTest::newRow("a long answer") << json << across << "Año";
+    QTest::newRow("invalid utf-8 far into a long answer") << json << (head + QByteArray(70000, 'x') + "\xFF\"}") << "";
+    QTest::newRow("a surrogate in utf-8") << json << (head + "\xED\xA0\x80\"}") << "";
 }
 
 void CrmApiTest::charsets()
@@ -445,15 +500,16 @@ void CrmApiTest::timeLimits_data()
 {
     QTest::addColumn<int>("headerDelay");
     QTest::addColumn<int>("bodyDelay");
-    QTest::newRow("headers late") << 400 << 0;
-    QTest::newRow("body late") << 0 << 400;
+    QTest::newRow("headers late") << 1200 << 0;
+    QTest::newRow("body late") << 0 << 1200;
 }
 
 void CrmApiTest::timeLimits()
 {
     QFETCH(int, headerDelay);
     QFETCH(int, bodyDelay);
-    CrmApi::configure({FakeCrm::transport(), {200ms, 200ms}, 1ms});
+    // Limits a loaded machine's handshake still fits in, so that every attempt reaches the tenant.
+    CrmApi::configure({FakeCrm::transport(), {600ms, 600ms}, 1ms});
     FakeResponse slow = FakeResponse::json({{"ok", true}});
     slow.afterHeaders(std::chrono::milliseconds(headerDelay)).beforeBody(std::chrono::milliseconds(bodyDelay));
     m_fake.on("GET", "/staff/slow", slow);
@@ -462,13 +518,13 @@ void CrmApiTest::timeLimits()
     QCOMPARE(failed.kind(), CrmApiErrorKind::timeout);
     QCOMPARE(failed.message(), QStringLiteral("El CRM ha tardado demasiado en responder. Intentalo de nuevo."));
     QCOMPARE(failed.statusCode(), std::nullopt);
-    QCOMPARE(m_fake.requests().size(), size_t(6));
+    QTRY_COMPARE(m_fake.requests().size(), size_t(6));
 
     // Each phase has its own limit: headers and body both just inside it succeed.
     m_fake.reset();
-    CrmApi::configure({FakeCrm::transport(), {300ms, 300ms}, 1ms});
+    CrmApi::configure({FakeCrm::transport(), {1000ms, 1000ms}, 1ms});
     FakeResponse inside = FakeResponse::json({{"ok", true}});
-    inside.afterHeaders(150ms).beforeBody(150ms);
+    inside.afterHeaders(600ms).beforeBody(600ms);
     m_fake.on("GET", "/staff/inside", inside);
     const Json answer = call("GET", "/staff/inside");
     CrmApi::configure({FakeCrm::transport(), {1500ms, 1500ms}, 5ms});

@@ -21,7 +21,8 @@ enum class Outcome {
     conflict,
     unauthorized,
     readBackRefused,
-    otherFailure
+    otherFailure,
+    missingAfterTimeOut
 };
 
 std::exception_ptr failureOf(Outcome outcome)
@@ -53,6 +54,9 @@ std::exception_ptr failureOf(Outcome outcome)
             ReadBackFailure(CrmApiException(QStringLiteral("x"), CrmApiErrorKind::forbidden, 403)));
     case Outcome::otherFailure:
         return std::make_exception_ptr(std::runtime_error("roto"));
+    case Outcome::missingAfterTimeOut:
+        return std::make_exception_ptr(
+            CrmApiException(QStringLiteral("x"), CrmApiErrorKind::server, 404).afterUnknownOutcome());
     }
     return {};
 }
@@ -77,6 +81,8 @@ private Q_SLOTS:
     void keptOnlyWhileTheOutcomeIsUnknown();
     void aChangedSubmissionDrawsANewId();
     void aStaleAttemptLeavesTheKeptIdAlone();
+    void aConflictToARepeatKeepsTheId();
+    void valuesFilledAtThePressStayWithTheId();
 };
 
 void SubmissionOperationIdTest::keptOnlyWhileTheOutcomeIsUnknown_data()
@@ -94,6 +100,7 @@ void SubmissionOperationIdTest::keptOnlyWhileTheOutcomeIsUnknown_data()
     QTest::newRow("401") << Outcome::unauthorized << false;
     QTest::newRow("made, read back refused") << Outcome::readBackRefused << true;
     QTest::newRow("no API failure") << Outcome::otherFailure << true;
+    QTest::newRow("404 after a time-out on the other form") << Outcome::missingAfterTimeOut << true;
 }
 
 void SubmissionOperationIdTest::keptOnlyWhileTheOutcomeIsUnknown()
@@ -152,6 +159,64 @@ void SubmissionOperationIdTest::aStaleAttemptLeavesTheKeptIdAlone()
     QCOMPARE(submission.idFor(path, Json{{"a", 2}}), current);
     submission.settle(current, {});
     QVERIFY(submission.idFor(path, Json{{"a", 2}}) != current);
+}
+
+/// A 409 to an id sent before may say that the server holds it already: the id stays. A 409 to
+/// an id sent for the first time is a refusal like any other 4xx.
+void SubmissionOperationIdTest::aConflictToARepeatKeepsTheId()
+{
+    const SubmissionOperationId submission;
+    const Json body = {{"title", "Hola"}};
+    const auto press = [&](Outcome outcome) {
+        QString sent;
+        try {
+            (void)syncWait(submission.submit(path, body, [&](const QString &id) {
+                sent = id;
+                return answerWith(id, failureOf(outcome));
+            }));
+        } catch (...) {
+        }
+        return sent;
+    };
+    const QString first = press(Outcome::timeout);
+    QCOMPARE(press(Outcome::conflict), first);
+    QCOMPARE(press(Outcome::conflict), first);
+    QCOMPARE(press(Outcome::success), first);
+    const QString fresh = press(Outcome::conflict);
+    QVERIFY(fresh != first);
+    QVERIFY(press(Outcome::success) != fresh);
+}
+
+/// What a press adds by itself (a time) is taken at the first press and sent again with the
+/// kept id; a settled attempt or other input takes it anew.
+void SubmissionOperationIdTest::valuesFilledAtThePressStayWithTheId()
+{
+    const SubmissionOperationId submission;
+    int clock = 0;
+    const auto press = [&](const Json &input, Outcome outcome) {
+        std::pair<QString, Json> sent;
+        try {
+            (void)syncWait(submission.submit(
+                path, input, [&] { return Json(++clock); },
+                [&](const QString &id, const Json &filled) {
+                    sent = {id, filled};
+                    return answerWith(id, failureOf(outcome));
+                }));
+        } catch (...) {
+        }
+        return sent;
+    };
+    const Json input = {{"title", "Hola"}};
+    const auto first = press(input, Outcome::timeout);
+    QVERIFY(first.second == Json(1));
+    QVERIFY(press(input, Outcome::server) == first);
+    QVERIFY(submission.kept() == input);
+    const auto changed = press(Json{{"title", "Hola!"}}, Outcome::timeout);
+    QVERIFY(changed.first != first.first);
+    QVERIFY(changed.second == Json(2));
+    QVERIFY(press(Json{{"title", "Hola!"}}, Outcome::success) == changed);
+    QVERIFY(!submission.kept());
+    QVERIFY(press(Json{{"title", "Hola!"}}, Outcome::success).second == Json(3));
 }
 
 QTEST_GUILESS_MAIN(SubmissionOperationIdTest)

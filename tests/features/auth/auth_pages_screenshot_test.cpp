@@ -9,6 +9,7 @@
 #include "tests/support/memory_secure_storage.h"
 #include "tests/support/platform_fakes.h"
 #include "tests/support/screenshot_harness.h"
+#include "tests/support/ui_input.h"
 #include "tests/support/sync_wait.h"
 #include "tests/support/ui_input.h"
 
@@ -194,7 +195,7 @@ void AuthPagesScreenshotTest::settingsListAndDialogs()
     QTRY_VERIFY(qobject_cast<AudienceChoiceDialog *>(m_dialogs.topModel()));
     QTRY_VERIFY(item("staffButton"));
     QVERIFY(shoot(QStringLiteral("audience_choice_dialog")));
-    QMetaObject::invokeMethod(item("staffButton"), "clicked");
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("staffButton")));
     QCOMPARE(syncWait(std::move(choosing)), std::optional<CrmAudience>(CrmAudience::staff));
 }
 

@@ -81,7 +81,8 @@ private:
     void closeEditor();
     std::optional<QCoro::Task<std::optional<Budget>>> m_editor;
     bool show(BudgetsTab *tab);
-    void tap(const QString &name);
+    /// A click on the topmost shown item named `name`: the first card of a list.
+    [[nodiscard]] UiStep tap(const QString &name) { return clickListed(m_window.get(), name); }
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
     bool shot(const QString &name, bool dark)
     {
@@ -155,33 +156,6 @@ bool BudgetsScreenshotTest::show(BudgetsTab *tab)
     return m_window != nullptr;
 }
 
-namespace {
-
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> *found)
-{
-    if (item->objectName() == name && item->isVisible())
-        found->append(item);
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, found);
-}
-
-} // namespace
-
-void BudgetsScreenshotTest::tap(const QString &name)
-{
-    // The topmost of its name: the first card of a list.
-    QList<QQuickItem *> found;
-    collect(m_window->contentItem(), name, &found);
-    QQuickItem *target = nullptr;
-    for (QQuickItem *candidate : found) {
-        if (!target || candidate->mapToScene(QPointF()).y() < target->mapToScene(QPointF()).y())
-            target = candidate;
-    }
-    QVERIFY2(target, qPrintable(name));
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
-                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
-}
-
 void BudgetsScreenshotTest::list()
 {
     QFETCH(bool, dark);
@@ -213,7 +187,7 @@ void BudgetsScreenshotTest::list()
     QVERIFY(shot(QStringLiteral("list"), dark));
 
     // The local sheet of the queued budget.
-    tap(QStringLiteral("budgetTapArea"));
+    UI_VERIFY(tap(QStringLiteral("budgetTapArea")));
     QTRY_COMPARE(m_app->sheets->depth(), 1);
     QTRY_VERIFY(item("localTitle") && item("localTitle")->isVisible());
     QVERIFY(shot(QStringLiteral("local_sheet"), dark));
@@ -238,7 +212,7 @@ void BudgetsScreenshotTest::detailAndSend()
     BudgetsTab *tab = openTab(m_base);
     QVERIFY(show(tab));
     QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("budgetCard")), 5);
-    tap(QStringLiteral("budgetTapArea"));
+    UI_VERIFY(tap(QStringLiteral("budgetTapArea")));
     QTRY_COMPARE(m_app->sheets->depth(), 1);
     QTRY_VERIFY(item("detailTitle") && item("detailTitle")->isVisible());
     QCOMPARE(countVisibleItems(m_window->contentItem(), QStringLiteral("detailLine")), 2);
@@ -246,11 +220,11 @@ void BudgetsScreenshotTest::detailAndSend()
     QVERIFY(item("editButton")->isVisible());
     QVERIFY(shot(QStringLiteral("detail"), dark));
 
-    tap(QStringLiteral("sendButton"));
+    UI_VERIFY(tap(QStringLiteral("sendButton")));
     QTRY_COMPARE(m_app->dialogs->depth(), 1);
     QTRY_VERIFY(item("sendTitle") && item("sendTitle")->isVisible());
     QVERIFY(shot(QStringLiteral("send_dialog"), dark));
-    tap(QStringLiteral("sendCancel"));
+    UI_VERIFY(tap(QStringLiteral("sendCancel")));
     QTRY_COMPARE(m_app->messenger->text(), QStringLiteral("Indica un correo destinatario."));
 }
 
@@ -372,14 +346,10 @@ void BudgetsScreenshotTest::offlineSaveShowsThePendingBudgetAtOnce()
     // after it, while the reload still waits.
     QVERIFY(waitForFrames(m_window.get()));
     QCOMPARE(countItems(m_window->contentItem(), QStringLiteral("budgetCard")), 6);
-    QList<QQuickItem *> titles;
-    collect(m_window->contentItem(), QStringLiteral("budgetTitle"), &titles);
-    std::sort(titles.begin(), titles.end(), [](QQuickItem *a, QQuickItem *b) {
-        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
-    });
-    QVERIFY(!titles.isEmpty());
-    QCOMPARE(titles.front()->property("text").toString(), QStringLiteral("Reforma sin red"));
-    QQuickItem *pill = findItem(titles.front()->parentItem(), QStringLiteral("statusPill"));
+    QQuickItem *first = findListed(m_window->contentItem(), QStringLiteral("budgetTitle"));
+    QVERIFY(first);
+    QCOMPARE(first->property("text").toString(), QStringLiteral("Reforma sin red"));
+    QQuickItem *pill = findItem(first->parentItem(), QStringLiteral("statusPill"));
     QVERIFY(pill);
     QCOMPARE(pill->property("label").toString(), QStringLiteral("Pendiente de envío"));
     QVERIFY(tab->snapshot().waiting);

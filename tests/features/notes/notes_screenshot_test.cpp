@@ -174,9 +174,7 @@ void NotesScreenshotTest::grid()
     QCOMPARE(card->height(), 220.0);
     QVERIFY(shoot(QStringLiteral("notes_grid"), dark));
 
-    QQuickItem *tap = item("noteTapArea");
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
-                      tap->mapToScene(QPointF(tap->width() / 2, tap->height() / 2)).toPoint());
+    UI_VERIFY(clickListed(m_window.get(), QStringLiteral("noteTapArea")));
     QTRY_VERIFY(qobject_cast<NoteDetailScreen *>(m_app->navigator->topModel()));
 }
 
@@ -202,15 +200,16 @@ void NotesScreenshotTest::editor()
     QVERIFY(show(NotesTab::pageSource(), tab));
     QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("noteCard")), 5);
 
-    QMetaObject::invokeMethod(item("newNoteButton"), "clicked");
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("newNoteButton")));
     QTRY_VERIFY(item("writingBox") && item("writingBox")->isVisible());
     auto *sheet = qobject_cast<NoteEditorSheet *>(m_app->sheets->topModel());
+    QVERIFY(sheet);
     QTRY_VERIFY(!sheet->tasks()->busy());
     QVERIFY(item("saveNoteButton")->isVisible());
     const qreal box = item("writingBox")->height();
     QVERIFY(box >= 280 && box <= 520);
-    QMetaObject::invokeMethod(findItem(item("saveNoteButton"), QStringLiteral("submitButton")), "clicked");
-    QTRY_VERIFY(item("editorError")->isVisible());
+    UI_VERIFY(clickItem(m_window.get(), findItem(item("saveNoteButton"), QStringLiteral("submitButton"))));
+    QTRY_VERIFY(item("editorError") && item("editorError")->isVisible());
     QVERIFY(shoot(QStringLiteral("notes_editor_new"), dark));
     m_app->sheets->dismiss();
     QTRY_VERIFY(!item("writingBox"));

@@ -7,6 +7,7 @@
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
 
+#include <QPointer>
 #include <QTest>
 
 using namespace test_support;
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void lateRestoreKeepsWhatWasTyped();
     void lateDraftWriteDoesNotReviveASavedDraft();
     void failedSaveKeepsTheDraft();
+    void madeNoteIsMadeWhateverFollows();
     void editReplacesTheNoteWithoutAFetch();
     void detailWithoutEditButton_data();
     void detailWithoutEditButton();
@@ -42,6 +44,9 @@ private:
     SessionData session(const QString &base) const;
     NotesTab *openTab(bool canCreate = true, bool canUpdate = true, const QString &base = {});
     NoteEditorSheet *editor() const { return qobject_cast<NoteEditorSheet *>(m_app->sheets->topModel()); }
+    /// The tab without notes, its editor open on a new note "Nota" with "Texto"; no editor when
+    /// the tab did not load.
+    std::pair<NotesTab *, NoteEditorSheet *> typedNewNote();
     void serveNotes(const Json &rows)
     {
         m_fake.on("GET", "/staff/notes?limit=100", FakeResponse::json({{"items", rows}}));
@@ -292,23 +297,51 @@ void NotesTabTest::lateDraftWriteDoesNotReviveASavedDraft()
     QCOMPARE(tab->notes()->rowAt(0).note.id, qint64(9));
 }
 
-void NotesTabTest::failedSaveKeepsTheDraft()
+std::pair<NotesTab *, NoteEditorSheet *> NotesTabTest::typedNewNote()
 {
     serveNotes(Json::array());
-    m_fake.on("POST", "/staff/notes",
-              FakeResponse::json({{"message", "Sin permiso para crear notas."}}, 403));
     NotesTab *tab = openTab();
-    QTRY_VERIFY(tab->empty());
+    if (!QTest::qWaitFor([tab] { return tab->empty(); }, 5000))
+        return {tab, nullptr};
     tab->create();
     NoteEditorSheet *sheet = editor();
-    sheet->editTitle(QStringLiteral("Nota"));
-    sheet->editContent(QStringLiteral("Texto"));
+    if (sheet) {
+        sheet->editTitle(QStringLiteral("Nota"));
+        sheet->editContent(QStringLiteral("Texto"));
+    }
+    return {tab, sheet};
+}
+
+void NotesTabTest::failedSaveKeepsTheDraft()
+{
+    m_fake.on("POST", "/staff/notes",
+              FakeResponse::json({{"message", "Sin permiso para crear notas."}}, 403));
+    const auto [tab, sheet] = typedNewNote();
+    QVERIFY(sheet);
     syncWait(sheet->saveNote());
     QCOMPARE(sheet->errorText(), QStringLiteral("Sin permiso para crear notas."));
     QVERIFY(!sheet->saving() && sheet->fieldsEnabled());
     QCOMPARE(editor(), sheet);
     QTRY_COMPARE(draftTitle("new"), QStringLiteral("Nota"));
     QCOMPARE(tab->notes()->rowCount(), 0);
+}
+
+/// A note the server made closes the editor even when its draft cannot be cleared afterwards:
+/// an error there would invite a second note.
+void NotesTabTest::madeNoteIsMadeWhateverFollows()
+{
+    m_fake.on("POST", "/staff/notes",
+              FakeResponse::json({{"data", {{"id", 8}, {"title", "Nota"}, {"content", "Texto"}}}}));
+    const auto [tab, sheet] = typedNewNote();
+    QVERIFY(sheet);
+    QTRY_COMPARE(draftTitle("new"), QStringLiteral("Nota"));
+    m_app->preferences->failWrites = true;
+    const QPointer<NoteEditorSheet> guard(sheet);
+    sheet->save();
+    QTRY_VERIFY(!guard || editor() != guard);
+    QTRY_COMPARE(tab->notes()->rowCount(), 1);
+    QCOMPARE(requests("POST", "/staff/notes"), 1);
+    QCOMPARE(draftTitle("new"), QStringLiteral("Nota")); // offered again next time, nothing more
 }
 
 void NotesTabTest::editReplacesTheNoteWithoutAFetch()

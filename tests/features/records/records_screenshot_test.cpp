@@ -114,20 +114,6 @@ QByteArray submissionAnswer()
     return QByteArray::fromStdString(Json{{"data", record}}.dump());
 }
 
-/// The first item named `name` that is shown, counting none below a hidden item.
-QQuickItem *findShown(QQuickItem *item, const QString &name)
-{
-    if (!item->isVisible())
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findShown(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 /// Renders the record detail layouts and the form responses list under a display server, in both
@@ -278,18 +264,14 @@ void RecordsScreenshotTest::details()
     QTRY_VERIFY2(item("detailSection_" + sections.front()), qPrintable(sections.front()));
     QVERIFY(shoot(name));
 
-    QQuickItem *button = nullptr;
+    QString button = QStringLiteral("contactAction_Llamar");
     if (opens == QLatin1String("map")) {
         // The address is in the last section.
         QMetaObject::invokeMethod(item("recordDetailList"), "positionViewAtEnd");
-        QTRY_VERIFY(findShown(m_window->contentItem(), QStringLiteral("mapButton")));
-        button = findShown(m_window->contentItem(), QStringLiteral("mapButton"));
-    } else {
-        button = item("contactAction_Llamar");
+        button = QStringLiteral("mapButton");
     }
-    QVERIFY(button);
-    QMetaObject::invokeMethod(button, "clicked");
-    QCOMPARE(m_app->urlLauncher->opened.size(), 1);
+    UI_VERIFY(clickNamed(m_window.get(), button));
+    QTRY_COMPARE(m_app->urlLauncher->opened.size(), 1);
     QCOMPARE(m_app->urlLauncher->opened.front().scheme(), opens == QLatin1String("map") ? "https" : opens);
 }
 
@@ -308,7 +290,7 @@ void RecordsScreenshotTest::failedDetailShowsRetryAlone()
     QVERIFY(shoot(QStringLiteral("record_detail_failed")));
 
     m_fake.on("GET", "/staff/bookings/9", FakeResponse::json({{"data", {{"name", "Sala 2"}}}}));
-    QMetaObject::invokeMethod(item("retryButton"), "clicked");
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("retryButton")));
     QTRY_VERIFY(item("recordDetailList") && item("recordDetailList")->isVisible());
 }
 
@@ -340,10 +322,7 @@ void RecordsScreenshotTest::submissionsList()
                        : QStringLiteral("record_submissions_list_light")));
 
     // A card opens the response.
-    QQuickItem *card = item("submissionTapArea");
-    QVERIFY(card);
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
-                      card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint());
+    UI_VERIFY(clickListed(m_window.get(), QStringLiteral("submissionTapArea")));
     QTRY_COMPARE(m_app->navigator->depth(), 2);
 }
 
@@ -390,6 +369,7 @@ void RecordsScreenshotTest::profile()
     QVERIFY(item("activityCard")->height() > 0 && item("budgetsCard")->height() > 0);
     QVERIFY(shoot(dark ? QStringLiteral("record_client_profile_dark") : QStringLiteral("record_client_profile_light")));
     QMetaObject::invokeMethod(item("recordDetailList"), "positionViewAtEnd");
+    UI_VERIFY(waitStill(item("recordDetailList")));
     QVERIFY(shoot(dark ? QStringLiteral("record_client_profile_end_dark")
                        : QStringLiteral("record_client_profile_end_light")));
 }
@@ -434,8 +414,8 @@ void RecordsScreenshotTest::contactNotesReturnSaves()
     QQuickItem *notes = findShown(m_window->contentItem(), QStringLiteral("notesField"));
     auto *input = notes->property("input").value<QQuickItem *>();
     QVERIFY(input);
-    input->forceActiveFocus();
-    QTRY_VERIFY(input->hasActiveFocus());
+    UI_VERIFY(scrollIntoView(m_window.get(), input));
+    UI_VERIFY(clickAndType(m_window.get(), input, QString()));
     // QTest types texts into widgets only; a window takes them a key at a time.
     const auto type = [this](const char *text) {
         for (; *text; ++text)

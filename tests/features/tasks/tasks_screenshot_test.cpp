@@ -9,6 +9,7 @@
 #include "tests/support/ui_input.h"
 
 #include <QQmlEngine>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -84,7 +85,11 @@ private Q_SLOTS:
     void dropOnOwnColumnSendsNothing();
     void noDragWithoutRight();
     void dragCarriesItsTaskWhileCardsMove();
+    void dropCarriesAnIdPastDoublePrecision();
+    void kanbanPulledReloads_data();
     void kanbanPulledReloads();
+    void kanbanWheelScrollsSideways_data();
+    void kanbanWheelScrollsSideways();
     void createHiddenWhileReloading();
     void planAndSheets();
     void offlineShowsNotice();
@@ -100,9 +105,14 @@ private:
     QQuickItem *cardTitled(const QString &name, const QString &title) const;
     /// Presses at `at` and moves the held mouse `count` times by `step`; where it ends.
     QPoint pressAndMove(QPoint at, QPoint step, int count);
+    /// Moves the held mouse from `at` sideways to `x` of the window, as a hand does; where it ends.
+    QPoint moveAcross(QPoint at, int x);
+    /// After a release: a few frames drawn and the board's work done, so that a move it sent
+    /// would have reached the server.
+    [[nodiscard]] bool settledAfterDrop(TasksTab *tab);
     /// The indexes of the kanban columns drawn tinted.
     QList<int> tintedColumns() const;
-    void shot(const QString &name, bool dark);
+    [[nodiscard]] bool shot(const QString &name, bool dark);
 
     FakeCrm m_fake;
     FakeSystemTheme m_system{false};
@@ -205,6 +215,21 @@ QPoint TasksScreenshotTest::pressAndMove(QPoint at, QPoint step, int count)
     return at;
 }
 
+QPoint TasksScreenshotTest::moveAcross(QPoint at, int x)
+{
+    while (at.x() != x) {
+        at.setX(at.x() < x ? std::min(x, at.x() + 20) : std::max(x, at.x() - 20));
+        QTest::mouseMove(m_window.get(), at);
+        QTest::qWait(16);
+    }
+    return at;
+}
+
+bool TasksScreenshotTest::settledAfterDrop(TasksTab *tab)
+{
+    return waitFrames(m_window.get(), 10) && QTest::qWaitFor([tab] { return !tab->screenTasks()->busy(); });
+}
+
 QList<int> TasksScreenshotTest::tintedColumns() const
 {
     QList<int> tinted;
@@ -222,10 +247,10 @@ QList<int> TasksScreenshotTest::tintedColumns() const
     return tinted;
 }
 
-void TasksScreenshotTest::shot(const QString &name, bool dark)
+bool TasksScreenshotTest::shot(const QString &name, bool dark)
 {
-    QVERIFY(saveScreenshot(grabAfter(m_window.get(), 300ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
-                           name + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"))));
+    return saveScreenshot(grabAfter(m_window.get(), 300ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
+                          name + (dark ? QStringLiteral("_dark") : QStringLiteral("_light")));
 }
 
 void TasksScreenshotTest::list_data()
@@ -246,7 +271,7 @@ void TasksScreenshotTest::list()
     QVERIFY(item("createTaskButton")->isVisible());
     QVERIFY(!item("tasksCachedNotice")->isVisible());
     QCOMPARE(item("chip_pending")->property("text").toString(), QStringLiteral("Pendientes 6"));
-    shot(QStringLiteral("tasks_list"), dark);
+    QVERIFY(shot(QStringLiteral("tasks_list"), dark));
 }
 
 void TasksScreenshotTest::kanbanDragAndDrop_data()
@@ -269,6 +294,7 @@ void TasksScreenshotTest::kanbanDragAndDrop()
     QQuickItem *board = item("kanbanBoard");
     QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
     QQuickItem *card = cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén"));
+    UI_VERIFY(waitReady(m_window.get(), card));
     const qreal boardBefore = board->property("contentX").toReal();
 
     // A held press moves the card: the column and the board do not flick.
@@ -279,7 +305,7 @@ void TasksScreenshotTest::kanbanDragAndDrop()
     QCOMPARE(ghost->opacity(), 0.86);
     QCOMPARE(card->opacity(), 0.35);
     QCOMPARE(board->property("contentX").toReal(), boardBefore);
-    shot(QStringLiteral("tasks_kanban_drag"), dark);
+    QVERIFY(shot(QStringLiteral("tasks_kanban_drag"), dark));
 
     // Held near the right edge, the board scrolls by itself to the last column.
     const int edgeX = int(board->mapToScene(QPointF(board->width() - 16, 0)).x());
@@ -312,9 +338,10 @@ void TasksScreenshotTest::dragCarriesItsTaskWhileCardsMove()
     tab->setView(QStringLiteral("kanban"));
     const QString held = QStringLiteral("Actualizar el catálogo de primavera");
     QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), held));
-    tab->dropOn(1, 2);
+    tab->dropOn(QStringLiteral("2"), QStringLiteral("2"));
     QTRY_COMPARE(m_fake.requestsTo("/staff/tasks/2/step").size(), 1u);
 
+    UI_VERIFY(waitReady(m_window.get(), [this, held] { return cardTitled(QStringLiteral("kanbanCard"), held); }, held));
     QPoint at = pressAndMove(centreOf(cardTitled(QStringLiteral("kanbanCard"), held)), QPoint(10, 4), 6);
     QTRY_VERIFY(item("kanbanGhost")->isVisible());
     QTRY_VERIFY(tab->workspace()->tasks[1].isDone());
@@ -334,22 +361,110 @@ void TasksScreenshotTest::dragCarriesItsTaskWhileCardsMove()
     QVERIFY(m_fake.requestsTo("/staff/tasks/4/step").empty());
 }
 
+void TasksScreenshotTest::dropCarriesAnIdPastDoublePrecision()
+{
+    // 2^53 + 1: a QML number holds it as 2^53.
+    const qint64 big = (qint64(1) << 53) + 1;
+    Json tasks = sampleTasks();
+    tasks[5]["id"] = big;
+    m_fake.on("GET", "/staff/tasks", FakeResponse::json({{"items", tasks}, {"steps", steps}}));
+    m_fake.on("PATCH", "/staff/tasks/9007199254740993/step",
+              FakeResponse::json({{"data", {{"status", "en_progreso"}}}}));
+    TasksTab *tab = openTab();
+    QVERIFY(show(tab));
+    QTRY_VERIFY(tab->snapshot().showsContent());
+    tab->setView(QStringLiteral("kanban"));
+    QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
+    QQuickItem *card = cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén"));
+    // Dragged sideways onto "En curso".
+    QPoint at = pressAndMove(centreOf(card), QPoint(10, 0), 3);
+    QTRY_VERIFY(item("kanbanGhost")->isVisible());
+    at = moveAcross(at, int(item("kanbanBoard")->mapToScene(QPointF(302 + 16, 0)).x()));
+    QTRY_COMPARE(tintedColumns(), QList<int>{1});
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);
+    QTRY_COMPARE(m_fake.requestsTo("/staff/tasks/9007199254740993/step").size(), 1u);
+    QVERIFY(m_fake.requestsTo("/staff/tasks/9007199254740993/step").front().json->at("step_id") == 2);
+    QTRY_COMPARE(tab->workspace()->tasks[5].stepId, 2);
+}
+
+void TasksScreenshotTest::kanbanPulledReloads_data()
+{
+    QTest::addColumn<bool>("onCard");
+    QTest::newRow("from the gap below the cards") << false;
+    QTest::newRow("from a card") << true;
+}
+
 void TasksScreenshotTest::kanbanPulledReloads()
 {
+    QFETCH(bool, onCard);
     TasksTab *tab = openTab();
     QVERIFY(show(tab));
     QTRY_VERIFY(tab->snapshot().showsContent());
     tab->setView(QStringLiteral("kanban"));
     QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
     QCOMPARE(m_fake.requestsTo("/staff/tasks").size(), 1u);
-    // Pulled down from the free part of a column, below its cards.
     QQuickItem *column = item("columnCards");
-    const qreal below = std::min(column->height() - 200, column->property("contentHeight").toReal() + 20);
-    QPoint at = pressAndMove(column->mapToScene(QPointF(column->width() / 2, below)).toPoint(), QPoint(0, 15), 12);
+    UI_VERIFY(waitReady(m_window.get(), column));
+    QPoint from;
+    if (onCard) {
+        // The column's first card, which can be dragged: a pull that starts down is the column's.
+        QQuickItem *card = findItem(column, QStringLiteral("kanbanCard"));
+        QVERIFY(card && card->property("draggable").toBool());
+        from = centreOf(card);
+    } else {
+        const qreal below = std::min(column->height() - 200, column->property("contentHeight").toReal() + 20);
+        from = column->mapToScene(QPointF(column->width() / 2, below)).toPoint();
+    }
+    QPoint at = pressAndMove(from, QPoint(0, 15), 12);
+    QVERIFY(!item("kanbanGhost")->isVisible());
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);
     QTRY_COMPARE(m_fake.requestsTo("/staff/tasks").size(), 2u);
     QTRY_VERIFY(!tab->snapshot().waiting);
     QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
+    QCOMPARE(m_fake.requests().size(), 2u); // no card moved
+}
+
+void TasksScreenshotTest::kanbanWheelScrollsSideways_data()
+{
+    QTest::addColumn<QPoint>("angleDelta");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("sideways");
+    QTest::newRow("shift and wheel") << QPoint(0, -120) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+    QTest::newRow("sideways wheel") << QPoint(-120, 0) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("plain wheel") << QPoint(0, -120) << Qt::KeyboardModifiers() << false;
+}
+
+void TasksScreenshotTest::kanbanWheelScrollsSideways()
+{
+    QFETCH(QPoint, angleDelta);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, sideways);
+    TasksTab *tab = openTab();
+    QVERIFY(show(tab));
+    QTRY_VERIFY(tab->snapshot().showsContent());
+    tab->setView(QStringLiteral("kanban"));
+    QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
+    QQuickItem *board = item("kanbanBoard");
+    QVERIFY(board->property("contentWidth").toReal() > board->width());
+    QQuickItem *bar = item("sidewaysScrollBar");
+    QVERIFY(bar && bar->isVisible() && bar->height() > 0);
+    QCOMPARE(bar->property("position").toReal(), 0.0);
+
+    // Over a card of the first column.
+    turnWheel(m_window.get(), QPointF(centreOf(cardTitled(QStringLiteral("kanbanCard"),
+                                                          QStringLiteral("Ordenar el almacén")))),
+              angleDelta, modifiers);
+    if (sideways) {
+        QTRY_VERIFY(board->property("contentX").toReal() > 0);
+        QTRY_VERIFY(bar->property("position").toReal() > 0);
+        // Back the other way to the start, and no further.
+        for (int notch = 0; notch < 3; ++notch)
+            turnWheel(m_window.get(), QPointF(centreOf(board)), -angleDelta, modifiers);
+        QTRY_COMPARE(board->property("contentX").toReal(), 0.0);
+    } else {
+        QTest::qWait(200);
+        QCOMPARE(board->property("contentX").toReal(), 0.0);
+    }
 }
 
 void TasksScreenshotTest::createHiddenWhileReloading()
@@ -415,11 +530,21 @@ void TasksScreenshotTest::dropOnOwnColumnSendsNothing()
     tab->setView(QStringLiteral("kanban"));
     QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
     QQuickItem *card = cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén"));
-    QPoint at = pressAndMove(centreOf(card), QPoint(0, -12), 5);
+    UI_VERIFY(waitReady(m_window.get(), card));
+    // Held still first, the card moves up and down within its own column, in steps past the
+    // lists' own drag threshold.
+    QPoint at = centreOf(card);
+    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, at);
+    QTest::qWait(700); // the user's hold, longer than the toolkit's
+    for (int i = 0; i < 3; ++i) {
+        at += QPoint(0, 12);
+        QTest::mouseMove(m_window.get(), at);
+        QTest::qWait(16);
+    }
     QTRY_VERIFY(item("kanbanGhost")->isVisible());
     QCOMPARE(tintedColumns(), QList<int>{});
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);
-    QTest::qWait(200);
+    QVERIFY(settledAfterDrop(tab));
     QCOMPARE(m_fake.requests().size(), 1u);
 }
 
@@ -431,15 +556,17 @@ void TasksScreenshotTest::noDragWithoutRight()
     tab->setView(QStringLiteral("kanban"));
     QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
     QQuickItem *card = cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén"));
+    UI_VERIFY(waitReady(m_window.get(), card));
     QPoint at = pressAndMove(centreOf(card), QPoint(20, 0), 6);
     QVERIFY(!item("kanbanGhost")->isVisible());
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);
-    QTest::qWait(100);
+    UI_VERIFY(waitFrames(m_window.get(), 10));
     QCOMPARE(m_fake.requests().size(), 1u);
 
     // A tap still opens the detail.
-    card = cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén"));
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(card));
+    UI_VERIFY(clickItem(m_window.get(),
+                        [this] { return cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")); },
+                        QStringLiteral("the card")));
     QTRY_COMPARE(m_app->sheets->depth(), 1);
     QVERIFY(qobject_cast<TaskDetailSheet *>(m_app->sheets->topModel()));
 }
@@ -454,21 +581,22 @@ void TasksScreenshotTest::planAndSheets()
         QTRY_VERIFY(tab->snapshot().showsContent());
         tab->setView(QStringLiteral("plan"));
         QTRY_COMPARE(countVisibleItems(m_window->contentItem(), QStringLiteral("planCard")) > 0, true);
-        shot(QStringLiteral("tasks_plan"), dark);
+        QVERIFY(shot(QStringLiteral("tasks_plan"), dark));
 
         tab->openAt(0);
         QTRY_COMPARE(m_app->sheets->depth(), 1);
         QTRY_VERIFY(item("detailTitle") && item("detailTitle")->isVisible());
         QVERIFY(item("completeButton")->isVisible());
-        shot(QStringLiteral("tasks_detail_sheet"), dark);
+        QVERIFY(shot(QStringLiteral("tasks_detail_sheet"), dark));
         m_app->sheets->closeAll();
 
         tab->startCreation();
         QTRY_COMPARE(m_app->sheets->depth(), 1);
         QTRY_VERIFY(item("saveButton") && item("saveButton")->isVisible());
-        shot(QStringLiteral("tasks_create_sheet"), dark);
+        QVERIFY(shot(QStringLiteral("tasks_create_sheet"), dark));
+        const QPointer<QQuickItem> sheet(item("saveButton"));
         m_app->sheets->closeAll();
-        QTest::qWait(50);
+        QTRY_VERIFY(!sheet); // gone before its window
         m_window.reset();
     }
 }
@@ -491,7 +619,7 @@ void TasksScreenshotTest::offlineShowsNotice()
     QTRY_VERIFY(tab->fromCache());
     QTRY_VERIFY(item("tasksCachedNotice") && item("tasksCachedNotice")->isVisible());
     QTRY_VERIFY(cardTitled(QStringLiteral("taskCard"), QStringLiteral("Llamar a la gestoría")));
-    shot(QStringLiteral("tasks_offline"), false);
+    QVERIFY(shot(QStringLiteral("tasks_offline"), false));
 }
 
 void TasksScreenshotTest::sortMenu()
@@ -501,21 +629,21 @@ void TasksScreenshotTest::sortMenu()
     m_system.setDark(dark);
     TasksTab *tab = openTab();
     QVERIFY(show(tab));
-    QTRY_VERIFY(item("sortButton") && item("sortButton")->isVisible());
+    UI_VERIFY(waitNamed(m_window.get(), QStringLiteral("sortButton")));
     const QPoint button = centreOf(item("sortButton"));
     QTest::mouseMove(m_window.get(), QPoint(5, 700));
     QTest::mouseMove(m_window.get(), button);
     QTRY_COMPARE(shownToolTip(m_window.get()), QStringLiteral("Ordenar tareas"));
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, button);
-    QQuickItem *entry = nullptr;
-    QTRY_VERIFY((entry = item("sort_dueDate")) && entry->isVisible() && entry->width() > 0);
+    UI_VERIFY(clickItem(m_window.get(), item("sortButton")));
+    UI_VERIFY(waitNamed(m_window.get(), QStringLiteral("sort_dueDate"))); // the menu open and laid out
+    QQuickItem *entry = item("sort_dueDate");
     QVERIFY(shownToolTip(m_window.get()).isEmpty());
     for (const char *name : {"sort_dueDate", "sort_priority"}) {
         QQuickItem *sortEntry = item(QLatin1String(name));
         QVERIFY2(sortEntry->width() >= sortEntry->implicitWidth(), name);
     }
     QCOMPARE(entry->property("text").toString(), QStringLiteral("Vencimiento primero"));
-    shot(QStringLiteral("tasks_sort_menu"), dark);
+    QVERIFY(shot(QStringLiteral("tasks_sort_menu"), dark));
 }
 
 QTEST_MAIN(TasksScreenshotTest)

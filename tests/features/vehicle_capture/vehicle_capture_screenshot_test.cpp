@@ -3,11 +3,14 @@
 #include "features/vehicle_capture/vehicle_capture_form_screen.h"
 #include "features/vehicle_capture/vehicle_capture_screen.h"
 #include "tests/support/screen_screenshot_test.h"
+#include "tests/support/ui_input.h"
 #include "tests/support/stall_watch.h"
 #include "tests/support/ui_input.h"
 #include "vehicle_capture_fixture.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_ThemePlugin)
@@ -104,6 +107,9 @@ private Q_SLOTS:
     void longColumnFlungBothWays();
     void emptyKanbanPulled_data() { screens_data(); }
     void emptyKanbanPulled();
+    void kanbanWheelScrollsSideways_data();
+    void kanbanWheelScrollsSideways();
+    void contactShowsAgainWhatWasGiven();
     void contactRefusalGoesWhenTheFieldIsFilled();
 
 private:
@@ -345,10 +351,105 @@ void VehicleCaptureScreenshotTest::emptyKanbanPulled()
     QVERIFY(!visible(QStringLiteral("captureKanban")));
     QVERIFY(shoot(QStringLiteral("kanban_empty"), dark));
 
+    UI_VERIFY(waitNamed(m_window.get(), QStringLiteral("captureKanbanEmpty")));
     pullDown(m_window.get(), item(QStringLiteral("captureKanbanEmpty")));
     QTRY_COMPARE(m_fake.requestsTo(QStringLiteral("/staff/modules/captacion/board")).size(), std::size_t(2));
     QTRY_VERIFY(visible(QStringLiteral("kanbanColumn_nueva")));
     QVERIFY(!visible(QStringLiteral("captureKanbanEmpty")));
+}
+
+void VehicleCaptureScreenshotTest::kanbanWheelScrollsSideways_data()
+{
+    QTest::addColumn<QPoint>("angleDelta");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("sideways");
+    QTest::newRow("shift and wheel") << QPoint(0, -120) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+    QTest::newRow("sideways wheel") << QPoint(-120, 0) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("plain wheel") << QPoint(0, -120) << Qt::KeyboardModifiers() << false;
+}
+
+/// Over a column's cards, Shift+wheel and a sideways wheel scroll the board, and its scroll bar
+/// follows; a plain wheel is the column's.
+void VehicleCaptureScreenshotTest::kanbanWheelScrollsSideways()
+{
+    QFETCH(QPoint, angleDelta);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, sideways);
+    m_fake.on("GET", "/staff/modules/captacion/board", FakeResponse::raw(200, "application/json", boardAnswer));
+    showBoard();
+    QVERIFY(m_window);
+    QTRY_VERIFY(visible(QStringLiteral("kanbanColumn_nueva")));
+    QQuickItem *board = item(QStringLiteral("captureKanban"));
+    QQuickItem *bar = findItem(board, QStringLiteral("sidewaysScrollBar"));
+    QVERIFY(bar && bar->isVisible() && bar->width() > 0);
+    const qreal start = board->property("contentX").toReal();
+    const qreal position = bar->property("position").toReal();
+    QQuickItem *cards = findItem(item(QStringLiteral("kanbanColumn_nueva")), QStringLiteral("columnCards"));
+    const QPointF over = cards->mapToScene(QPointF(cards->width() / 2, 40));
+
+    turnWheel(m_window.get(), over, angleDelta, modifiers);
+    if (sideways) {
+        QTRY_VERIFY(board->property("contentX").toReal() > start);
+        QTRY_VERIFY(bar->property("position").toReal() > position);
+        for (int notch = 0; notch < 3; ++notch)
+            turnWheel(m_window.get(), over, -angleDelta, modifiers);
+        QTRY_COMPARE(board->property("contentX").toReal(), start);
+    } else {
+        QTest::qWait(200);
+        QCOMPARE(board->property("contentX").toReal(), start);
+    }
+}
+
+/// After a save whose outcome is unknown, "Registrar contacto" opens with what was given, its
+/// date too, although the clock moved on: saving it again is the same contact.
+void VehicleCaptureScreenshotTest::contactShowsAgainWhatWasGiven()
+{
+    const QString action = QStringLiteral("/staff/modules/captacion/contact_create");
+    m_fake.on("GET", "/staff/modules/captacion/detail",
+              FakeResponse::raw(200, "application/json", detailAnswer));
+    m_fake.on("GET", "/staff/modules/captacion/activity_schema",
+              FakeResponse::raw(200, "application/json", activityAnswer));
+    m_fake.on("POST", action, FakeResponse::json({{"message", "Error interno"}}, 502));
+    auto *record =
+        new VehicleCaptureDetailScreen(m_app->context, vehicle_capture_test::sessionAt(m_base),
+                                       QStringLiteral("captacion"), vehicle_capture_test::moduleWith(), 5);
+    show(VehicleCaptureDetailScreen::pageSource(), record);
+    QTRY_VERIFY(visible(QStringLiteral("contactButton")));
+    const auto openDialog = [&] {
+        QVERIFY(clickItem(m_window.get(), item(QStringLiteral("contactButton"))));
+        QTRY_VERIFY(visible(QStringLiteral("dialogSave")));
+        // Drawn, its fields laid out where a user sees them.
+        QSignalSpy drawn(m_window.get(), &QQuickWindow::frameSwapped);
+        m_window->requestUpdate();
+        QTRY_VERIFY(drawn.count() > 0);
+    };
+    openDialog();
+    const auto textOf = [&](const char *label) {
+        QQuickItem *input = findInput(m_window->contentItem(), QString::fromUtf8(label));
+        return input ? input->property("text").toString() : QStringLiteral("(no input)");
+    };
+    const QString date = textOf("Fecha y hora *");
+    QVERIFY(!date.isEmpty());
+    QString failure;
+    QVERIFY2(clickAndType(m_window.get(),
+                          findInput(m_window->contentItem(), QStringLiteral("Duración (MM:SS)")),
+                          QStringLiteral("04:30"), &failure),
+             qPrintable(failure));
+    QVERIFY(clickItem(m_window.get(), item(QStringLiteral("dialogSave"))));
+    QTRY_COMPARE(m_app->messenger->text(), QStringLiteral("Error interno"));
+    QTRY_VERIFY(!record->busy());
+    const std::vector<RecordedRequest> failed = m_fake.requestsTo(action);
+
+    m_app->clock->advance(5 * 60 * 1000);
+    m_fake.on("POST", action, FakeResponse::json({{"message", "Contacto registrado"}}));
+    openDialog();
+    QCOMPARE(textOf("Fecha y hora *"), date);
+    QCOMPARE(textOf("Duración (MM:SS)"), QStringLiteral("04:30"));
+    QVERIFY(clickItem(m_window.get(), item(QStringLiteral("dialogSave"))));
+    QTRY_COMPARE(m_app->messenger->text(), QStringLiteral("Contacto registrado"));
+    const std::vector<RecordedRequest> all = m_fake.requestsTo(action);
+    QCOMPARE(all.size(), failed.size() + 1);
+    QCOMPARE(all.back().header("Idempotency-Key"), failed.front().header("Idempotency-Key"));
 }
 
 QTEST_MAIN(VehicleCaptureScreenshotTest)

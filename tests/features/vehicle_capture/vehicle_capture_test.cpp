@@ -228,7 +228,7 @@ void VehicleCaptureTest::changeBodies()
     QCOMPARE(json::dump(bodyOf("update_status")), QStringLiteral(R"({"id":5,"estado":"cita"})"));
     (void)syncWait(repository.claim(session(), key, 5));
     QCOMPARE(json::dump(bodyOf("claim")), QStringLiteral(R"({"id":5})"));
-    (void)syncWait(repository.transferRequest(session(), key, 5, QStringLiteral(" lo llevo yo ")));
+    (void)syncWait(repository.transferRequest(session(), key, 5, QStringLiteral(" lo llevo yo "), QString()));
     QCOMPARE(json::dump(bodyOf("transfer_request")), QStringLiteral(R"({"id":5,"motivo":"lo llevo yo"})"));
     (void)syncWait(repository.createContact(
         session(), key, 5, parsed(R"({"fecha":"2026-12-16 10:00","tipo":"llamada"})"), QString()));
@@ -237,12 +237,12 @@ void VehicleCaptureTest::changeBodies()
     (void)syncWait(repository.createFollowup(session(), key, 5, parsed(R"({"motivo":"Llamar"})"), QString()));
     QCOMPARE(json::dump(bodyOf("followup_create")),
              QStringLiteral(R"({"captacion_id":5,"motivo":"Llamar"})"));
-    (void)syncWait(
-        repository.completeFollowup(session(), key, 9, 5, QStringLiteral("  "), QStringLiteral(" hecho ")));
+    (void)syncWait(repository.completeFollowup(session(), key, 9, 5, QStringLiteral("  "),
+                                               QStringLiteral(" hecho "), QString()));
     QCOMPARE(json::dump(bodyOf("followup_complete")),
              QStringLiteral(R"({"captacion_id":5,"seguimiento_id":9,"resultado":"hecho"})"));
-    (void)syncWait(
-        repository.completeFollowup(session(), key, 9, 5, QStringLiteral(" 2026-12-20 10:00 "), QString()));
+    (void)syncWait(repository.completeFollowup(session(), key, 9, 5, QStringLiteral(" 2026-12-20 10:00 "),
+                                               QString(), QString()));
     QCOMPARE(json::dump(bodyOf("followup_complete")),
              QStringLiteral(
                  R"({"captacion_id":5,"seguimiento_id":9,"resultado":"","nueva_fecha":"2026-12-20 10:00"})"));
