@@ -289,19 +289,4 @@ void turnWheel(QQuickWindow *window, QPointF point, QPoint angleDelta, Qt::Keybo
     QGuiApplication::sendEvent(window, &wheel);
 }
 
-bool waitForFrames(QQuickWindow *window, int count, std::chrono::milliseconds timeout)
-{
-    int drawn = 0;
-    // A still window draws only when asked: each frame asks for the next.
-    const QMetaObject::Connection counting =
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, &drawn, count] {
-            if (++drawn < count)
-                window->update();
-        });
-    window->update();
-    const bool enough = QTest::qWaitFor([&drawn, count] { return drawn >= count; }, int(timeout.count()));
-    QObject::disconnect(counting);
-    return enough;
-}
-
 } // namespace test_support

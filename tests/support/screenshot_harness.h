@@ -88,9 +88,4 @@ void wheelDown(QQuickWindow *window, QPointF point);
 /// `window`, with `modifiers` held.
 void turnWheel(QQuickWindow *window, QPointF point, QPoint angleDelta, Qt::KeyboardModifiers modifiers = {});
 
-/// Waits until `window` has drawn `count` more frames; false when it has not within `timeout`.
-/// Two make sure that one was prepared after the call.
-[[nodiscard]] bool waitForFrames(QQuickWindow *window, int count = 2,
-                                 std::chrono::milliseconds timeout = std::chrono::seconds(2));
-
 } // namespace test_support

@@ -320,31 +320,17 @@ void BudgetsScreenshotTest::offlineSaveShowsThePendingBudgetAtOnce()
     QVERIFY(show(tab));
     QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("budgetCard")), 5);
 
-    tap(QStringLiteral("newBudgetButton"));
-    QTRY_VERIFY(item("editorList") && item("editorList")->isVisible());
+    UI_VERIFY(tap(QStringLiteral("newBudgetButton")));
     QTRY_COMPARE(countVisibleItems(m_window->contentItem(), QStringLiteral("lineEditor")), 1);
-    QVERIFY(waitForFrames(m_window.get()));
-    QString failure;
-    QVERIFY2(clickAndType(m_window.get(), findInput(m_window->contentItem(), QStringLiteral("titleField")),
-                          QStringLiteral("Reforma sin red"), &failure),
-             qPrintable(failure));
-    // The wheel turned over the list's margin, where no field takes it, until the foot shows
-    // (the list learns its full height as it goes).
-    QQuickItem *list = item("editorList");
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            wheelDown(m_window.get(), list->mapToScene(QPointF(8, list->height() / 2)));
-            QQuickItem *save = item("saveButton");
-            return save && save->mapToScene(QPointF(0, save->height())).y() <= m_window->height();
-        },
-        5000));
-    QTRY_VERIFY(!list->property("moving").toBool());
-    QVERIFY(clickItem(m_window.get(), item("saveButton")));
+    UI_VERIFY(clickAndType(m_window.get(), findInput(m_window->contentItem(), QStringLiteral("titleField")),
+                           QStringLiteral("Reforma sin red")));
+    UI_VERIFY(scrollIntoView(m_window.get(), item("saveButton")));
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("saveButton")));
     QTRY_COMPARE(m_app->sheets->depth(), 0);
 
     // In the first frames without the sheet, the queued budget leads the list, the old cards
     // after it, while the reload still waits.
-    QVERIFY(waitForFrames(m_window.get()));
+    UI_VERIFY(waitFrames(m_window.get(), 2));
     QCOMPARE(countItems(m_window->contentItem(), QStringLiteral("budgetCard")), 6);
     QQuickItem *first = findListed(m_window->contentItem(), QStringLiteral("budgetTitle"));
     QVERIFY(first);

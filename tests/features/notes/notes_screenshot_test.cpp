@@ -262,23 +262,18 @@ void NotesScreenshotTest::offlineCreationShowsAtOnce()
     NotesTab *tab = openTab();
     QVERIFY(show(NotesTab::pageSource(), tab));
     QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("noteCard")), 5);
-    QVERIFY(clickItem(m_window.get(), item("newNoteButton")));
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("newNoteButton")));
     QTRY_COMPARE(m_app->sheets->depth(), 1);
-    QTRY_VERIFY(findInput(m_window->contentItem(), QStringLiteral("titleField"))
-                && findInput(m_window->contentItem(), QStringLiteral("titleField"))->isVisible());
-    QVERIFY(waitForFrames(m_window.get()));
-    QString failure;
-    QVERIFY2(clickAndType(m_window.get(), findInput(m_window->contentItem(), QStringLiteral("titleField")),
-                          QStringLiteral("Sin red"), &failure),
-             qPrintable(failure));
-    QVERIFY2(clickAndType(m_window.get(), findInput(m_window->contentItem(), QStringLiteral("contentField")),
-                          QStringLiteral("Apuntado"), &failure),
-             qPrintable(failure));
-    QTRY_VERIFY(clickItem(m_window.get(), item("saveNoteButton")));
+    UI_VERIFY(waitNamed(m_window.get(), QStringLiteral("titleField")));
+    UI_VERIFY(clickAndType(m_window.get(), findInput(m_window->contentItem(), QStringLiteral("titleField")),
+                           QStringLiteral("Sin red")));
+    UI_VERIFY(clickAndType(m_window.get(), findInput(m_window->contentItem(), QStringLiteral("contentField")),
+                           QStringLiteral("Apuntado")));
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("saveNoteButton")));
     QTRY_COMPARE(m_app->sheets->depth(), 0);
 
     // In the first frames without the sheet, the queued note is the grid's first card.
-    QVERIFY(waitForFrames(m_window.get()));
+    UI_VERIFY(waitFrames(m_window.get(), 2));
     QCOMPARE(countItems(m_window->contentItem(), QStringLiteral("noteCard")), 6);
     QList<QQuickItem *> cards;
     const std::function<void(QQuickItem *)> collect = [&](QQuickItem *at) {

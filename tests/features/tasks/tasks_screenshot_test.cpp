@@ -489,33 +489,18 @@ void TasksScreenshotTest::offlineCreationShowsAtOnce()
     QVERIFY(show(tab));
     QTRY_VERIFY(tab->snapshot().showsContent());
     m_fake.on("POST", "/staff/tasks", FakeResponse::close());
-    QVERIFY(clickItem(m_window.get(), item("createTaskButton")));
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("createTaskButton")));
     QTRY_COMPARE(m_app->sheets->depth(), 1);
-    QTRY_VERIFY(findInput(m_window->contentItem(), QStringLiteral("titleField")));
-    QString failure;
-    QVERIFY2(clickAndType(m_window.get(), findInput(m_window->contentItem(), QStringLiteral("titleField")),
-                          QStringLiteral("Sin red"), &failure),
-             qPrintable(failure));
-    // The wheel turned over the heading until the button shows.
-    QQuickItem *heading = item("sheetHeading");
-    QQuickItem *save = item("saveButton");
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            wheelDown(m_window.get(), heading->mapToScene(QPointF(heading->width() / 2, heading->height() / 2)));
-            return save->mapToScene(QPointF(0, save->height())).y() <= m_window->height();
-        },
-        5000));
-    QQuickItem *sheet = heading;
-    while (sheet && !sheet->property("moving").isValid())
-        sheet = sheet->parentItem();
-    QVERIFY(sheet);
-    QTRY_VERIFY(!sheet->property("moving").toBool());
-    QVERIFY(clickItem(m_window.get(), save));
+    UI_VERIFY(waitNamed(m_window.get(), QStringLiteral("titleField")));
+    UI_VERIFY(clickAndType(m_window.get(), findInput(m_window->contentItem(), QStringLiteral("titleField")),
+                           QStringLiteral("Sin red")));
+    UI_VERIFY(scrollIntoView(m_window.get(), item("saveButton")));
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("saveButton")));
     QTRY_COMPARE(m_app->sheets->depth(), 0);
 
     // In the first frames without the sheet, the queued task is in the list, where its
     // due date (none) sorts it.
-    QVERIFY(waitForFrames(m_window.get()));
+    UI_VERIFY(waitFrames(m_window.get(), 2));
     QQuickItem *card = cardTitled(QStringLiteral("taskCard"), QStringLiteral("Sin red"));
     QVERIFY(card);
     QCOMPARE(findItem(card, QStringLiteral("statusPill"))->property("label").toString(),
