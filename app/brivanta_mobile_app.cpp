@@ -44,7 +44,7 @@ public:
         if (m_view->window() == nullptr)
             return;
         m_context = makeDeviceContext(m_view->root(), m_view->window());
-        m_view->root().navigator()->replaceAll(startPage(*m_context));
+        startOver(*m_context, startPage(*m_context));
     }
     ~AppRuntime() override
     {

@@ -72,6 +72,29 @@ std::optional<QString> decodeText(const HttpResponse &response)
     return text;
 }
 
+// The answer's text as its bytes, blanks around it left out, when the answer reads as UTF-8:
+// parsed from its bytes (the parser takes only well-formed UTF-8), a large answer is not held
+// again as text and as the text's bytes. None when it reads otherwise, or when what lies around
+// it is no ASCII blank (the text's own trimming is the rule there).
+std::optional<QByteArrayView> utf8Text(const HttpResponse &response)
+{
+    const ContentType type = parseContentType(response.contentType);
+    const bool utf8 = type.charset ? QStringConverter::encodingForName(type.charset->constData()) ==
+                                         std::optional<QStringConverter::Encoding>(QStringConverter::Utf8)
+                                   : type.mimeType.contains("json");
+    if (!utf8)
+        return std::nullopt;
+    QByteArrayView bytes(response.body);
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!bytes.isEmpty() && blank(bytes.front()))
+        bytes = bytes.sliced(1);
+    while (!bytes.isEmpty() && blank(bytes.back()))
+        bytes.chop(1);
+    if (!bytes.isEmpty() && (uchar(bytes.front()) >= 0x80 || uchar(bytes.back()) >= 0x80))
+        return std::nullopt;
+    return bytes;
+}
+
 // A non-text value as the texts it holds, joined: an error structure is no sentence to show.
 QString readableText(const Json &value)
 {
@@ -204,16 +227,25 @@ Json decodeAnswer(const HttpResponse &response)
                                CrmApiErrorKind::invalidResponse, status);
     };
 
-    const std::optional<QString> text = decodeText(response);
-    if (!text)
-        throw invalid();
-    const QString trimmed = text->trimmed();
     Json object = Json::object();
-    if (!trimmed.isEmpty()) {
-        std::optional<Json> parsed = json::parse(trimmed);
-        if (!parsed || !parsed->is_object())
+    if (const std::optional<QByteArrayView> bytes = utf8Text(response)) {
+        if (!bytes->isEmpty()) {
+            std::optional<Json> parsed = json::parse(std::string_view(bytes->data(), size_t(bytes->size())));
+            if (!parsed || !parsed->is_object())
+                throw invalid();
+            object = std::move(*parsed);
+        }
+    } else {
+        const std::optional<QString> text = decodeText(response);
+        if (!text)
             throw invalid();
-        object = std::move(*parsed);
+        const QString trimmed = text->trimmed();
+        if (!trimmed.isEmpty()) {
+            std::optional<Json> parsed = json::parse(trimmed);
+            if (!parsed || !parsed->is_object())
+                throw invalid();
+            object = std::move(*parsed);
+        }
     }
     if (status < 400)
         return object;

@@ -1,46 +1,183 @@
 #include "actionable_text.h"
 
+#include "core/presentation/display_text.h"
 #include "core/services/platform/url_launcher.h"
 #include "text_patterns.h"
 
-#include <QRegularExpression>
+#include <tuple>
 
 namespace actionable_text {
 
 namespace {
 
-const QRegularExpression &linkPattern()
+// The links are found as the expression
+//   (?:(?:https?://|www\.)[^\s<>]+|[\w.+-]+@[\w-]+(?:\.[\w-]+)+|\+?\d[\d\s().-]{6,}\d)
+// finds them (letters in any case, `\w` and `\d` ASCII only, as in JavaScript, `\s` as
+// text_patterns counts it), left to right and at each place the first that matches, by a scanner
+// whose time grows with the text's length: an engine that backtracks takes the square of it on a
+// long run that ends in no link (18 s for 200 KB without its compiler).
+
+bool isDigit(QChar c)
 {
-    // A web address up to the next blank, "<" or ">"; an e-mail address; or a run of at least
-    // eight characters of digits, blanks, parentheses, dots and hyphens that starts (after an
-    // optional "+") and ends with a digit. `\w` and `\d` are ASCII only, as in JavaScript.
-    static const QRegularExpression pattern(
-        QStringLiteral(
-            "(?:(?:https?://|www\\.)[^%1<>]+|[\\w.+-]+@[\\w-]+(?:\\.[\\w-]+)+|\\+?\\d[\\d%1().-]{6,}\\d)")
-            .arg(text_patterns::whiteSpaceClassMembers()),
-        QRegularExpression::CaseInsensitiveOption);
-    return pattern;
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-bool isOrStartsWithDate(const QString &candidate)
+bool isWordChar(QChar c)
 {
-    // A year-month-day date alone is no number either: the phone run stops before the "T" of
-    // "2026-01-12T10:00:00Z" and leaves the date by itself.
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}(?:[%1]|T|$)").arg(text_patterns::whiteSpaceClassMembers()));
-    return pattern.match(candidate).hasMatch();
+    return isDigit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('_');
 }
 
-bool isEmailAddress(const QString &candidate)
+// [\w.+-]: the part of an e-mail address before the "@".
+bool isMailboxChar(QChar c)
 {
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("[\\w.+-]+@[\\w-]+(?:\\.[\\w-]+)+")));
-    return pattern.match(candidate).hasMatch();
+    return isWordChar(c) || c == QLatin1Char('.') || c == QLatin1Char('+') || c == QLatin1Char('-');
 }
 
-bool startsWith(const QString &candidate, QLatin1String prefix)
+// [\w-]: a label of a domain.
+bool isDomainChar(QChar c)
 {
-    return candidate.startsWith(prefix, Qt::CaseInsensitive);
+    return isWordChar(c) || c == QLatin1Char('-');
+}
+
+// [\d\s().-]: what a phone number runs through.
+bool isPhoneChar(QChar c)
+{
+    return isDigit(c) || text_patterns::isWhiteSpace(c) || c == QLatin1Char('(') || c == QLatin1Char(')') ||
+           c == QLatin1Char('.') || c == QLatin1Char('-');
+}
+
+qsizetype runEnd(QStringView text, qsizetype from, bool (*member)(QChar))
+{
+    while (from < text.size() && member(text[from]))
+        ++from;
+    return from;
+}
+
+// Where the domain `[\w-]+(?:\.[\w-]+)+` that starts at `from` ends; -1 when none does.
+qsizetype domainEnd(QStringView text, qsizetype from)
+{
+    qsizetype end = runEnd(text, from, isDomainChar);
+    if (end == from)
+        return -1;
+    bool dotted = false;
+    while (end + 1 < text.size() && text[end] == QLatin1Char('.') && isDomainChar(text[end + 1])) {
+        end = runEnd(text, end + 1, isDomainChar);
+        dotted = true;
+    }
+    return dotted ? end : -1;
+}
+
+bool startsWith(QStringView text, qsizetype at, QLatin1String prefix)
+{
+    return text.sliced(at).startsWith(prefix, Qt::CaseInsensitive);
+}
+
+/// The scan of one text. Every run it measures is measured once: a run that ends in no link is
+/// not measured again from each of its characters.
+class LinkScanner
+{
+public:
+    explicit LinkScanner(QStringView text) : m_text(text) {}
+
+    /// The next link candidate at or after `from`: [start, end), or start -1.
+    std::pair<qsizetype, qsizetype> next(qsizetype from)
+    {
+        for (qsizetype at = from; at < m_text.size(); ++at) {
+            if (const qsizetype end = webEnd(at); end > at)
+                return {at, end};
+            if (const qsizetype end = mailEnd(at); end > at)
+                return {at, end};
+            if (const qsizetype end = phoneEnd(at); end > at)
+                return {at, end};
+        }
+        return {-1, -1};
+    }
+
+private:
+    // (?:https?://|www\.)[^\s<>]+
+    qsizetype webEnd(qsizetype at) const
+    {
+        qsizetype from = -1;
+        if (startsWith(m_text, at, QLatin1String("http://")))
+            from = at + 7;
+        else if (startsWith(m_text, at, QLatin1String("https://")))
+            from = at + 8;
+        else if (startsWith(m_text, at, QLatin1String("www.")))
+            from = at + 4;
+        if (from < 0)
+            return -1;
+        qsizetype end = from;
+        while (end < m_text.size() && !text_patterns::isWhiteSpace(m_text[end]) && m_text[end] != QLatin1Char('<') &&
+               m_text[end] != QLatin1Char('>'))
+            ++end;
+        return end > from ? end : -1;
+    }
+
+    // [\w.+-]+@[\w-]+(?:\.[\w-]+)+: the mailbox runs to the first character that is not one of
+    // its own, which must be the "@"; every start inside the run meets the same "@".
+    qsizetype mailEnd(qsizetype at)
+    {
+        if (!isMailboxChar(m_text[at]))
+            return -1;
+        if (at >= m_mailboxEnd) {
+            m_mailboxEnd = runEnd(m_text, at, isMailboxChar);
+            m_mailEnd = m_mailboxEnd < m_text.size() && m_text[m_mailboxEnd] == QLatin1Char('@')
+                            ? domainEnd(m_text, m_mailboxEnd + 1)
+                            : -1;
+        }
+        return m_mailEnd;
+    }
+
+    // \+?\d[\d\s().-]{6,}\d: from the first digit the run goes as far as it can and gives back
+    // up to its last digit, which must leave six characters or more between the two.
+    qsizetype phoneEnd(qsizetype at)
+    {
+        const qsizetype first = m_text[at] == QLatin1Char('+') ? at + 1 : at;
+        if (first >= m_text.size() || !isDigit(m_text[first]))
+            return -1;
+        if (first + 1 >= m_phoneRunEnd || first + 1 < m_phoneRunStart) {
+            m_phoneRunStart = first + 1;
+            m_phoneRunEnd = runEnd(m_text, first + 1, isPhoneChar);
+            m_phoneLastDigit = -1;
+            for (qsizetype i = m_phoneRunEnd - 1; i >= m_phoneRunStart; --i) {
+                if (isDigit(m_text[i])) {
+                    m_phoneLastDigit = i;
+                    break;
+                }
+            }
+        }
+        return m_phoneLastDigit >= first + 7 ? m_phoneLastDigit + 1 : -1;
+    }
+
+    QStringView m_text;
+    qsizetype m_mailboxEnd = 0;
+    qsizetype m_mailEnd = -1;
+    qsizetype m_phoneRunStart = 0;
+    qsizetype m_phoneRunEnd = 0;
+    qsizetype m_phoneLastDigit = -1;
+};
+
+// ^\d{4}-\d{2}-\d{2}(?:\s|T|$): a year-month-day date alone is no number either, and the
+// phone run stops before the "T" of "2026-01-12T10:00:00Z" and leaves the date by itself.
+bool isOrStartsWithDate(QStringView candidate)
+{
+    static constexpr char shape[] = "dddd-dd-dd";
+    if (candidate.size() < 10)
+        return false;
+    for (qsizetype i = 0; i < 10; ++i) {
+        if (shape[i] == 'd' ? !isDigit(candidate[i]) : candidate[i] != QLatin1Char('-'))
+            return false;
+    }
+    return candidate.size() == 10 || text_patterns::isWhiteSpace(candidate[10]) || candidate[10] == QLatin1Char('T');
+}
+
+// ^[\w.+-]+@[\w-]+(?:\.[\w-]+)+$
+bool isEmailAddress(QStringView candidate)
+{
+    const qsizetype at = runEnd(candidate, 0, isMailboxChar);
+    return at > 0 && at < candidate.size() && candidate[at] == QLatin1Char('@') &&
+           domainEnd(candidate, at + 1) == candidate.size();
 }
 
 std::optional<QUrl> webAddress(const QString &text)
@@ -62,14 +199,15 @@ std::optional<QUrl> targetOf(const QString &candidate)
         url.setPath(candidate);
         return url;
     }
-    if (startsWith(candidate, QLatin1String("http://")) || startsWith(candidate, QLatin1String("https://")))
+    if (candidate.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+        candidate.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         return webAddress(candidate);
-    if (startsWith(candidate, QLatin1String("www.")))
+    if (candidate.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
         return webAddress(QStringLiteral("https://") + candidate);
     QString number;
     qsizetype digits = 0;
     for (const QChar c : candidate) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+        if (isDigit(c)) {
             ++digits;
             number.append(c);
         } else if (c == QLatin1Char('+')) {
@@ -85,14 +223,14 @@ std::optional<QUrl> targetOf(const QString &candidate)
     return std::nullopt;
 }
 
-void appendPlain(std::vector<ActionableTextSegment> &segments, const QString &text)
+void appendPlain(std::vector<ActionableTextSegment> &segments, QStringView text)
 {
     if (text.isEmpty())
         return;
     if (!segments.empty() && !segments.back().target)
         segments.back().text += text;
     else
-        segments.push_back({text, std::nullopt});
+        segments.push_back({text.toString(), std::nullopt});
 }
 
 bool isClosingPunctuation(QChar c)
@@ -102,31 +240,35 @@ bool isClosingPunctuation(QChar c)
 
 } // namespace
 
+std::vector<std::pair<qsizetype, qsizetype>> candidates(QStringView text)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> found;
+    LinkScanner scanner(text);
+    for (auto [start, end] = scanner.next(0); start >= 0; std::tie(start, end) = scanner.next(end))
+        found.emplace_back(start, end);
+    return found;
+}
+
 std::vector<ActionableTextSegment> segments(const QString &text)
 {
     std::vector<ActionableTextSegment> result;
     qsizetype position = 0;
-    QRegularExpressionMatchIterator matches = linkPattern().globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        appendPlain(result, text.mid(position, match.capturedStart() - position));
-        position = match.capturedEnd();
+    for (const auto &[start, end] : candidates(text)) {
+        appendPlain(result, QStringView(text).sliced(position, start - position));
+        position = end;
 
         // Sentence punctuation after an address is no part of it.
-        QString candidate = match.captured();
-        qsizetype end = candidate.size();
-        while (end > 0 && isClosingPunctuation(candidate.at(end - 1)))
-            --end;
-        const QString tail = candidate.mid(end);
-        candidate.truncate(end);
-
+        qsizetype kept = end;
+        while (kept > start && isClosingPunctuation(text.at(kept - 1)))
+            --kept;
+        const QString candidate = text.sliced(start, kept - start);
         if (std::optional<QUrl> target = targetOf(candidate))
             result.push_back({candidate, std::move(target)});
         else
             appendPlain(result, candidate);
-        appendPlain(result, tail);
+        appendPlain(result, QStringView(text).sliced(kept, end - kept));
     }
-    appendPlain(result, text.mid(position));
+    appendPlain(result, QStringView(text).sliced(position));
     return result;
 }
 
@@ -136,6 +278,10 @@ QString richText(const std::vector<ActionableTextSegment> &segments, const QColo
     // (or at the start of a line) a no-break space, so the text reads as written and still
     // wraps at its blanks.
     QString html;
+    qsizetype length = 0;
+    for (const ActionableTextSegment &segment : segments)
+        length += segment.text.size();
+    html.reserve(length + length / 4 + 64);
     bool afterBlank = true;
     const auto append = [&html, &afterBlank](const QString &text) {
         for (qsizetype i = 0; i < text.size(); ++i) {
@@ -152,7 +298,13 @@ QString richText(const std::vector<ActionableTextSegment> &segments, const QColo
                 html += QLatin1String("&nbsp;&nbsp;&nbsp;&nbsp;");
                 afterBlank = true;
             } else {
-                html += QString(c).toHtmlEscaped();
+                switch (c.unicode()) {
+                case u'<': html += QLatin1String("&lt;"); break;
+                case u'>': html += QLatin1String("&gt;"); break;
+                case u'&': html += QLatin1String("&amp;"); break;
+                case u'"': html += QLatin1String("&quot;"); break;
+                default: html += c;
+                }
                 afterBlank = false;
             }
         }
@@ -211,12 +363,35 @@ void ActionableTextModel::rebuild()
 {
     // The taps of the previous drawing go with it.
     m_targets.clear();
-    const std::vector<ActionableTextSegment> pieces = actionable_text::segments(m_text);
+    // A text longer than a screen can sensibly show is drawn cut, with an ellipsis (rich text
+    // costs its layout some 2 µs and 400 bytes a character); `text` stays whole.
+    const bool whole = m_text.size() <= display_text::wrappedLength;
+    const QString shown = display_text::cut(m_text, display_text::wrappedLength);
+    std::vector<ActionableTextSegment> pieces = actionable_text::segments(whole ? m_text : shown.chopped(1));
+    if (!whole) {
+        // A link the cut runs through would open a part of its address.
+        if (!pieces.empty() && pieces.back().target) {
+            pieces.back().target.reset();
+            if (pieces.size() > 1 && !pieces[pieces.size() - 2].target) {
+                pieces[pieces.size() - 2].text += pieces.back().text;
+                pieces.pop_back();
+            }
+        }
+        if (!pieces.empty() && !pieces.back().target)
+            pieces.back().text += shown.back();
+        else
+            pieces.push_back({QString(shown.back()), std::nullopt});
+    }
     for (const ActionableTextSegment &piece : pieces) {
         if (piece.target)
             m_targets.push_back(*piece.target);
     }
-    m_richText = actionable_text::richText(pieces, m_linkColor);
+    m_richText.clear();
+    m_plainText.clear();
+    if (m_targets.empty())
+        m_plainText = whole ? m_text : shown;
+    else
+        m_richText = actionable_text::richText(pieces, m_linkColor);
     Q_EMIT textChanged();
 }
 

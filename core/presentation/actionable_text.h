@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class UrlLauncher;
@@ -24,6 +25,10 @@ struct ActionableTextSegment
 /// Finding the phone numbers, e-mail and web addresses in free text.
 namespace actionable_text {
 
+/// Where the link pattern matches, left to right and without overlap: the start and end of each
+/// candidate, found in time that grows with the text's length.
+[[nodiscard]] std::vector<std::pair<qsizetype, qsizetype>> candidates(QStringView text);
+
 /// The text cut into plain and link pieces, left to right, without overlap; joined they give
 /// the text back.
 [[nodiscard]] std::vector<ActionableTextSegment> segments(const QString &text);
@@ -36,17 +41,24 @@ namespace actionable_text {
 } // namespace actionable_text
 
 /// What `ActionableText` draws: its text as escaped rich text with the links it holds, and
-/// the opening of a tapped link in an external application.
+/// the opening of a tapped link in an external application. A text of more than
+/// `display_text::wrappedLength` characters is drawn cut there, with an ellipsis, and its links
+/// are found in what is drawn.
 class ActionableTextModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    /// The free text to show.
+    /// The free text to show, whole.
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     /// The colour of the links (and of their underline).
     Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY textChanged)
-    /// The text as rich text, links as anchors.
+    /// Whether what is drawn holds a link: drawn as `richText`, else as `plainText`.
+    Q_PROPERTY(bool linked READ linked NOTIFY textChanged)
+    /// The text as drawn when it holds links: rich text, links as anchors; empty otherwise.
     Q_PROPERTY(QString richText READ richText NOTIFY textChanged)
+    /// The text as drawn when it holds no link (plain text lays out some times faster); empty
+    /// otherwise.
+    Q_PROPERTY(QString plainText READ plainText NOTIFY textChanged)
 
 public:
     explicit ActionableTextModel(QObject *parent = nullptr);
@@ -56,7 +68,9 @@ public:
     void setText(const QString &text);
     [[nodiscard]] QColor linkColor() const { return m_linkColor; }
     void setLinkColor(const QColor &color);
+    [[nodiscard]] bool linked() const { return !m_targets.empty(); }
     [[nodiscard]] QString richText() const { return m_richText; }
+    [[nodiscard]] QString plainText() const { return m_plainText; }
     /// The addresses the links of the current text open, by anchor index.
     [[nodiscard]] const std::vector<QUrl> &targets() const { return m_targets; }
 
@@ -76,5 +90,6 @@ private:
     QString m_text;
     QColor m_linkColor = Qt::blue;
     QString m_richText;
+    QString m_plainText;
     std::vector<QUrl> m_targets; ///< the tap targets of the current drawing
 };

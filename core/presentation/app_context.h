@@ -124,3 +124,10 @@ struct AppContext
     std::function<void()> leaveApplication;
     AppRoutes routes;
 };
+
+/// Puts `page` alone on the screen: every dialog and sheet closes first (and with them their
+/// pickers, menus and file dialogs), then `page` takes the place of the whole page stack (and
+/// with it the home's drawer and the pages' menus). The way to the sign-in screen and to the
+/// start-up gate: the next person at the device sees nothing of what was shown before, and no
+/// sheet left open sends anything with a session that ended.
+void startOver(const AppContext &context, NavigatorPage page);

@@ -14,14 +14,7 @@ class OneShotResult : public QObject
 {
     Q_OBJECT
 public:
-    void complete(std::optional<std::any> result = std::nullopt)
-    {
-        if (m_done)
-            return;
-        m_done = true;
-        m_value = std::move(result);
-        Q_EMIT completed();
-    }
+    void complete(std::optional<std::any> result = std::nullopt);
 
     /// Waits until `result` completes; its value, none when it ended without one.
     [[nodiscard]] static QCoro::Task<std::optional<std::any>> wait(std::shared_ptr<OneShotResult> result);

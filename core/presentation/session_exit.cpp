@@ -63,9 +63,13 @@ QCoro::Task<bool> SessionExit::leave(std::optional<QString> loginMessage)
         co_return false;
     m_leaving = true;
     const QPointer<SessionExit> self(this);
+    // What is used after the first wait is taken now: the home that owns this exit may be gone
+    // by the time the wait ends.
+    const AppContext context = m_context;
+    QString destinationId = m_session.destinationId;
     co_await MobilePushService::instance().disableForSession();
-    const bool cleared = co_await clearStoredSession(SessionStore(m_context.secureStorage, m_context.preferences),
-                                                     m_session.destinationId);
+    const bool cleared =
+        co_await clearStoredSession(SessionStore(context.secureStorage, context.preferences), std::move(destinationId));
     if (!self)
         co_return false;
     if (!cleared) {
@@ -78,7 +82,7 @@ QCoro::Task<bool> SessionExit::leave(std::optional<QString> loginMessage)
     Q_EMIT aboutToLeave();
     if (!self)
         co_return true;
-    if (m_context.navigator && m_context.routes.login)
-        m_context.navigator->replaceAll(m_context.routes.login(std::move(loginMessage)));
+    if (context.navigator && context.routes.login)
+        startOver(context, context.routes.login(std::move(loginMessage)));
     co_return true;
 }

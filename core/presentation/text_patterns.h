@@ -14,4 +14,28 @@ inline QString whiteSpaceClassMembers()
                           "\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}");
 }
 
+/// Whether `c` is one of `whiteSpaceClassMembers`, for the scanners that need no expression.
+inline bool isWhiteSpace(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\t':
+    case u'\n':
+    case 0x0B:
+    case u'\f':
+    case u'\r':
+    case u' ':
+    case 0x00A0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0xFEFF:
+        return true;
+    default:
+        return c.unicode() >= 0x2000 && c.unicode() <= 0x200A;
+    }
+}
+
 } // namespace text_patterns

@@ -59,6 +59,8 @@ AppTheme buildTheme(Brightness brightness)
     theme.fieldBorderColor = theme.outline;
     theme.fieldFocusedBorderColor = QColor(0x2B, 0x66, 0x82);
     theme.dividerColor = theme.outline;
+    // The primary of each brightness: it stands out from the surfaces, the fields and the backdrop.
+    theme.focusRingColor = theme.primary;
     theme.snackBarColor = theme.fill;
 
     theme.backdropStart = dark ? QColor(0x0A, 0x10, 0x20) : QColor(0xF7, 0xF8, 0xF3);

@@ -82,6 +82,10 @@ struct AppTheme
     Q_PROPERTY(QColor fieldFocusedBorderColor MEMBER fieldFocusedBorderColor)
     Q_PROPERTY(qreal fieldFocusedBorderWidth MEMBER fieldFocusedBorderWidth CONSTANT)
     Q_PROPERTY(QColor dividerColor MEMBER dividerColor)
+    // The keyboard focus ring around buttons, chips, entries and cards (FocusRing)
+    Q_PROPERTY(QColor focusRingColor MEMBER focusRingColor)
+    Q_PROPERTY(qreal focusRingWidth MEMBER focusRingWidth CONSTANT)
+    Q_PROPERTY(qreal focusRingGap MEMBER focusRingGap CONSTANT)
     Q_PROPERTY(QColor snackBarColor MEMBER snackBarColor)
     Q_PROPERTY(int snackBarRadius MEMBER snackBarRadius CONSTANT)
     // AppBackdrop: a linear gradient top-left to bottom-right, a radial glow over it
@@ -140,6 +144,9 @@ public:
     QColor fieldBorderColor, fieldFocusedBorderColor;
     qreal fieldFocusedBorderWidth = 1.5;
     QColor dividerColor;
+    QColor focusRingColor;
+    qreal focusRingWidth = 3;
+    qreal focusRingGap = 2; ///< between the control's edge and the ring
     QColor snackBarColor;
     int snackBarRadius = 14;
 

@@ -4,17 +4,17 @@ import Vantelia.Core.Presentation
 import Vantelia.Core.Widgets
 
 // Free text whose phone numbers, e-mail and web addresses open in an external application
-// when tapped. The text is laid out whole, never cut off.
+// when tapped. A text longer than a screen can sensibly show is drawn cut, with an ellipsis.
 Item {
     id: root
 
     property string text
-    property alias font: label.font
-    property alias color: label.color
+    property alias font: plain.font
+    property alias color: plain.color
     readonly property var theme: AppAppearance.theme
 
-    implicitWidth: label.implicitWidth
-    implicitHeight: label.implicitHeight
+    implicitWidth: textModel.linked ? linked.implicitWidth : plain.implicitWidth
+    implicitHeight: textModel.linked ? linked.implicitHeight : plain.implicitHeight
 
     ActionableTextModel {
         id: textModel
@@ -23,14 +23,25 @@ Item {
     }
 
     Label {
-        id: label
+        id: linked
+        visible: textModel.linked
         width: root.width
+        font: plain.font
+        color: plain.color
         TextWrap.text: textModel.richText
         textFormat: Text.RichText
         onLinkActivated: link => textModel.activate(link)
 
         HoverHandler {
-            cursorShape: label.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
+            cursorShape: linked.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
         }
+    }
+    // A text without links is laid out as plain text, in a fraction of the time.
+    Label {
+        id: plain
+        visible: !textModel.linked
+        width: root.width
+        TextWrap.text: textModel.plainText
+        textFormat: Text.PlainText
     }
 }

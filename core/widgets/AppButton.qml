@@ -57,7 +57,7 @@ T.Button {
             Text {
                 objectName: "buttonLabel"
                 anchors.verticalCenter: parent.verticalCenter
-                text: control.text
+                TextWrap.line: control.text
                 textFormat: Text.PlainText
                 font: control.font
                 color: control.contentColor
@@ -84,5 +84,9 @@ T.Button {
             color: control.contentColor
             opacity: control.down ? 0.12 : control.hovered ? 0.08 : 0
         }
+    }
+
+    FocusRing {
+        controlRadius: control.height / 2
     }
 }

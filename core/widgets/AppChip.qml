@@ -33,7 +33,7 @@ T.AbstractButton {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: control.text
+                TextWrap.line: control.text
                 textFormat: Text.PlainText
                 font.family: control.theme.fontFamily
                 font.pixelSize: TypeScale.labelLarge
@@ -54,5 +54,9 @@ T.AbstractButton {
             color: control.theme.onSurface
             opacity: control.down ? 0.10 : control.hovered ? 0.05 : 0
         }
+    }
+
+    FocusRing {
+        controlRadius: control.theme.chipRadius
     }
 }

@@ -1,10 +1,16 @@
 import QtQuick
 import QtQuick.Controls.Material
+import Vantelia.Core.Widgets
 
 // The toolkit's drop-down with its entries shown as typed (AppMenuItem): its own entries read
 // a "<" in an option as markup. The model is a list of texts, or of objects read by textRole.
 ComboBox {
     id: control
+
+    // While open the list takes the pointer.
+    readonly property ModalPopup listModality: ModalPopup {
+        popup: control.popup
+    }
 
     delegate: AppMenuItem {
         required property var modelData

@@ -1,5 +1,6 @@
 import QtQuick
 import Vantelia.Core.Presentation
+import Vantelia.Core.Widgets
 
 // A Material icon by its name ("save", "refresh" …), drawn from the bundled icon font.
 Text {
@@ -8,7 +9,7 @@ Text {
 
     width: size
     height: size
-    text: name
+    TextWrap.line: name
     textFormat: Text.PlainText
     font.family: AppAppearance.theme.iconFontFamily
     font.pixelSize: size

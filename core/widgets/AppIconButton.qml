@@ -46,6 +46,10 @@ T.AbstractButton {
         opacity: control.down ? 0.12 : control.hovered ? 0.08 : 0
     }
 
+    FocusRing {
+        controlRadius: control.width / 2
+    }
+
     QtObject {
         id: tip
         property bool pressedHere: false

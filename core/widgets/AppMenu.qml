@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls.Material
+import Vantelia.Core.Widgets
 
-// A menu as wide as its longest entry: the toolkit's keeps one width and cuts longer entries.
+// A menu as wide as its longest entry (the toolkit's keeps one width and cuts longer entries)
+// that takes the pointer while it is open (ModalPopup).
 Menu {
     id: menu
 
@@ -13,6 +15,9 @@ Menu {
                 widest = Math.max(widest, entry.implicitWidth)
         }
         return widest
+    }
+    readonly property ModalPopup modality: ModalPopup {
+        popup: menu
     }
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,

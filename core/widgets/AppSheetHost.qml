@@ -19,6 +19,7 @@ FocusScope {
     ModalFocus {
         surface: root
         shown: root.host.depth > 0
+        layers: root.host
     }
 
     Repeater {

@@ -82,7 +82,7 @@ Item {
                         onClicked: root.messenger.triggerAction()
 
                         contentItem: Text {
-                            text: action.text
+                            TextWrap.line: action.text
                             textFormat: Text.PlainText
                             font: action.font
                             color: action.Material.foreground

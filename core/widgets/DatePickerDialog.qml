@@ -19,7 +19,7 @@ AppDialogFrame {
         spacing: 8
 
         Label {
-            text: root.model.helpText
+            TextWrap.line: root.model.helpText
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.labelMedium
             font.weight: Font.Medium
@@ -27,7 +27,7 @@ AppDialogFrame {
         }
         Label {
             objectName: "dateHeadline"
-            text: root.model.headline
+            TextWrap.line: root.model.headline
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.headlineMedium
             color: root.theme.onSurface
@@ -41,7 +41,7 @@ AppDialogFrame {
             Label {
                 objectName: "monthLabel"
                 anchors.verticalCenter: parent.verticalCenter
-                text: root.model.monthLabel
+                TextWrap.line: root.model.monthLabel
                 textFormat: Text.PlainText
                 font.pixelSize: TypeScale.labelLarge
                 font.weight: Font.Bold
@@ -78,7 +78,7 @@ AppDialogFrame {
                     required property string modelData
                     width: root.cell
                     height: root.cell
-                    text: modelData
+                    TextWrap.line: modelData
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -111,7 +111,7 @@ AppDialogFrame {
                     Label {
                         visible: day.modelData.day > 0
                         anchors.centerIn: parent
-                        text: day.modelData.day
+                        TextWrap.line: day.modelData.day
                         textFormat: Text.PlainText
                         font.pixelSize: TypeScale.bodyMedium
                         color: day.selected ? root.theme.onPrimary

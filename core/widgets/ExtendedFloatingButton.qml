@@ -31,7 +31,7 @@ T.AbstractButton {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: control.text
+                TextWrap.line: control.text
                 textFormat: Text.PlainText
                 font.family: control.theme.fontFamily
                 font.pixelSize: TypeScale.labelLarge
@@ -52,5 +52,9 @@ T.AbstractButton {
             color: control.theme.onFloatingButton
             opacity: control.down ? 0.12 : control.hovered ? 0.08 : 0
         }
+    }
+
+    FocusRing {
+        controlRadius: 16
     }
 }

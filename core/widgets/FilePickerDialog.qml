@@ -20,4 +20,7 @@ Item {
     }
 
     Component.onCompleted: dialog.open()
+    // The toolkit's dialog lives on the window, not in this layer: a layer closed from
+    // elsewhere (the session ended) takes it down here.
+    Component.onDestruction: dialog.close()
 }

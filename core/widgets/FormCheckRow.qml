@@ -75,4 +75,8 @@ T.AbstractButton {
             onClicked: control.activated(!control.checked)
         }
     }
+
+    FocusRing {
+        controlRadius: 12
+    }
 }

@@ -17,6 +17,11 @@ Column {
     enabled: model.enabled
     opacity: enabled ? 1 : 0.38
 
+    Connections {
+        target: root.model
+        function onRefused() { FormReveal.request(root) }
+    }
+
     ComboBox {
         id: combo
         objectName: "comboBox"
@@ -36,6 +41,11 @@ Column {
         Accessible.name: root.model.label
         onActivated: (index) => root.model.choose(index)
 
+        // While open the list takes the pointer: nothing under it scrolls or is pressed.
+        readonly property ModalPopup listModality: ModalPopup {
+            popup: combo.popup
+        }
+
         background: FormFieldFrame {
             id: frame
             label: root.model.label
@@ -45,7 +55,7 @@ Column {
         }
         contentItem: Text {
             objectName: "selection"
-            text: combo.displayText.length > 0 ? combo.displayText : root.model.hint
+            TextWrap.line: combo.displayText.length > 0 ? combo.displayText : root.model.hint
             textFormat: Text.PlainText
             elide: Text.ElideRight
             verticalAlignment: Text.AlignVCenter

@@ -28,7 +28,7 @@ Rectangle {
         x: 16
         y: 8
         width: frame.width - x - frame.labelEndMargin
-        text: frame.label
+        TextWrap.line: frame.label
         textFormat: Text.PlainText
         elide: Text.ElideRight
         font.family: frame.theme.fontFamily

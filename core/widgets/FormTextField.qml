@@ -42,6 +42,11 @@ Column {
     enabled: model.enabled
     opacity: enabled ? 1 : 0.38
 
+    Connections {
+        target: root.model
+        function onRefused() { FormReveal.request(root) }
+    }
+
     FormFieldFrame {
         id: box
         objectName: "fieldBox"
@@ -89,7 +94,7 @@ Column {
             anchors.right: parent.right
             anchors.rightMargin: 16
             visible: root.model.counterVisible
-            text: root.model.counterText
+            TextWrap.line: root.model.counterText
             textFormat: Text.PlainText
             font.family: root.theme.fontFamily
             font.pixelSize: TypeScale.bodySmall
@@ -99,7 +104,7 @@ Column {
 
     // The hint, where the first line of text starts.
     component Hint: FieldHint {
-        text: control.placeholderText
+        TextWrap.line: control.placeholderText
         maximumLineCount: root.model.lines
         color: root.theme.onSurfaceVariant
     }
@@ -136,7 +141,7 @@ Column {
                 x: 16
                 y: line.topPadding
                 visible: root.prefix.length > 0
-                text: root.prefix
+                TextWrap.line: root.prefix
                 textFormat: Text.PlainText
                 font: line.font
                 color: root.theme.onSurfaceVariant

@@ -44,7 +44,7 @@ T.AbstractButton {
                 Label {
                     id: title
                     width: parent.width
-                    text: control.model.title
+                    TextWrap.line: control.model.title
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: TypeScale.bodyLarge
@@ -68,5 +68,9 @@ T.AbstractButton {
                 color: control.theme.onSurfaceVariant
             }
         }
+    }
+
+    FocusRing {
+        controlRadius: 12
     }
 }

@@ -30,7 +30,7 @@ Item {
 
             Label {
                 Layout.fillWidth: true
-                text: root.model.title
+                TextWrap.line: root.model.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.titleLarge
@@ -44,22 +44,14 @@ Item {
             }
         }
 
-        TextField {
-            id: search
+        SearchField {
             objectName: "memberSearch"
             Layout.fillWidth: true
-            placeholderText: "Buscar miembro"
-            leftPadding: 48
-            focus: true
-            onTextChanged: root.model.searchText = text
-            Component.onCompleted: forceActiveFocus()
-
-            AppIcon {
-                x: 14
-                anchors.verticalCenter: parent.verticalCenter
-                name: "search"
-                color: root.theme.onSurfaceVariant
-            }
+            label: "Buscar miembro"
+            text: root.model.searchText
+            onEdited: (text) => root.model.searchText = text
+            onCleared: root.model.searchText = ""
+            Component.onCompleted: input.forceActiveFocus()
         }
 
         Item {
@@ -99,7 +91,7 @@ Item {
 
                             Label {
                                 width: parent.width
-                                text: member.name
+                                TextWrap.line: member.name
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 font.pixelSize: TypeScale.bodyLarge
@@ -108,7 +100,7 @@ Item {
                             Label {
                                 width: parent.width
                                 visible: member.email.length > 0
-                                text: member.email
+                                TextWrap.line: member.email
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 font.pixelSize: TypeScale.bodyMedium

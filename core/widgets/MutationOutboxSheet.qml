@@ -98,7 +98,7 @@ Item {
 
                             Label {
                                 width: parent.width
-                                text: entry.label
+                                TextWrap.line: entry.label
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 font.pixelSize: TypeScale.bodyLarge

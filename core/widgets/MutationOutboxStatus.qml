@@ -93,4 +93,8 @@ T.AbstractButton {
             }
         }
     }
+
+    FocusRing {
+        controlRadius: 16
+    }
 }

@@ -68,7 +68,7 @@ Item {
                 Label {
                     objectName: "actionTitle"
                     width: parent.width
-                    text: root.title
+                    TextWrap.line: root.title
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1

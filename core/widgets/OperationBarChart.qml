@@ -41,7 +41,7 @@ Item {
                     objectName: "chartValue"
                     x: 5
                     width: parent.width - 10
-                    text: String(slot.modelData.value)
+                    TextWrap.line: String(slot.modelData.value)
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     font.pixelSize: TypeScale.labelLarge
@@ -73,7 +73,7 @@ Item {
                     x: 5
                     anchors.bottom: parent.bottom
                     width: parent.width - 10
-                    text: slot.modelData.label
+                    TextWrap.line: slot.modelData.label
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight

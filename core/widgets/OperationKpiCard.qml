@@ -86,7 +86,7 @@ Item {
                 Label {
                     objectName: "kpiValue"
                     width: parent.width
-                    text: root.value
+                    TextWrap.line: root.value
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1

@@ -42,7 +42,7 @@ ToolBar {
         anchors.right: parent.right
         anchors.rightMargin: actionRow.width > 0 ? actionRow.width + 12 : 0
         anchors.verticalCenter: parent.verticalCenter
-        text: bar.title
+        TextWrap.line: bar.title
         textFormat: Text.PlainText
         elide: Text.ElideRight
         font.pixelSize: bar.theme.appBarTitleSize

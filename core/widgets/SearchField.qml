@@ -65,7 +65,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width
             visible: field.length === 0 && field.preeditText.length === 0
-            text: root.label
+            TextWrap.line: root.label
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font: field.font

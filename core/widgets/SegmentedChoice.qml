@@ -51,6 +51,11 @@ Item {
                 Accessible.name: text
                 onClicked: root.activated(modelData.value)
 
+                FocusRing {
+                    controlRadius: segment.height / 2
+                    inside: true
+                }
+
                 background: Item {
                     // One tint, rounded only at the outline's ends: the clip cuts off the rounding
                     // of an inner side, so no part of the tint is drawn twice.
@@ -89,7 +94,7 @@ Item {
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: segment.text
+                            TextWrap.line: segment.text
                             textFormat: Text.PlainText
                             font.family: root.theme.fontFamily
                             font.pixelSize: TypeScale.labelLarge

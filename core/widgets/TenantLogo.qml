@@ -21,7 +21,7 @@ Item {
 
         Text {
             anchors.centerIn: parent
-            text: IdentityVisuals.initial(root.name)
+            TextWrap.line: IdentityVisuals.initial(root.name)
             textFormat: Text.PlainText
             color: root.theme.primary
             font.pixelSize: 0.4 * root.size

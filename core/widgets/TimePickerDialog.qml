@@ -17,7 +17,7 @@ AppDialogFrame {
         spacing: 12
 
         Label {
-            text: root.model.helpText
+            TextWrap.line: root.model.helpText
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.labelMedium
             font.weight: Font.Medium
@@ -25,7 +25,7 @@ AppDialogFrame {
         }
         Label {
             objectName: "timeText"
-            text: root.model.timeText
+            TextWrap.line: root.model.timeText
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.headlineMedium
             color: root.theme.onSurface
@@ -39,13 +39,18 @@ AppDialogFrame {
                 objectName: "hourTumbler"
                 width: 72
                 height: 150
+
+                FocusRing {
+                    controlRadius: 12
+                    inside: true
+                }
                 model: 12
                 visibleItemCount: 3
                 currentIndex: root.model.hour12 - 1
                 delegate: Label {
                     required property int modelData
                     required property int index
-                    text: modelData + 1
+                    TextWrap.line: modelData + 1
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -66,13 +71,18 @@ AppDialogFrame {
                 objectName: "minuteTumbler"
                 width: 72
                 height: 150
+
+                FocusRing {
+                    controlRadius: 12
+                    inside: true
+                }
                 model: 60
                 visibleItemCount: 3
                 currentIndex: root.model.minute
                 delegate: Label {
                     required property int modelData
                     required property int index // Tumbler.displacement needs it
-                    text: modelData < 10 ? "0" + modelData : modelData
+                    TextWrap.line: modelData < 10 ? "0" + modelData : modelData
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter

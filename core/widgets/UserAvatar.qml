@@ -38,7 +38,7 @@ Item {
 
         Text {
             anchors.centerIn: parent
-            text: IdentityVisuals.initial(root.name)
+            TextWrap.line: IdentityVisuals.initial(root.name)
             textFormat: Text.PlainText
             color: root.foreground
             font.pixelSize: 0.82 * root.radius

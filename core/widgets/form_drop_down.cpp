@@ -40,6 +40,8 @@ void FormDropDownModel::choose(int index)
     if (!enabled() || index < 0 || index >= m_options.size())
         return;
     const QString value = m_options[index].value;
+    if (value != m_value)
+        clearErrorOnChange();
     setValue(value);
     Q_EMIT chosen(value);
 }

@@ -8,6 +8,13 @@ void FormFieldModel::setEnabled(bool enabled)
     Q_EMIT settingsChanged();
 }
 
+void FormFieldModel::setErrorText(const QString &text)
+{
+    updateSetting(m_errorText, text);
+    if (!text.isEmpty())
+        Q_EMIT refused();
+}
+
 void FormFieldModel::updateSetting(QString &member, const QString &value)
 {
     if (member == value)

@@ -6,6 +6,9 @@
 
 /// What the view-model of every form field has: the label in the top of its box, the hint
 /// shown while it is empty, the error of the last check and whether the form allows changes.
+/// The error goes as soon as the user changes the field; every check that refuses the field
+/// says so through `refused`, also when its text stays, so the form can bring the field into
+/// view.
 class FormFieldModel : public QObject
 {
     Q_OBJECT
@@ -27,7 +30,8 @@ public:
     [[nodiscard]] QString hint() const { return m_hint; }
     void setHint(const QString &hint) { updateSetting(m_hint, hint); }
     [[nodiscard]] QString errorText() const { return m_errorText; }
-    void setErrorText(const QString &text) { updateSetting(m_errorText, text); }
+    /// The check's verdict: empty when the field passes, else its refusal (`refused` follows).
+    void setErrorText(const QString &text);
     [[nodiscard]] bool errorVisible() const { return !m_errorText.isEmpty(); }
     [[nodiscard]] bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
@@ -35,10 +39,14 @@ public:
 Q_SIGNALS:
     /// Any of the field's settings changed (label, hint, error, limits, lines, enabled).
     void settingsChanged();
+    /// A check refused the field (its error is shown): the form scrolls to its first such field.
+    void refused();
 
 protected:
     explicit FormFieldModel(QObject *parent) : QObject(parent) {}
     void updateSetting(QString &member, const QString &value);
+    /// The user changed the field: the error of the last check no longer holds.
+    void clearErrorOnChange() { updateSetting(m_errorText, QString()); }
 
 private:
     QString m_label;

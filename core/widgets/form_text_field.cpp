@@ -154,8 +154,10 @@ void FormTextFieldModel::edit(const QString &typed)
 {
     const QString kept = limitedEdit(m_text, typed, m_maxLength);
     const bool changed = kept != m_text;
-    if (changed)
+    if (changed) {
         storeText(kept);
+        clearErrorOnChange();
+    }
     if (kept == typed) {
         if (changed)
             Q_EMIT textChanged();

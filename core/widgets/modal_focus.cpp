@@ -30,6 +30,33 @@ void ModalFocus::setShown(bool shown)
     update();
 }
 
+void ModalFocus::setLayers(QAbstractItemModel *layers)
+{
+    if (layers == m_layers)
+        return;
+    disconnect(m_removal);
+    m_layers = layers;
+    if (layers)
+        m_removal = connect(layers, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                            [this](const QModelIndex &, int first, int last) { releaseLayers(first, last); });
+    Q_EMIT layersChanged();
+}
+
+void ModalFocus::releaseLayers(int, int last)
+{
+    // Only the top layer holds the keys. It lets them go while it is whole: a control inside
+    // it that loses them while the layer is being destroyed (an open drop-down list closing
+    // its popup) crashed the toolkit.
+    if (!m_window || !m_surface || !m_layers || last != m_layers->rowCount() - 1)
+        return;
+    QQuickItem *layer = m_window->activeFocusItem();
+    if (layer == nullptr || layer == m_surface || !holds(layer))
+        return;
+    while (layer->parentItem() != m_surface)
+        layer = layer->parentItem();
+    layer->setFocus(false);
+}
+
 void ModalFocus::update()
 {
     const bool holding = m_window != nullptr;
@@ -46,6 +73,8 @@ void ModalFocus::take()
         return;
     QQuickItem *current = m_window->activeFocusItem();
     m_before = current != nullptr && !holds(current) ? current : nullptr;
+    // A control the keys had brought the focus to shows its ring again when it gets it back.
+    m_beforeByKeys = m_before && m_before->property("visualFocus").toBool();
     m_surface->forceActiveFocus(Qt::PopupFocusReason);
     // Filters installed later are asked first: a dialog over a sheet takes Tab before it.
     m_window->installEventFilter(this);
@@ -62,7 +91,7 @@ void ModalFocus::giveBack()
     QQuickItem *current = window->activeFocusItem();
     const bool lost = current == nullptr || current == window->contentItem() || holds(current);
     if (lost && m_before)
-        m_before->forceActiveFocus(Qt::PopupFocusReason);
+        m_before->forceActiveFocus(m_beforeByKeys ? Qt::TabFocusReason : Qt::PopupFocusReason);
     m_before = nullptr;
 }
 

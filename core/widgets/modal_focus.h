@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractItemModel>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -19,6 +20,8 @@ class ModalFocus : public QObject
     Q_PROPERTY(QQuickItem *surface READ surface WRITE setSurface NOTIFY surfaceChanged)
     /// Whether it is shown (a closing drawer may still be drawn).
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
+    /// The host whose layers the surface shows, topmost last (none for the drawer).
+    Q_PROPERTY(QAbstractItemModel *layers READ layers WRITE setLayers NOTIFY layersChanged)
 
 public:
     explicit ModalFocus(QObject *parent = nullptr);
@@ -28,10 +31,13 @@ public:
     void setSurface(QQuickItem *surface);
     [[nodiscard]] bool shown() const { return m_shown; }
     void setShown(bool shown);
+    [[nodiscard]] QAbstractItemModel *layers() const { return m_layers; }
+    void setLayers(QAbstractItemModel *layers);
 
 Q_SIGNALS:
     void surfaceChanged();
     void shownChanged();
+    void layersChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -41,10 +47,14 @@ private:
     void take();
     void giveBack();
     void step(bool forward);
+    void releaseLayers(int first, int last);
     [[nodiscard]] bool holds(const QQuickItem *item) const;
 
     QPointer<QQuickItem> m_surface;
     QPointer<QQuickItem> m_before;
+    bool m_beforeByKeys = false; ///< the keys had given `m_before` its focus
     QPointer<QQuickWindow> m_window; ///< set while the surface holds the keys
+    QPointer<QAbstractItemModel> m_layers;
+    QMetaObject::Connection m_removal;
     bool m_shown = false;
 };

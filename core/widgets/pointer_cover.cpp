@@ -15,10 +15,15 @@ bool takesPointer(const QQuickItem *item)
     return item->acceptedMouseButtons() != Qt::NoButton || item->acceptHoverEvents() || item->acceptTouchEvents();
 }
 
-/// The topmost visible, enabled item at `scenePoint` in `item`'s subtree that takes the pointer.
-QQuickItem *topmostAt(QQuickItem *item, QPointF scenePoint)
+/// The topmost visible item at `scenePoint` in `item`'s subtree that takes the pointer. Disabled
+/// items let the pointer through to what lies under them, so they cover nothing; `target` and
+/// its ancestors count all the same: a disabled button lies where it is, and is not covered
+/// by the bar it stands on.
+QQuickItem *topmostAt(QQuickItem *item, QPointF scenePoint, const QQuickItem *target)
 {
-    if (!item->isVisible() || !item->isEnabled() || item->opacity() <= 0)
+    if (!item->isVisible() || item->opacity() <= 0)
+        return nullptr;
+    if (!item->isEnabled() && item != target && !item->isAncestorOf(target))
         return nullptr;
     const bool inside = item->contains(item->mapFromScene(scenePoint));
     if (item->clip() && !inside)
@@ -28,7 +33,7 @@ QQuickItem *topmostAt(QQuickItem *item, QPointF scenePoint)
     std::stable_sort(children.begin(), children.end(),
                      [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); });
     for (auto it = children.crbegin(); it != children.crend(); ++it) {
-        if (QQuickItem *found = topmostAt(*it, scenePoint))
+        if (QQuickItem *found = topmostAt(*it, scenePoint, target))
             return found;
     }
     return inside && takesPointer(item) ? item : nullptr;
@@ -41,6 +46,6 @@ bool PointerCover::covered(QQuickItem *item)
     if (!item || !item->window())
         return false;
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QQuickItem *top = topmostAt(item->window()->contentItem(), centre);
+    QQuickItem *top = topmostAt(item->window()->contentItem(), centre, item);
     return top != nullptr && top != item && !item->isAncestorOf(top);
 }

@@ -1,7 +1,11 @@
 #include "core/widgets/text_wrap.h"
 
+#include "core/presentation/display_text.h"
+
 #include <QMetaMethod>
 #include <QTextOption>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,30 +51,79 @@ TextWrapAttached *TextWrap::qmlAttachedProperties(QObject *target)
     return new TextWrapAttached(target);
 }
 
-TextWrapAttached::TextWrapAttached(QObject *target) : QObject(target), m_target(target)
+TextWrapAttached::TextWrapAttached(QObject *target) : QObject(target), m_target(target) {}
+
+void TextWrapAttached::startWrapping()
 {
+    if (m_wrapping || !m_target)
+        return;
+    m_wrapping = true;
     setMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QMetaObject *meta = m_target->metaObject();
+    const auto follow = [this, meta](const char *signal, const char *slot) {
+        const int index = meta->indexOfSignal(signal);
+        if (index >= 0)
+            connect(m_target, meta->method(index), this, staticMetaObject.method(staticMetaObject.indexOfSlot(slot)));
+    };
     // A text edit's text also changes as the user types or pastes.
-    const QMetaObject *meta = target->metaObject();
-    const int changed = meta->indexOfSignal("textChanged()");
-    if (changed >= 0) {
-        connect(target, meta->method(changed), this,
-                staticMetaObject.method(staticMetaObject.indexOfSlot("followTarget()")));
-    }
+    follow("textChanged()", "followTarget()");
+    // A label shows as many characters as its lines can.
+    follow("maximumLineCountChanged()", "showText()");
 }
 
 void TextWrapAttached::setText(const QString &text)
 {
-    if (!m_target || (text == m_text && m_target->property("text").toString() == text))
+    if (!m_target)
+        return;
+    const bool started = m_wrapping;
+    startWrapping();
+    const QString shown = shownText(text);
+    if (started && text == m_text && m_target->property("text").toString() == shown)
         return;
     m_text = text;
     // Under word wrap neither the old text nor the new one may be a long run.
-    const int mode = TextWrap::modeFor(text);
+    const int mode = TextWrap::modeFor(shown);
     if (mode == QTextOption::WrapAnywhere)
         setMode(mode);
-    m_target->setProperty("text", text);
+    m_target->setProperty("text", shown);
     setMode(mode);
     Q_EMIT textChanged();
+}
+
+void TextWrapAttached::setLine(const QString &line)
+{
+    if (!m_target)
+        return;
+    const QString shown = display_text::cut(line, display_text::lineLength);
+    if (line == m_line && m_target->property("text").toString() == shown)
+        return;
+    m_line = line;
+    m_target->setProperty("text", shown);
+    Q_EMIT lineChanged();
+}
+
+void TextWrapAttached::showText()
+{
+    if (!m_target)
+        return;
+    const QString shown = shownText(m_text);
+    if (m_target->property("text").toString() == shown)
+        return;
+    const int mode = TextWrap::modeFor(shown);
+    if (mode == QTextOption::WrapAnywhere)
+        setMode(mode);
+    m_target->setProperty("text", shown);
+    setMode(mode);
+}
+
+QString TextWrapAttached::shownText(const QString &text) const
+{
+    // What a user types, selects or copies is there whole; rich text is built bounded.
+    if (!m_target || !m_target->inherits("QQuickText") || m_target->property("textFormat").toInt() == Qt::RichText)
+        return text;
+    const qsizetype lines = m_target->property("maximumLineCount").toInt();
+    return display_text::cut(text, std::min(std::max<qsizetype>(lines, 1) * display_text::lineLength,
+                                            display_text::wrappedLength));
 }
 
 void TextWrapAttached::followTarget()

@@ -61,7 +61,7 @@ T.AbstractButton {
 
             Label {
                 Layout.fillWidth: true
-                text: card.label
+                TextWrap.line: card.label
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.weight: Font.Bold
@@ -69,7 +69,7 @@ T.AbstractButton {
             }
             Label {
                 Layout.fillWidth: true
-                text: card.subtitle
+                TextWrap.line: card.subtitle
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 font.pixelSize: TypeScale.bodySmall
@@ -86,15 +86,19 @@ T.AbstractButton {
                 id: menu
                 y: parent.height
 
-                MenuItem {
+                AppMenuItem {
                     text: "Editar"
                     onTriggered: card.editRequested()
                 }
-                MenuItem {
+                AppMenuItem {
                     text: "Eliminar"
                     onTriggered: card.removeRequested()
                 }
             }
         }
+    }
+
+    FocusRing {
+        controlRadius: card.theme.cardRadius
     }
 }

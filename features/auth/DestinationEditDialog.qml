@@ -19,29 +19,20 @@ AppDialogFrame {
         spacing: 12
 
         Label {
-            text: dialog.model.title
+            TextWrap.line: dialog.model.title
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.headlineSmall
             color: dialog.theme.onSurface
         }
-        TextField {
+        FormTextField {
             id: nameField
             objectName: "nameField"
             Layout.fillWidth: true
-            placeholderText: "Nombre"
-            text: dialog.model.name
-            focus: true
-            EnterKey.type: Qt.EnterKeyNext
-            onTextEdited: dialog.model.name = text
-            onAccepted: addressField.forceActiveFocus()
-        }
-        Label {
-            objectName: "nameError"
-            visible: text.length > 0
-            text: dialog.model.nameError
-            textFormat: Text.PlainText
-            font.pixelSize: TypeScale.bodySmall
-            color: dialog.theme.error
+            model: dialog.model.nameField
+            enterKeyType: Qt.EnterKeyNext
+            onAccepted: if (addressField.input) addressField.input.forceActiveFocus()
+            // Focused at once, once the field's editor exists.
+            onInputChanged: if (input) input.forceActiveFocus()
         }
         SegmentedChoice {
             objectName: "audienceChoice"
@@ -53,24 +44,14 @@ AppDialogFrame {
             selectedValue: dialog.model.portal ? "portal" : "staff"
             onActivated: (value) => dialog.model.portal = value === "portal"
         }
-        TextField {
+        FormTextField {
             id: addressField
             objectName: "addressField"
             Layout.fillWidth: true
-            placeholderText: "Tenant o URL"
-            text: dialog.model.address
+            model: dialog.model.addressField
             inputMethodHints: Qt.ImhUrlCharacters | Qt.ImhNoAutoUppercase
-            EnterKey.type: Qt.EnterKeyDone
-            onTextEdited: dialog.model.address = text
-            onAccepted: focus = false
-        }
-        Label {
-            objectName: "addressHelp"
-            Layout.fillWidth: true
-            TextWrap.text: dialog.model.addressError.length > 0 ? dialog.model.addressError : dialog.model.labels.addressHint
-            textFormat: Text.PlainText
-            font.pixelSize: TypeScale.bodySmall
-            color: dialog.model.addressError.length > 0 ? dialog.theme.error : dialog.theme.onSurfaceVariant
+            enterKeyType: Qt.EnterKeyDone
+            onAccepted: if (input) input.focus = false
         }
         RowLayout {
             Layout.alignment: Qt.AlignRight

@@ -49,7 +49,7 @@ Rectangle {
             Text {
                 objectName: "brandName"
                 Layout.fillWidth: true
-                text: card.name
+                TextWrap.line: card.name
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: AppAppearance.theme.fontFamily

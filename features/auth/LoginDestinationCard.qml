@@ -50,7 +50,7 @@ T.AbstractButton {
             Text {
                 objectName: "destinationLabel"
                 Layout.fillWidth: true
-                text: control.label
+                TextWrap.line: control.label
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: control.theme.fontFamily
@@ -62,7 +62,7 @@ T.AbstractButton {
                 objectName: "destinationCaption"
                 Layout.fillWidth: true
                 visible: text.length > 0
-                text: control.caption
+                TextWrap.line: control.caption
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: control.theme.fontFamily
@@ -75,5 +75,9 @@ T.AbstractButton {
             size: 24
             color: control.theme.onSurfaceVariant
         }
+    }
+
+    FocusRing {
+        controlRadius: 18
     }
 }

@@ -36,7 +36,7 @@ T.Button {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: control.text
+                TextWrap.line: control.text
                 textFormat: Text.PlainText
                 font: control.font
                 color: control.contentColor
@@ -58,5 +58,9 @@ T.Button {
             color: control.theme.onSurface
             opacity: control.down ? 0.12 : control.hovered ? 0.06 : 0
         }
+    }
+
+    FocusRing {
+        controlRadius: control.height / 2
     }
 }

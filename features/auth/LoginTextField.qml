@@ -68,7 +68,7 @@ Column {
                 objectName: "label"
                 x: input.leftPadding
                 y: 8
-                text: root.label
+                TextWrap.line: root.label
                 textFormat: Text.PlainText
                 font.family: root.theme.fontFamily
                 font.pixelSize: TypeScale.bodySmall

@@ -58,7 +58,7 @@ Column {
                 objectName: "label"
                 x: 16
                 y: 9
-                text: root.label
+                TextWrap.line: root.label
                 textFormat: Text.PlainText
                 font.family: root.theme.fontFamily
                 font.pixelSize: TypeScale.bodySmall
@@ -94,7 +94,7 @@ Column {
             anchors.right: parent.right
             anchors.rightMargin: 16
             visible: root.showsCounter
-            text: input.length + "/" + root.maxLength
+            TextWrap.line: input.length + "/" + root.maxLength
             textFormat: Text.PlainText
             font.family: root.theme.fontFamily
             font.pixelSize: TypeScale.bodySmall

@@ -7,13 +7,22 @@
 
 DestinationEditDialog::DestinationEditDialog(std::optional<CrmDestination> existing,
                                              std::function<QString()> makeId, QObject *parent)
-    : QObject(parent), m_existing(std::move(existing)), m_makeId(std::move(makeId))
+    : QObject(parent), m_existing(std::move(existing)), m_makeId(std::move(makeId)),
+      m_name(new FormTextFieldModel(this)), m_address(new FormTextFieldModel(this))
 {
+    m_name->setLabel(QStringLiteral("Nombre"));
+    m_address->setLabel(QStringLiteral("Tenant o URL"));
+    m_address->setHelpText(addressExample());
     if (m_existing) {
-        m_name = m_existing->label;
-        m_address = m_existing->crmUrl;
+        m_name->setText(m_existing->label);
+        m_address->setText(m_existing->crmUrl);
         m_audience = m_existing->audience;
     }
+}
+
+QString DestinationEditDialog::addressExample()
+{
+    return QStringLiteral("brivanta o brivanta") + crm_address::tenantDomainSuffix();
 }
 
 QUrl DestinationEditDialog::dialogSource()
@@ -24,22 +33,6 @@ QUrl DestinationEditDialog::dialogSource()
 QString DestinationEditDialog::title() const
 {
     return m_existing ? QStringLiteral("Editar destino") : QStringLiteral("Añadir destino");
-}
-
-void DestinationEditDialog::setName(const QString &name)
-{
-    if (name == m_name)
-        return;
-    m_name = name;
-    Q_EMIT nameChanged();
-}
-
-void DestinationEditDialog::setAddress(const QString &address)
-{
-    if (address == m_address)
-        return;
-    m_address = address;
-    Q_EMIT addressChanged();
 }
 
 void DestinationEditDialog::setPortal(bool portal)
@@ -53,12 +46,11 @@ void DestinationEditDialog::setPortal(bool portal)
 
 std::optional<CrmDestination> DestinationEditDialog::validate()
 {
-    const QString label = m_name.trimmed();
-    const QString crmUrl = crm_address::normalizeDestinationUrl(m_address);
-    m_nameError = label.isEmpty() ? QStringLiteral("Indica un nombre.") : QString();
-    m_addressError = crmUrl.isEmpty() ? QStringLiteral("Indica un tenant o una URL válida.") : QString();
-    Q_EMIT errorsChanged();
-    if (!m_nameError.isEmpty() || !m_addressError.isEmpty())
+    const QString label = m_name->text().trimmed();
+    const QString crmUrl = crm_address::normalizeDestinationUrl(m_address->text());
+    m_name->setErrorText(label.isEmpty() ? QStringLiteral("Indica un nombre.") : QString());
+    m_address->setErrorText(crmUrl.isEmpty() ? QStringLiteral("Indica un tenant o una URL válida.") : QString());
+    if (label.isEmpty() || crmUrl.isEmpty())
         return std::nullopt;
     return CrmDestination{m_existing ? m_existing->id : m_makeId(), crmUrl, label, m_audience};
 }

@@ -108,7 +108,7 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: 14
             y: 16
-            text: root.total
+            TextWrap.line: root.total
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.titleMedium
             font.weight: Font.Bold

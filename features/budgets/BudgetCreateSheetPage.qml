@@ -98,7 +98,7 @@ Item {
 
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: root.model.itemsLabel
+                    TextWrap.line: root.model.itemsLabel
                     textFormat: Text.PlainText
                     font.pixelSize: TypeScale.titleMedium
                     font.weight: Font.Bold

@@ -119,7 +119,7 @@ Item {
                         Label {
                             objectName: "lineQuantity"
                             width: parent.width
-                            text: quantityText
+                            TextWrap.line: quantityText
                             textFormat: Text.PlainText
                             font.pixelSize: TypeScale.bodySmall
                             color: root.theme.onSurfaceVariant
@@ -127,7 +127,7 @@ Item {
                     }
                     Label {
                         Layout.alignment: Qt.AlignTop
-                        text: total
+                        TextWrap.line: total
                         textFormat: Text.PlainText
                         font.pixelSize: TypeScale.bodyMedium
                         font.weight: Font.DemiBold
@@ -153,7 +153,7 @@ Item {
                 }
                 Label {
                     objectName: "detailTotal"
-                    text: root.model.total
+                    TextWrap.line: root.model.total
                     textFormat: Text.PlainText
                     font.pixelSize: TypeScale.titleLarge
                     font.weight: Font.Bold

@@ -45,7 +45,7 @@ Item {
         }
         Label {
             objectName: "localTotal"
-            text: root.model.total
+            TextWrap.line: root.model.total
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.titleMedium
             font.weight: Font.Bold

@@ -35,7 +35,7 @@ Rectangle {
             objectName: "pillLabel"
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, root.maxWidth - 2 * 10 - (glyph.visible ? glyph.width + row.spacing : 0))
-            text: root.label
+            TextWrap.line: root.label
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: TypeScale.labelMedium

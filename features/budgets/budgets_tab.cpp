@@ -6,6 +6,8 @@
 #include "core/presentation/money_text.h"
 #include "core/theme/status_colors.h"
 
+#include <algorithm>
+
 // --- BudgetRow
 
 QString BudgetRow::key() const
@@ -239,6 +241,31 @@ QCoro::Task<> BudgetsTab::edit(std::optional<Budget> budget)
     }
     auto opened = m_editor(m_session, std::move(budget));
     const std::optional<Budget> saved = co_await std::move(opened);
-    if (self && saved)
-        co_await reload();
+    if (!self || !saved)
+        co_return;
+    // Shown at once: offline the reload takes its retries before the device copy stands in.
+    place(*saved);
+    co_await reload();
+}
+
+void BudgetsTab::place(const Budget &saved)
+{
+    if (!m_load.value())
+        return;
+    CachedCollectionLoad<Budget> shown = *m_load.value();
+    std::vector<Budget> &items = shown.items;
+    // Queued creations lead, oldest first, as the reload lists them.
+    auto firstListed = std::find_if(items.begin(), items.end(), [](const Budget &b) { return !b.localState; });
+    if (saved.localState) {
+        items.insert(firstListed, saved);
+    } else {
+        auto same = std::find_if(firstListed, items.end(), [&](const Budget &b) { return b.id == saved.id; });
+        if (same != items.end())
+            *same = saved;
+        else
+            items.insert(firstListed, saved);
+    }
+    const auto ticket = m_load.begin();
+    m_load.finish(ticket, std::move(shown));
+    showRows();
 }

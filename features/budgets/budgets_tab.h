@@ -147,7 +147,8 @@ public:
     QCoro::Task<> reload();
     /// The tapped card: a queued budget's local state, else the detail (awaited by tests).
     QCoro::Task<> open(int row);
-    /// The editor for a new budget (none) or a draft; reloads when it gives a budget.
+    /// The editor for a new budget (none) or a draft; a budget it gives is shown at once, then
+    /// the list reloads.
     QCoro::Task<> edit(std::optional<Budget> budget);
 
     /// "Reintentar".
@@ -167,6 +168,8 @@ Q_SIGNALS:
 
 private:
     void showRows();
+    /// Puts a saved or queued budget into the list shown, in the place the reload gives it.
+    void place(const Budget &saved);
     QCoro::Task<> openLocal(Budget budget);
     QCoro::Task<> openDetail(Budget budget);
 

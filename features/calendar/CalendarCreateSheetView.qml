@@ -45,7 +45,7 @@ Flickable {
             anchors.left: rowIcon.right
             anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter
-            text: row.label
+            TextWrap.line: row.label
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.bodyLarge
             color: row.theme.onSurface
@@ -55,7 +55,7 @@ Flickable {
             anchors.right: chevron.left
             anchors.rightMargin: 6
             anchors.verticalCenter: parent.verticalCenter
-            text: row.value
+            TextWrap.line: row.value
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.bodyLarge
             font.weight: Font.DemiBold

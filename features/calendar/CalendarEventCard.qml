@@ -96,7 +96,7 @@ Item {
                 Label {
                     objectName: "eventDate"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: root.dateText
+                    TextWrap.line: root.dateText
                     textFormat: Text.PlainText
                     font.pixelSize: TypeScale.bodyMedium
                     color: root.theme.onSurfaceVariant

@@ -20,7 +20,7 @@ Rectangle {
         id: text
         objectName: "pillLabel"
         anchors.centerIn: parent
-        text: root.label
+        TextWrap.line: root.label
         textFormat: Text.PlainText
         font.pixelSize: TypeScale.labelMedium
         font.weight: Font.DemiBold

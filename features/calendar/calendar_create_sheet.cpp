@@ -58,7 +58,6 @@ CalendarCreateSheet::CalendarCreateSheet(AppContext context, SessionData session
     m_description->setLabel(QStringLiteral("Descripción (opcional)"));
     m_description->setLines(2);
     m_description->setMaxLines(4);
-    connect(m_title, &FormTextFieldModel::edited, this, [this] { m_title->setErrorText(QString()); });
 
     const QDateTime now = m_context.clock ? m_context.clock->now() : QDateTime::currentDateTime();
     m_startAt = nextWholeHour(now);

@@ -50,7 +50,7 @@ Item {
             Label {
                 objectName: "entryTitle"
                 width: parent.width
-                text: root.title
+                TextWrap.line: root.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.titleMedium
@@ -60,7 +60,7 @@ Item {
             Label {
                 objectName: "entrySubtitle"
                 width: parent.width
-                text: root.subtitle
+                TextWrap.line: root.subtitle
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.bodyMedium
@@ -97,7 +97,7 @@ Item {
                     id: countLabel
                     objectName: "entryCountText"
                     anchors.centerIn: parent
-                    text: root.countText
+                    TextWrap.line: root.countText
                     textFormat: Text.PlainText
                     font.pixelSize: TypeScale.labelMedium
                     font.weight: Font.Bold

@@ -90,7 +90,7 @@ Rectangle {
                     x: area.leftPadding
                     y: area.topPadding
                     visible: area.length === 0 && area.preeditText.length === 0
-                    text: root.hint
+                    TextWrap.line: root.hint
                     textFormat: Text.PlainText
                     font: area.font
                     color: root.theme.onSurfaceVariant

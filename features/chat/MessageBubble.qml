@@ -54,7 +54,7 @@ Item {
                 objectName: "bubbleAuthor"
                 visible: !root.own
                 width: parent.width
-                text: root.actorName
+                TextWrap.line: root.actorName
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.labelMedium

@@ -66,5 +66,5 @@ void ChatReferenceScreen::retry()
 void ChatReferenceScreen::goBack()
 {
     if (m_context.navigator)
-        m_context.navigator->back();
+        m_context.navigator->close(this);
 }

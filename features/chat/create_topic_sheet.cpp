@@ -26,7 +26,6 @@ CreateTopicSheet::CreateTopicSheet(AppContext context, SessionData session, std:
     m_subjectField->setLabel(QStringLiteral("Asunto del tema"));
     m_subjectField->setHint(QStringLiteral("#seguimiento #cliente Revisar propuesta"));
     m_subjectField->setMaxLength(maxSubjectLength);
-    connect(m_subjectField, &FormTextFieldModel::edited, this, [this] { m_subjectField->setErrorText(QString()); });
     connect(m_saver, &MobileMutationRunner::busyChanged, this, [this] {
         m_channelField->setEnabled(!saving());
         m_subjectField->setEnabled(!saving());

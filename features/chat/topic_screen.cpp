@@ -2,10 +2,9 @@
 #include "qml_pages/vantelia_chat.h"
 
 #include "chat_reference_screen.h"
+#include "core/presentation/next_signal.h"
 
 #include <QPointer>
-
-#include <qcoro/qcorosignal.h>
 
 TopicScreen::TopicScreen(AppContext context, SessionData session, ChatTopic topic, bool canPost, QObject *parent)
     : QObject(parent), m_context(std::move(context)), m_session(std::move(session)), m_topic(std::move(topic)),
@@ -126,8 +125,8 @@ QCoro::Task<> TopicScreen::deliver(QString typed, QString text)
     }
     // A pull-down may have replaced the conversation meanwhile: the message joins the one shown.
     while (m_load.waiting()) {
-        co_await qCoro(this, &TopicScreen::loadSettled);
-        if (!self)
+        auto settled = nextSignal(self, &TopicScreen::loadSettled);
+        if (!co_await std::move(settled))
             co_return;
     }
     // The message is on the server whatever that load gave, so the composer is emptied: unless
@@ -158,5 +157,5 @@ void TopicScreen::openReference(int row, int reference)
 void TopicScreen::goBack()
 {
     if (m_context.navigator)
-        m_context.navigator->back();
+        m_context.navigator->close(this);
 }

@@ -107,5 +107,5 @@ QCoro::Task<> TopicsScreen::openCreated(ChatTopic topic)
 void TopicsScreen::goBack()
 {
     if (m_context.navigator)
-        m_context.navigator->back();
+        m_context.navigator->close(this);
 }

@@ -45,7 +45,7 @@ Item {
             spacing: 2
             Label {
                 width: parent.width
-                text: root.metric.label
+                TextWrap.line: root.metric.label
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.bodyMedium
@@ -55,7 +55,7 @@ Item {
             }
             Label {
                 width: parent.width
-                text: root.metric.caption
+                TextWrap.line: root.metric.caption
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -69,7 +69,7 @@ Item {
             anchors.right: arrow.left
             anchors.rightMargin: 6
             anchors.verticalCenter: parent.verticalCenter
-            text: root.metric.value
+            TextWrap.line: root.metric.value
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.titleLarge
             font.weight: Font.ExtraBold

@@ -117,7 +117,7 @@ Item {
                                     Label {
                                         objectName: "tenantName"
                                         width: parent.width
-                                        text: page.model.tenantName.length > 0 ? page.model.tenantName
+                                        TextWrap.line: page.model.tenantName.length > 0 ? page.model.tenantName
                                                                                 : page.labels.defaultTenantName
                                         textFormat: Text.PlainText
                                         elide: Text.ElideRight
@@ -152,7 +152,7 @@ Item {
                                     Label {
                                         objectName: "temperature"
                                         anchors.verticalCenter: parent.verticalCenter
-                                        text: page.model.temperature
+                                        TextWrap.line: page.model.temperature
                                         textFormat: Text.PlainText
                                         font.pixelSize: TypeScale.bodyLarge
                                         font.weight: Font.Bold
@@ -193,7 +193,7 @@ Item {
                                 }
                                 Label {
                                     width: parent.width - 22
-                                    text: page.model.city
+                                    TextWrap.line: page.model.city
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
@@ -285,7 +285,7 @@ Item {
                             objectName: "loadCaption"
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
-                            text: page.model.loadCard.caption
+                            TextWrap.line: page.model.loadCard.caption
                             textFormat: Text.PlainText
                             font.pixelSize: TypeScale.bodySmall
                             color: page.theme.onSurfaceVariant
@@ -359,7 +359,7 @@ Item {
                             visible: page.model.finance.showsBalance
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
-                            text: page.model.finance.balance
+                            TextWrap.line: page.model.finance.balance
                             textFormat: Text.PlainText
                             font.pixelSize: TypeScale.bodyMedium
                             font.weight: Font.ExtraBold
@@ -421,7 +421,7 @@ Item {
                             objectName: "progressPercent"
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
-                            text: page.model.progress.percent
+                            TextWrap.line: page.model.progress.percent
                             textFormat: Text.PlainText
                             font.pixelSize: TypeScale.titleMedium
                             font.weight: Font.ExtraBold

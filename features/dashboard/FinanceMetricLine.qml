@@ -38,7 +38,7 @@ Item {
                 x: icon.width + 8
                 anchors.verticalCenter: parent.verticalCenter
                 width: money.x - x - 8
-                text: root.line.label
+                TextWrap.line: root.line.label
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.bodyMedium
@@ -51,7 +51,7 @@ Item {
                 objectName: "financeMoney"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                text: root.line.money
+                TextWrap.line: root.line.money
                 textFormat: Text.PlainText
                 font.pixelSize: TypeScale.bodyMedium
                 font.weight: Font.ExtraBold

@@ -47,7 +47,7 @@ Item {
             Label {
                 objectName: "priorityTitle"
                 width: parent.width
-                text: root.entry.title
+                TextWrap.line: root.entry.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -58,7 +58,7 @@ Item {
             }
             Label {
                 width: parent.width
-                text: root.entry.subtitle
+                TextWrap.line: root.entry.subtitle
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1

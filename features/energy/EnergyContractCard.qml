@@ -60,7 +60,7 @@ Item {
             Label {
                 objectName: "energyTitle"
                 width: parent.width
-                text: root.title
+                TextWrap.line: root.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.titleMedium
@@ -70,7 +70,7 @@ Item {
             Label {
                 objectName: "energySubtitle"
                 width: parent.width
-                text: root.subtitle
+                TextWrap.line: root.subtitle
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.bodyMedium

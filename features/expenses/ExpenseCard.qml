@@ -103,7 +103,7 @@ Item {
             Label {
                 objectName: "expenseAmount"
                 anchors.verticalCenter: parent.verticalCenter
-                text: root.amountText
+                TextWrap.line: root.amountText
                 textFormat: Text.PlainText
                 font.pixelSize: TypeScale.titleMedium
                 font.weight: Font.Bold

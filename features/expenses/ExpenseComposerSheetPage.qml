@@ -96,14 +96,14 @@ Item {
                     spacing: 2
 
                     Label {
-                        text: root.model.dateTitle
+                        TextWrap.line: root.model.dateTitle
                         textFormat: Text.PlainText
                         font.pixelSize: TypeScale.bodyLarge
                         color: root.theme.onSurface
                     }
                     Label {
                         objectName: "dateText"
-                        text: root.model.dateText
+                        TextWrap.line: root.model.dateText
                         textFormat: Text.PlainText
                         font.pixelSize: TypeScale.bodyMedium
                         color: root.theme.onSurfaceVariant

@@ -152,7 +152,7 @@ Item {
                         Label {
                             objectName: "lineAmount"
                             Layout.alignment: Qt.AlignTop
-                            text: amount
+                            TextWrap.line: amount
                             textFormat: Text.PlainText
                             font.pixelSize: TypeScale.bodyMedium
                             font.weight: Font.DemiBold
@@ -179,7 +179,7 @@ Item {
                 }
                 Label {
                     objectName: "detailTotal"
-                    text: root.model.total
+                    TextWrap.line: root.model.total
                     textFormat: Text.PlainText
                     font.pixelSize: TypeScale.titleLarge
                     font.weight: Font.Bold

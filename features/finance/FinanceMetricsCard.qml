@@ -49,7 +49,7 @@ ElevatedSurface {
                     Label {
                         id: barLabel
                         width: barMoney.x - 8
-                        text: bar.modelData.label
+                        TextWrap.line: bar.modelData.label
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.pixelSize: TypeScale.bodyMedium
@@ -60,7 +60,7 @@ ElevatedSurface {
                         id: barMoney
                         objectName: "financeBarMoney"
                         anchors.right: parent.right
-                        text: bar.modelData.money
+                        TextWrap.line: bar.modelData.money
                         textFormat: Text.PlainText
                         font.pixelSize: TypeScale.bodyMedium
                         font.weight: Font.ExtraBold

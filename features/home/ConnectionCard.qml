@@ -38,7 +38,7 @@ Rectangle {
             Label {
                 objectName: "hostLabel"
                 width: parent.width
-                text: card.model.hostLabel
+                TextWrap.line: card.model.hostLabel
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -49,7 +49,7 @@ Rectangle {
             Label {
                 objectName: "connectionText"
                 width: parent.width
-                text: card.model.connectionText
+                TextWrap.line: card.model.connectionText
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.bodyMedium

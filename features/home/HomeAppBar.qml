@@ -36,7 +36,7 @@ ToolBar {
         anchors.right: actions.left
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
-        text: bar.model.title
+        TextWrap.line: bar.model.title
         textFormat: Text.PlainText
         elide: Text.ElideRight
         font.pixelSize: bar.theme.appBarTitleSize

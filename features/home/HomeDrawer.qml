@@ -70,7 +70,7 @@ FocusScope {
             Label {
                 objectName: "drawerName"
                 width: parent.width
-                text: root.model.headerName
+                TextWrap.line: root.model.headerName
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -81,7 +81,7 @@ FocusScope {
             Label {
                 objectName: "drawerEmail"
                 width: parent.width
-                text: root.model.email
+                TextWrap.line: root.model.email
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1

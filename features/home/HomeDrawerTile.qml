@@ -45,12 +45,16 @@ T.AbstractButton {
         Label {
             anchors.verticalCenter: parent.verticalCenter
             width: tile.width - 16 - 22 - 14 - 16
-            text: tile.title
+            TextWrap.line: tile.title
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: TypeScale.bodyLarge
             font.weight: tile.selected ? Font.Bold : Font.Normal
             color: tile.selected ? tile.theme.primary : tile.theme.onSurface
         }
+    }
+
+    FocusRing {
+        controlRadius: tile.height / 2
     }
 }

@@ -22,10 +22,15 @@ MenuItem {
         }
         Label {
             anchors.verticalCenter: parent.verticalCenter
-            text: item.text
+            TextWrap.line: item.text
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.bodyLarge
             color: item.theme.onSurface
         }
+    }
+
+    FocusRing {
+        controlRadius: 6
+        inside: true
     }
 }

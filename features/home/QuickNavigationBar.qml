@@ -75,7 +75,7 @@ Rectangle {
                         x: 4
                         width: parent.width - 8
                         horizontalAlignment: Text.AlignHCenter
-                        text: entry.title
+                        TextWrap.line: entry.title
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1

@@ -56,7 +56,7 @@ Item {
             Label {
                 objectName: "recordTitle"
                 width: parent.width
-                text: root.title
+                TextWrap.line: root.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.titleMedium
@@ -67,7 +67,7 @@ Item {
                 objectName: "recordSubtitle"
                 visible: root.subtitle.length > 0
                 width: parent.width
-                text: root.subtitle
+                TextWrap.line: root.subtitle
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.bodyMedium

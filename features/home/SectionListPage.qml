@@ -95,7 +95,7 @@ Item {
                             objectName: "resultCount"
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
-                            text: String(list.count)
+                            TextWrap.line: String(list.count)
                             textFormat: Text.PlainText
                             font.pixelSize: TypeScale.titleMedium
                             font.weight: Font.Bold

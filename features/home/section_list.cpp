@@ -4,12 +4,11 @@
 
 #include "core/network/crm_api.h"
 #include "core/network/crm_api_exception.h"
+#include "core/presentation/next_signal.h"
 #include "core/presentation/ui_text.h"
 #include "core/services/cached_collection_store.h"
 
 #include <QPointer>
-
-#include <qcoro/qcorosignal.h>
 
 #include <array>
 
@@ -376,8 +375,8 @@ QCoro::Task<> SectionList::createContact()
     if (!self || !created || !created->is_object())
         co_return;
     if (m_load.waiting()) {
-        co_await qCoro(this, &SectionList::loadSettled);
-        if (!self)
+        auto settled = nextSignal(self, &SectionList::loadSettled);
+        if (!co_await std::move(settled))
             co_return;
     }
     if (m_load.value()) {

@@ -83,7 +83,7 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: 14
             y: 16
-            text: root.amount
+            TextWrap.line: root.amount
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.titleMedium
             font.weight: Font.ExtraBold

@@ -18,7 +18,7 @@ Rectangle {
     Label {
         id: caption
         anchors.centerIn: parent
-        text: root.label
+        TextWrap.line: root.label
         textFormat: Text.PlainText
         font.pixelSize: TypeScale.labelMedium
         font.weight: Font.Bold

@@ -15,7 +15,7 @@ Column {
 
     Label {
         width: root.width
-        text: root.label
+        TextWrap.line: root.label
         textFormat: Text.PlainText
         font.pixelSize: TypeScale.labelMedium
         color: root.theme.onSurfaceVariant

@@ -133,7 +133,7 @@ Item {
                         }
                         Label {
                             width: parent.width
-                            text: subtitle
+                            TextWrap.line: subtitle
                             textFormat: Text.PlainText
                             font.pixelSize: TypeScale.bodySmall
                             color: root.theme.onSurfaceVariant
@@ -141,7 +141,7 @@ Item {
                     }
                     Label {
                         Layout.alignment: Qt.AlignTop
-                        text: total
+                        TextWrap.line: total
                         textFormat: Text.PlainText
                         font.pixelSize: TypeScale.bodyMedium
                         font.weight: Font.Bold

@@ -185,7 +185,7 @@ Item {
                     }
                     Label {
                         objectName: "dateValue"
-                        text: form.model.dateLabel
+                        TextWrap.line: form.model.dateLabel
                         textFormat: Text.PlainText
                         font.pixelSize: TypeScale.bodyLarge
                         font.weight: Font.Bold

@@ -18,7 +18,7 @@ RowLayout {
 
     Label {
         Layout.fillWidth: true
-        text: root.label
+        TextWrap.line: root.label
         textFormat: Text.PlainText
         font.pixelSize: TypeScale.bodyLarge
         font.weight: root.emphasised ? Font.ExtraBold : Font.Normal
@@ -26,7 +26,7 @@ RowLayout {
     }
     Label {
         objectName: "totalValue"
-        text: root.value
+        TextWrap.line: root.value
         textFormat: Text.PlainText
         font.pixelSize: root.emphasised ? 18 : TypeScale.bodyLarge
         font.weight: Font.ExtraBold

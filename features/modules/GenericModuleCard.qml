@@ -85,7 +85,7 @@ Item {
                         required property string modelData
                         objectName: "moduleCardDetail"
                         width: Math.min(implicitWidth, texts.width)
-                        text: modelData
+                        TextWrap.line: modelData
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.pixelSize: TypeScale.bodySmall

@@ -37,9 +37,15 @@ Loader {
     Component {
         id: checkComponent
         Column {
+            id: checkField
             width: root.width
             spacing: 2
             opacity: root.field.enabled ? 1 : 0.38
+
+            Connections {
+                target: root.field
+                function onCheckRefused() { FormReveal.request(checkField) }
+            }
 
             Row {
                 spacing: 4

@@ -50,7 +50,6 @@ GenericModuleField::GenericModuleField(StaffMobileField field, const std::option
         connect(m_dropDown, &FormDropDownModel::chosen, this, [this](const QString &value) {
             m_choice = value;
             m_dropDown->setValue(value);
-            m_dropDown->setErrorText(QString());
         });
         return;
     }
@@ -64,7 +63,6 @@ GenericModuleField::GenericModuleField(StaffMobileField field, const std::option
     m_initial = initial;
     m_initialText = json::text(initial);
     m_text->setText(m_initialText);
-    connect(m_text, &FormTextFieldModel::edited, this, [this] { m_text->setErrorText(QString()); });
 }
 
 QString GenericModuleField::control() const
@@ -121,6 +119,8 @@ bool GenericModuleField::validate()
         const bool refused = m_field.required && !m_checked;
         m_checkError = refused ? requiredText(QStringLiteral("Marca"), m_label) : QString();
         Q_EMIT checkChanged();
+        if (refused)
+            Q_EMIT checkRefused();
         return !refused;
     }
     const QString text = m_text->text().trimmed();

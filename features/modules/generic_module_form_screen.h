@@ -70,6 +70,8 @@ public:
 Q_SIGNALS:
     void checkChanged();
     void enabledChanged();
+    /// A check refused the check box: the form brings it into view.
+    void checkRefused();
 
 private:
     StaffMobileField m_field;

@@ -98,7 +98,7 @@ Item {
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
-                text: root.openLabel
+                TextWrap.line: root.openLabel
                 textFormat: Text.PlainText
                 font.pixelSize: TypeScale.labelLarge
                 font.weight: Font.DemiBold

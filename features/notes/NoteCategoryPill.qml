@@ -21,7 +21,7 @@ Rectangle {
         objectName: "pillLabel"
         anchors.centerIn: parent
         width: Math.min(implicitWidth, root.width - 2 * 10)
-        text: root.label
+        TextWrap.line: root.label
         textFormat: Text.PlainText
         elide: Text.ElideRight
         font.pixelSize: TypeScale.labelSmall

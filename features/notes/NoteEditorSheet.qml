@@ -46,7 +46,7 @@ Flickable {
                 objectName: "editorHeading"
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 38 - pill.width - 2 * parent.spacing
-                text: root.model.heading
+                TextWrap.line: root.model.heading
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.titleLarge

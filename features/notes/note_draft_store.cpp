@@ -22,24 +22,43 @@ QCoro::Task<NoteDraft> loadIn(std::shared_ptr<Preferences> preferences, QString 
     co_return draft;
 }
 
-QCoro::Task<> saveIn(std::shared_ptr<Preferences> preferences, QString prefix, QString title, QString content)
+QCoro::Task<> saveIn(std::shared_ptr<Preferences> preferences, std::shared_ptr<NoteDraftStore::WaitingSaves> waiting,
+                     QString prefix, NoteDraft draft)
 {
+    if (const std::shared_ptr<NoteDraft> queued = waiting->value(prefix)) {
+        *queued = std::move(draft);
+        co_return;
+    }
+    const auto texts = std::make_shared<NoteDraft>(std::move(draft));
+    waiting->insert(prefix, texts);
     const auto guard = co_await KeyedLocks::shared().lock(lockKey(prefix));
-    co_await preferences->setString(prefix + QStringLiteral("_title"), title);
-    co_await preferences->setString(prefix + QStringLiteral("_content"), content);
+    // From here on newer texts wait for a turn of their own.
+    if (waiting->value(prefix) == texts)
+        waiting->remove(prefix);
+    // Both keys at once: the preferences may write them together.
+    auto title = preferences->setString(prefix + QStringLiteral("_title"), texts->title);
+    auto content = preferences->setString(prefix + QStringLiteral("_content"), texts->content);
+    co_await std::move(title);
+    co_await std::move(content);
 }
 
-QCoro::Task<> clearIn(std::shared_ptr<Preferences> preferences, QString prefix)
+QCoro::Task<> clearIn(std::shared_ptr<Preferences> preferences, std::shared_ptr<NoteDraftStore::WaitingSaves> waiting,
+                      QString prefix)
 {
+    // A save that waits keeps the texts it had: saves made after this clear come after it.
+    waiting->remove(prefix);
     const auto guard = co_await KeyedLocks::shared().lock(lockKey(prefix));
-    co_await preferences->remove(prefix + QStringLiteral("_title"));
-    co_await preferences->remove(prefix + QStringLiteral("_content"));
+    auto title = preferences->remove(prefix + QStringLiteral("_title"));
+    auto content = preferences->remove(prefix + QStringLiteral("_content"));
+    co_await std::move(title);
+    co_await std::move(content);
 }
 
 } // namespace
 
 NoteDraftStore::NoteDraftStore(std::shared_ptr<Preferences> preferences, const SessionData &session)
-    : m_preferences(std::move(preferences)), m_identity(MutationOutbox::sessionIdentity(session))
+    : m_preferences(std::move(preferences)), m_identity(MutationOutbox::sessionIdentity(session)),
+      m_waiting(std::make_shared<WaitingSaves>())
 {}
 
 QString NoteDraftStore::scopeFor(std::optional<qint64> noteId)
@@ -72,10 +91,10 @@ QCoro::Task<NoteDraft> NoteDraftStore::load(QString scope) const
 
 QCoro::Task<> NoteDraftStore::save(QString scope, QString title, QString content) const
 {
-    return saveIn(m_preferences, prefix(scope), std::move(title), std::move(content));
+    return saveIn(m_preferences, m_waiting, prefix(scope), NoteDraft{std::move(title), std::move(content)});
 }
 
 QCoro::Task<> NoteDraftStore::clear(QString scope) const
 {
-    return clearIn(m_preferences, prefix(scope));
+    return clearIn(m_preferences, m_waiting, prefix(scope));
 }

@@ -3,6 +3,7 @@
 #include "core/models/session_data.h"
 #include "core/services/platform/preferences.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -21,6 +22,10 @@ struct NoteDraft
 /// "edit_" and the note's id) and session, so a draft never lands in another user's or another
 /// server's note of the same id. The calls on one scope run in the order they were made, each
 /// after the one before has ended: a late write never outlives a `clear` issued after it.
+///
+/// Saves come at every keystroke and coalesce: while one write of a scope is under way, the
+/// texts of the saves that follow wait, and only the latest of them are written next. Copies of
+/// a store share that.
 class NoteDraftStore
 {
 public:
@@ -34,14 +39,19 @@ public:
 
     /// The draft; a missing key reads as an empty text. Failures of the preferences propagate.
     [[nodiscard]] QCoro::Task<NoteDraft> load(QString scope) const;
-    /// Writes both texts exactly as typed.
+    /// Writes both texts exactly as typed. While an earlier save of the scope waits for its
+    /// turn, it takes these texts in place of its own and this task ends at once.
     [[nodiscard]] QCoro::Task<> save(QString scope, QString title, QString content) const;
     /// Removes both keys.
     [[nodiscard]] QCoro::Task<> clear(QString scope) const;
+
+    /// A save that waits for its turn, by key prefix; it writes the texts as they stand then.
+    using WaitingSaves = QHash<QString, std::shared_ptr<NoteDraft>>;
 
 private:
     [[nodiscard]] QString prefix(const QString &scope) const;
 
     std::shared_ptr<Preferences> m_preferences;
     QString m_identity;
+    std::shared_ptr<WaitingSaves> m_waiting;
 };

@@ -6,6 +6,12 @@
 
 #include <any>
 
+namespace {
+
+const QString missingTexts = QStringLiteral("El título y el contenido son obligatorios.");
+
+} // namespace
+
 NoteEditorSheet::NoteEditorSheet(AppContext context, SessionData session, NoteDraftStore drafts,
                                  NotesRepository repository, std::optional<Note> note, bool editable,
                                  QObject *parent)
@@ -77,7 +83,7 @@ void NoteEditorSheet::editTitle(const QString &text)
     m_title = text;
     m_titleEdited = true;
     Q_EMIT textsChanged();
-    saveDraft();
+    edited();
 }
 
 void NoteEditorSheet::editContent(const QString &text)
@@ -87,6 +93,16 @@ void NoteEditorSheet::editContent(const QString &text)
     m_content = text;
     m_contentEdited = true;
     Q_EMIT textsChanged();
+    edited();
+}
+
+void NoteEditorSheet::edited()
+{
+    // The refusal concerns what was typed; a failure of the last save still stands.
+    if (m_errorText == missingTexts) {
+        m_errorText.clear();
+        Q_EMIT stateChanged();
+    }
     saveDraft();
 }
 
@@ -130,7 +146,7 @@ QCoro::Task<> NoteEditorSheet::saveNote()
     const QString title = m_title.trimmed();
     const QString content = m_content.trimmed();
     if (title.isEmpty() || content.isEmpty()) {
-        m_errorText = QStringLiteral("El título y el contenido son obligatorios.");
+        m_errorText = missingTexts;
         Q_EMIT stateChanged();
         co_return;
     }

@@ -109,6 +109,8 @@ Q_SIGNALS:
 private:
     /// Whether the sheet host still shows this editor.
     [[nodiscard]] bool shown() const;
+    /// After the user changed the title or the content.
+    void edited();
     void saveDraft();
     void setAssignees(const QList<qint64> &ids);
 

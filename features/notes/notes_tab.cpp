@@ -1,11 +1,10 @@
 #include "notes_tab.h"
 #include "qml_pages/vantelia_notes.h"
 
+#include "core/presentation/next_signal.h"
 #include "core/theme/status_colors.h"
 #include "note_detail_screen.h"
 #include "note_editor_sheet.h"
-
-#include <qcoro/qcorosignal.h>
 
 #include <cmath>
 
@@ -139,8 +138,11 @@ QCoro::Task<> NotesTab::reload()
 QCoro::Task<std::optional<CachedCollectionLoad<Note>>> NotesTab::settledLoad()
 {
     const QPointer<NotesTab> self(this);
-    while (self && m_load.waiting())
-        co_await qCoro(this, &NotesTab::notesChanged);
+    while (self && m_load.waiting()) {
+        auto changed = nextSignal(self, &NotesTab::notesChanged);
+        if (!co_await std::move(changed))
+            co_return std::nullopt;
+    }
     if (!self)
         co_return std::nullopt;
     co_return std::optional<CachedCollectionLoad<Note>>(m_load.value());

@@ -59,7 +59,7 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
-            text: root.total
+            TextWrap.line: root.total
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.bodyLarge
             font.weight: Font.Bold

@@ -48,7 +48,7 @@ Item {
             Label {
                 objectName: "topicTitle"
                 width: parent.width
-                text: root.title
+                TextWrap.line: root.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.titleMedium

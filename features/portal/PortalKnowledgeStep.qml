@@ -27,7 +27,7 @@ Item {
 
         Label {
             anchors.centerIn: parent
-            text: String(root.number)
+            TextWrap.line: String(root.number)
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.labelLarge
             font.weight: Font.Bold

@@ -25,7 +25,7 @@ Item {
     Text {
         id: measure
         visible: false
-        text: root.text
+        TextWrap.line: root.text
         textFormat: Text.PlainText
         font.family: root.theme.fontFamily
         font.pixelSize: TypeScale.bodyMedium
@@ -53,7 +53,7 @@ Item {
                 id: authorLabel
                 objectName: "messageAuthor"
                 width: Math.min(implicitWidth, root.bubbleWidth - 2 * 14)
-                text: root.author
+                TextWrap.line: root.author
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.labelLarge

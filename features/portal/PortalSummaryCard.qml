@@ -73,7 +73,7 @@ Item {
             Label {
                 objectName: "summaryValue"
                 width: parent.width
-                text: root.value
+                TextWrap.line: root.value
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.headlineMedium

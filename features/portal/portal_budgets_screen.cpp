@@ -174,7 +174,7 @@ void PortalBudgetsScreen::openAt(int row)
 void PortalBudgetsScreen::goBack()
 {
     if (m_context.navigator)
-        m_context.navigator->back();
+        m_context.navigator->close(this);
 }
 
 // --- PortalBudgetDecisionDialog
@@ -353,5 +353,5 @@ void PortalBudgetDetailScreen::reject()
 void PortalBudgetDetailScreen::goBack()
 {
     if (m_context.navigator)
-        m_context.navigator->back();
+        m_context.navigator->close(this);
 }

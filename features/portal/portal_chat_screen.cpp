@@ -115,7 +115,7 @@ void PortalChatScreen::openAt(int row)
 void PortalChatScreen::goBack()
 {
     if (m_context.navigator)
-        m_context.navigator->back();
+        m_context.navigator->close(this);
 }
 
 // --- one topic
@@ -223,5 +223,5 @@ void PortalChatTopicScreen::send()
 void PortalChatTopicScreen::goBack()
 {
     if (m_context.navigator)
-        m_context.navigator->back();
+        m_context.navigator->close(this);
 }

@@ -121,7 +121,7 @@ void PortalEnergyScreen::openAt(int row)
 void PortalEnergyScreen::goBack()
 {
     if (m_context.navigator)
-        m_context.navigator->back();
+        m_context.navigator->close(this);
 }
 
 // --- PortalEnergyDetailScreen
@@ -173,5 +173,5 @@ void PortalEnergyDetailScreen::refresh()
 void PortalEnergyDetailScreen::goBack()
 {
     if (m_context.navigator)
-        m_context.navigator->back();
+        m_context.navigator->close(this);
 }

@@ -119,7 +119,7 @@ void PortalKnowledgeScreen::openAt(int row)
 void PortalKnowledgeScreen::goBack()
 {
     if (m_context.navigator)
-        m_context.navigator->back();
+        m_context.navigator->close(this);
 }
 
 // --- PortalKnowledgeDetailScreen
@@ -188,5 +188,5 @@ void PortalKnowledgeDetailScreen::refresh()
 void PortalKnowledgeDetailScreen::goBack()
 {
     if (m_context.navigator)
-        m_context.navigator->back();
+        m_context.navigator->close(this);
 }

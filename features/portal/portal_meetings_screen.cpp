@@ -116,5 +116,5 @@ void PortalMeetingsScreen::openAt(int row)
 void PortalMeetingsScreen::goBack()
 {
     if (m_context.navigator)
-        m_context.navigator->back();
+        m_context.navigator->close(this);
 }

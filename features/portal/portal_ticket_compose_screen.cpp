@@ -74,5 +74,5 @@ void PortalTicketComposeScreen::create()
 void PortalTicketComposeScreen::goBack()
 {
     if (m_context.navigator)
-        m_context.navigator->back();
+        m_context.navigator->close(this);
 }

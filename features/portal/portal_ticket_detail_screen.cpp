@@ -170,5 +170,5 @@ void PortalTicketDetailScreen::send()
 void PortalTicketDetailScreen::goBack()
 {
     if (m_context.navigator)
-        m_context.navigator->back();
+        m_context.navigator->close(this);
 }

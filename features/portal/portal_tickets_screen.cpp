@@ -131,5 +131,5 @@ void PortalTicketsScreen::openAt(int row)
 void PortalTicketsScreen::goBack()
 {
     if (m_context.navigator)
-        m_context.navigator->back();
+        m_context.navigator->close(this);
 }

@@ -59,7 +59,7 @@ Rectangle {
             objectName: "heroType"
             visible: root.type.length > 0
             width: parent.width
-            text: root.type
+            TextWrap.line: root.type
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: TypeScale.bodyMedium
@@ -76,7 +76,7 @@ Rectangle {
             Label {
                 id: badgeLabel
                 anchors.centerIn: parent
-                text: root.stage
+                TextWrap.line: root.stage
                 textFormat: Text.PlainText
                 font.pixelSize: TypeScale.labelLarge
                 font.weight: Font.Bold

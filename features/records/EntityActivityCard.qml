@@ -106,7 +106,7 @@ Rectangle {
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: group.modelData.header
+                        TextWrap.line: group.modelData.header
                         textFormat: Text.PlainText
                         font.pixelSize: TypeScale.titleMedium
                         font.weight: Font.Bold
@@ -128,7 +128,7 @@ Rectangle {
                             anchors.leftMargin: 26
                             anchors.right: chevron.left
                             anchors.verticalCenter: parent.verticalCenter
-                            text: line.modelData.text
+                            TextWrap.line: line.modelData.text
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             maximumLineCount: 1
@@ -154,7 +154,7 @@ Rectangle {
                 Label {
                     visible: group.modelData.more.length > 0
                     leftPadding: 26
-                    text: group.modelData.more
+                    TextWrap.line: group.modelData.more
                     textFormat: Text.PlainText
                     font.pixelSize: TypeScale.bodySmall
                     color: root.theme.onSurfaceVariant

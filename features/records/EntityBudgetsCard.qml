@@ -102,7 +102,7 @@ Rectangle {
 
                     Label {
                         width: parent.width
-                        text: row.modelData.title
+                        TextWrap.line: row.modelData.title
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -112,7 +112,7 @@ Rectangle {
                     }
                     Label {
                         width: parent.width
-                        text: row.modelData.subtitle
+                        TextWrap.line: row.modelData.subtitle
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.pixelSize: TypeScale.bodySmall
@@ -138,7 +138,7 @@ Rectangle {
         Label {
             objectName: "moreBudgets"
             visible: root.model.more.length > 0
-            text: root.model.more
+            TextWrap.line: root.model.more
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.bodySmall
             color: root.theme.onSurfaceVariant

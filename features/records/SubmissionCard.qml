@@ -53,7 +53,7 @@ Item {
             Label {
                 objectName: "submissionTitle"
                 width: parent.width
-                text: root.title
+                TextWrap.line: root.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.titleMedium
@@ -64,7 +64,7 @@ Item {
                 objectName: "submissionSubtitle"
                 visible: text.length > 0
                 width: parent.width
-                text: root.subtitle
+                TextWrap.line: root.subtitle
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.bodySmall

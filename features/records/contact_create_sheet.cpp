@@ -25,6 +25,7 @@ QString createPath(ContactKind kind)
 namespace {
 
 const QString company = QStringLiteral("empresa");
+const QString noDocumentType = QStringLiteral("Selecciona el tipo de documento.");
 
 // The created record; an answer without it is an unknown outcome, settled with the request.
 QCoro::Task<Json> createRecord(SessionData session, QString path, Json body, QString operationId)
@@ -130,6 +131,9 @@ void ContactCreateSheet::changeDocumentType(const QString &type)
     m_documentType->setValue(type);
     if (type != QLatin1String("nie"))
         m_nationality->setText(QString());
+    // That refusal stands under the number but asks for this choice.
+    if (m_documentNumber->errorText() == noDocumentType)
+        m_documentNumber->setErrorText(QString());
     Q_EMIT formChanged();
 }
 
@@ -163,7 +167,7 @@ ContactCreateSheet::Refusals ContactCreateSheet::check(const ContactInput &input
     if (isCompany && number.isEmpty())
         refusals.documentNumber = QStringLiteral("El CIF es obligatorio.");
     else if (!number.isEmpty() && input.documentType.isEmpty())
-        refusals.documentNumber = QStringLiteral("Selecciona el tipo de documento.");
+        refusals.documentNumber = noDocumentType;
     if (input.documentType == QLatin1String("nie") && input.nationality.trimmed().isEmpty())
         refusals.nationality = QStringLiteral("La nacionalidad es obligatoria para NIE.");
     // Anchored: an unanchored match would accept a second line after a valid address.

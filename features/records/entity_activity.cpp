@@ -49,6 +49,8 @@ Json unsentNoteRow(const Note &note)
     return Json{{"title", json::ss(note.title)}, {"category", json::ss(waitingText)}};
 }
 
+const QString missingNoteTexts = QStringLiteral("Indica un título y el contenido.");
+
 } // namespace
 
 namespace activity_texts {
@@ -289,6 +291,15 @@ EntityNoteSheet::EntityNoteSheet(AppContext context, SessionData session, NotesR
     m_content->setLabel(QStringLiteral("Contenido"));
     m_content->setLines(4);
     m_content->setMaxLines(8);
+    // The refusal concerns what was typed; a failure of the last save still stands.
+    for (FormTextFieldModel *field : {m_title, m_content}) {
+        connect(field, &FormTextFieldModel::edited, this, [this] {
+            if (m_errorText != missingNoteTexts)
+                return;
+            m_errorText.clear();
+            Q_EMIT formChanged();
+        });
+    }
 }
 
 EntityNoteSheet::~EntityNoteSheet() = default;
@@ -340,7 +351,7 @@ QCoro::Task<> EntityNoteSheet::submit()
     const QString title = m_title->text().trimmed();
     const QString content = m_content->text().trimmed();
     if (title.isEmpty() || content.isEmpty()) {
-        m_errorText = QStringLiteral("Indica un título y el contenido.");
+        m_errorText = missingNoteTexts;
         Q_EMIT formChanged();
         co_return;
     }

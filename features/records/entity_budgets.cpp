@@ -1,11 +1,10 @@
 #include "entity_budgets.h"
 
 #include "core/presentation/money_text.h"
+#include "core/presentation/next_signal.h"
 #include "core/theme/status_colors.h"
 
 #include <QPointer>
-
-#include <qcoro/qcorosignal.h>
 
 namespace {
 constexpr std::size_t shownBudgets = 4;
@@ -138,8 +137,8 @@ QCoro::Task<> EntityBudgets::addBudget()
     if (!self || !created)
         co_return;
     if (!m_settled) {
-        co_await qCoro(this, &EntityBudgets::budgetsChanged);
-        if (!self)
+        auto settled = nextSignal(self, &EntityBudgets::budgetsChanged);
+        if (!co_await std::move(settled))
             co_return;
     }
     // The card's own load failed: waiting for it fails too, and the card stays as it was.

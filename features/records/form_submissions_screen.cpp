@@ -132,5 +132,5 @@ void FormSubmissionsScreen::openAt(int row)
 void FormSubmissionsScreen::goBack()
 {
     if (m_context.navigator)
-        m_context.navigator->back();
+        m_context.navigator->close(this);
 }

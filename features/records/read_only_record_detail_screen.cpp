@@ -107,5 +107,5 @@ void ReadOnlyRecordDetailScreen::openLink(const QUrl &link)
 void ReadOnlyRecordDetailScreen::goBack()
 {
     if (m_context.navigator)
-        m_context.navigator->back();
+        m_context.navigator->close(this);
 }

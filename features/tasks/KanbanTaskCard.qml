@@ -95,7 +95,7 @@ Item {
                 Text {
                     visible: root.assigneesText.length > 0
                     width: parent.width
-                    text: root.assigneesText
+                    TextWrap.line: root.assigneesText
                     textFormat: Text.PlainText
                     font.family: root.theme.fontFamily
                     elide: Text.ElideRight

@@ -46,7 +46,7 @@ Item {
                     anchors.right: pill.left
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
-                    text: root.row.title
+                    TextWrap.line: root.row.title
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -81,7 +81,7 @@ Item {
             Label {
                 objectName: "planText"
                 width: parent.width
-                text: root.row.planText
+                TextWrap.line: root.row.planText
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.bodyMedium

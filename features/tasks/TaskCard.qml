@@ -136,7 +136,7 @@ Item {
                     width: parent.width
                     height: Math.max(16, implicitHeight)
                     leftPadding: 22
-                    text: root.row.assigneesText
+                    TextWrap.line: root.row.assigneesText
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1

@@ -26,7 +26,7 @@ Flickable {
 
         Label {
             objectName: "sheetHeading"
-            text: sheet.model.heading
+            TextWrap.line: sheet.model.heading
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.titleLarge
             font.weight: Font.Bold

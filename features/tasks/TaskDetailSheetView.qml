@@ -109,7 +109,7 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
 
                                 Label {
-                                    text: modelData.title
+                                    TextWrap.line: modelData.title
                                     textFormat: Text.PlainText
                                     font.pixelSize: TypeScale.labelMedium
                                     color: sheet.theme.onSurfaceVariant
@@ -117,7 +117,7 @@ Item {
                                 Label {
                                     objectName: "infoValue"
                                     width: parent.width
-                                    text: modelData.value
+                                    TextWrap.line: modelData.value
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     font.pixelSize: TypeScale.bodyLarge

@@ -117,7 +117,7 @@ Item {
                             anchors.right: countPill.left
                             anchors.rightMargin: 8
                             anchors.verticalCenter: parent.verticalCenter
-                            text: column.name
+                            TextWrap.line: column.name
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.pixelSize: TypeScale.titleMedium

@@ -30,7 +30,7 @@ Rectangle {
         objectName: "pillLabel"
         x: root.hasIcon ? 9 + 13 + 4 : 9
         anchors.verticalCenter: parent.verticalCenter
-        text: root.label
+        TextWrap.line: root.label
         textFormat: Text.PlainText
         font.family: AppAppearance.theme.fontFamily
         font.pixelSize: TypeScale.labelMedium

@@ -57,7 +57,6 @@ TaskCreateSheet::TaskCreateSheet(AppContext context, SessionData session, std::o
     connect(m_priority, &FormDropDownModel::chosen, this, [this](const QString &value) {
         m_priority->setValue(value.isEmpty() ? QStringLiteral("media") : value);
     });
-    connect(m_title, &FormTextFieldModel::edited, this, [this] { m_title->setErrorText(QString()); });
     if (m_task) {
         m_title->setText(m_task->title);
         m_description->setText(m_task->description);

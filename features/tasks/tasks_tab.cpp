@@ -2,7 +2,7 @@
 #include "qml_pages/vantelia_tasks.h"
 
 #include "core/presentation/choice_option.h"
-#include "core/presentation/one_shot_result.h"
+#include "core/presentation/next_signal.h"
 #include "core/services/mutation_outbox.h"
 #include "core/theme/status_colors.h"
 #include "task_sheets.h"
@@ -52,25 +52,11 @@ QCoro::Task<> completeQuietly(QPointer<TasksTab> tab, Task task)
     co_await std::move(completion);
 }
 
-// Ends on the section's next change of its workspace, or once the section is gone.
-QCoro::Task<> nextChange(QPointer<TasksTab> tab)
-{
-    if (!tab)
-        co_return;
-    auto woken = std::make_shared<OneShotResult>();
-    OneShotResult *wake = woken.get();
-    QObject::connect(tab, &TasksTab::workspaceChanged, wake, [wake] { wake->complete(); });
-    // Later, not inside the section's destructor.
-    QObject::connect(tab, &QObject::destroyed, wake, [wake] { wake->complete(); }, Qt::QueuedConnection);
-    auto waiting = OneShotResult::wait(std::move(woken));
-    co_await std::move(waiting);
-}
-
 // Ends once the section's current load has settled; false when the section went first.
 QCoro::Task<bool> workspaceSettled(QPointer<TasksTab> tab)
 {
     while (tab && tab->snapshot().waiting) {
-        auto next = nextChange(tab);
+        auto next = nextSignal(tab, &TasksTab::workspaceChanged);
         co_await std::move(next);
     }
     co_return !tab.isNull();

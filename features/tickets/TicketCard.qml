@@ -105,7 +105,7 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: 14
             y: 16
-            text: root.number
+            TextWrap.line: root.number
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.labelLarge
             font.weight: Font.DemiBold

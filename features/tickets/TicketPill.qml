@@ -32,7 +32,7 @@ Rectangle {
         Label {
             objectName: "pillLabel"
             anchors.verticalCenter: parent.verticalCenter
-            text: root.label
+            TextWrap.line: root.label
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.labelMedium
             font.weight: Font.DemiBold

@@ -198,7 +198,7 @@ Item {
                                     Label {
                                         Layout.preferredWidth: 118
                                         Layout.alignment: Qt.AlignTop
-                                        text: title
+                                        TextWrap.line: title
                                         textFormat: Text.PlainText
                                         font.pixelSize: TypeScale.bodyMedium
                                         color: page.theme.onSurfaceVariant
@@ -250,14 +250,14 @@ Item {
                                     spacing: 2
 
                                     Label {
-                                        text: title
+                                        TextWrap.line: title
                                         textFormat: Text.PlainText
                                         font.pixelSize: TypeScale.bodySmall
                                         color: page.theme.onSurfaceVariant
                                     }
                                     Label {
                                         objectName: "metricValue"
-                                        text: subtitle
+                                        TextWrap.line: subtitle
                                         textFormat: Text.PlainText
                                         font.pixelSize: TypeScale.titleMedium
                                         font.weight: Font.Bold
@@ -420,13 +420,13 @@ Item {
                                     }
                                     Label {
                                         Layout.fillWidth: true
-                                        text: title
+                                        TextWrap.line: title
                                         textFormat: Text.PlainText
                                         font.pixelSize: TypeScale.bodyMedium
                                         color: page.theme.onSurface
                                     }
                                     Label {
-                                        text: subtitle
+                                        TextWrap.line: subtitle
                                         textFormat: Text.PlainText
                                         font.pixelSize: TypeScale.bodyMedium
                                         font.weight: Font.Bold

@@ -25,7 +25,7 @@ Flickable {
 
         Label {
             Layout.fillWidth: true
-            text: root.model.headline
+            TextWrap.line: root.model.headline
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.headlineSmall
             font.weight: Font.Bold

@@ -145,7 +145,7 @@ AppDialogFrame {
 
                         Label {
                             Layout.fillWidth: true
-                            text: model.title
+                            TextWrap.line: model.title
                             textFormat: Text.PlainText
                             font.pixelSize: TypeScale.bodyMedium
                             font.weight: Font.DemiBold

@@ -40,7 +40,7 @@ Item {
             Label {
                 objectName: "summaryValue"
                 width: parent.width
-                text: summaryCard.value
+                TextWrap.line: summaryCard.value
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.headlineSmall
@@ -49,7 +49,7 @@ Item {
             }
             Label {
                 width: parent.width
-                text: summaryCard.label
+                TextWrap.line: summaryCard.label
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -214,7 +214,7 @@ Item {
                             Label {
                                 objectName: "columnTitle"
                                 Layout.fillWidth: true
-                                text: column.title
+                                TextWrap.line: column.title
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 font.pixelSize: TypeScale.titleMedium
@@ -231,7 +231,7 @@ Item {
                                     id: badge
                                     objectName: "columnCount"
                                     anchors.centerIn: parent
-                                    text: column.countText
+                                    TextWrap.line: column.countText
                                     textFormat: Text.PlainText
                                     font.pixelSize: TypeScale.labelMedium
                                     font.weight: Font.Bold

@@ -41,7 +41,7 @@ Page {
             Label {
                 width: parent.width
                 visible: section.title.length > 0
-                text: section.title
+                TextWrap.line: section.title
                 textFormat: Text.PlainText
                 font.pixelSize: TypeScale.titleMedium
                 font.weight: Font.Bold

@@ -63,7 +63,7 @@ Item {
             x: 14
             y: Math.max(title.y + title.height, light.y + light.height) + 6
             width: card.width - 28
-            text: root.subtitle
+            TextWrap.line: root.subtitle
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -93,7 +93,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, foot.width * 0.4)
                 visible: root.salesperson.length > 0
-                text: root.salesperson
+                TextWrap.line: root.salesperson
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1

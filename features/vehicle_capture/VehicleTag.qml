@@ -21,7 +21,7 @@ Rectangle {
         objectName: "tagText"
         anchors.centerIn: parent
         width: Math.min(implicitWidth, root.width - 20)
-        text: root.text
+        TextWrap.line: root.text
         textFormat: Text.PlainText
         elide: Text.ElideRight
         font.pixelSize: 12

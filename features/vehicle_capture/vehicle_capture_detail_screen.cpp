@@ -3,11 +3,10 @@
 
 #include "core/network/crm_api_exception.h"
 #include "core/presentation/mobile_mutation_error_message.h"
+#include "core/presentation/next_signal.h"
 #include "vehicle_capture_dialogs.h"
 
 #include <QPointer>
-
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -278,8 +277,8 @@ QCoro::Task<std::optional<Json>> VehicleCaptureDetailScreen::activityValues()
         }
         Q_EMIT activitySettled();
     } else if (m_activity == Activity::loading) {
-        co_await qCoro(this, &VehicleCaptureDetailScreen::activitySettled);
-        if (!self)
+        auto settled = nextSignal(self, &VehicleCaptureDetailScreen::activitySettled);
+        if (!co_await std::move(settled))
             co_return std::nullopt;
     }
     if (m_activity == Activity::loaded)
@@ -535,5 +534,5 @@ void VehicleCaptureDetailScreen::tapComplete(int index)
 void VehicleCaptureDetailScreen::goBack()
 {
     if (m_context.navigator)
-        m_context.navigator->back();
+        m_context.navigator->close(this);
 }

@@ -383,5 +383,5 @@ void VehicleCaptureFormScreen::submit()
 void VehicleCaptureFormScreen::goBack()
 {
     if (m_context.navigator)
-        m_context.navigator->back();
+        m_context.navigator->close(this);
 }

@@ -100,7 +100,7 @@ Item {
                     delegate: Label {
                         required property string modelData
                         Layout.fillWidth: true
-                        text: modelData
+                        TextWrap.line: modelData
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         color: root.theme.onSurface

@@ -48,6 +48,11 @@ Page {
         color: page.theme.onSurface
     }
 
+    Connections {
+        target: page.model
+        function onIncomplete(row) { FormReveal.request(row < 0 ? destination : fieldRows.itemAt(row)) }
+    }
+
     Flickable {
         id: flick
         objectName: "freeReportForm"
@@ -119,7 +124,7 @@ Page {
                                     spacing: 2
                                     Label {
                                         Layout.fillWidth: true
-                                        text: modelData.title
+                                        TextWrap.line: modelData.title
                                         textFormat: Text.PlainText
                                         elide: Text.ElideRight
                                         color: page.theme.onSurface
@@ -152,6 +157,7 @@ Page {
                 model: page.model.originChoice
             }
             FormTextField {
+                id: destination
                 objectName: "destination"
                 Layout.fillWidth: true
                 model: page.model.destinationField
@@ -173,6 +179,7 @@ Page {
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
             }
             Repeater {
+                id: fieldRows
                 model: page.model.fields
                 delegate: FormFieldView {
                     Layout.fillWidth: true

@@ -18,7 +18,7 @@ Column {
         x: 20
         topPadding: 4
         bottomPadding: 8
-        text: root.model.heading
+        TextWrap.line: root.model.heading
         textFormat: Text.PlainText
         font.pixelSize: TypeScale.labelLarge
         font.weight: Font.Bold
@@ -42,7 +42,7 @@ Column {
                 }
                 Label {
                     Layout.fillWidth: true
-                    text: modelData.title
+                    TextWrap.line: modelData.title
                     textFormat: Text.PlainText
                     font.pixelSize: TypeScale.bodyLarge
                     color: root.theme.onSurface

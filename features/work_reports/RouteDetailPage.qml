@@ -175,7 +175,7 @@ Page {
                             color: OperationVisuals.tint(page.theme.primary, 0.14, page.theme.surface)
                             Label {
                                 anchors.centerIn: parent
-                                text: model.number
+                                TextWrap.line: model.number
                                 textFormat: Text.PlainText
                                 font.weight: Font.Bold
                                 color: page.theme.primary

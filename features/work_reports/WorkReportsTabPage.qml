@@ -123,7 +123,7 @@ Item {
                         color: OperationVisuals.tint(page.theme.primary, 0.14, page.theme.surface)
                         Label {
                             anchors.centerIn: parent
-                            text: model.progress
+                            TextWrap.line: model.progress
                             textFormat: Text.PlainText
                             font.pixelSize: TypeScale.labelLarge
                             font.weight: Font.Bold

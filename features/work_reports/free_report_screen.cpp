@@ -343,9 +343,11 @@ QCoro::Task<> FreeReportScreen::submit()
     if (m_destination->text().trimmed().isEmpty()) {
         if (m_context.messenger)
             m_context.messenger->showMessage(QStringLiteral("Indica el destino o lugar de la intervención."));
+        Q_EMIT incomplete(-1);
         co_return;
     }
-    for (const Json &field : m_fieldDefinitions) {
+    for (std::size_t position = 0; position < m_fieldDefinitions.size(); ++position) {
+        const Json &field = m_fieldDefinitions[position];
         if (!m_answers.visible(field) || !json::isTrue(field, "required"))
             continue;
         const Json &answer = m_answers.valueFor(field);
@@ -360,6 +362,10 @@ QCoro::Task<> FreeReportScreen::submit()
         if (missing) {
             if (m_context.messenger)
                 m_context.messenger->showMessage(QStringLiteral("Completa: ") + json::textOf(field, "label"));
+            for (int row = 0; row < m_rows->rowCount(); ++row) {
+                if (m_rows->rowAt(row).position == int(position))
+                    Q_EMIT incomplete(row);
+            }
             co_return;
         }
     }

@@ -119,7 +119,7 @@ public:
     Q_INVOKABLE void goBack()
     {
         if (m_context.navigator)
-            m_context.navigator->back();
+            m_context.navigator->close(this);
     }
     /// A row of the returned-reports card: this page gives way to its correction.
     Q_INVOKABLE void openReturned(int index);
@@ -129,6 +129,9 @@ Q_SIGNALS:
     void reportsChanged();
     void formChanged();
     void busyChanged();
+    /// A submit stopped at a missing answer (the snack bar names it): the page brings the row
+    /// of `fields` into view, or the destination when `row` is -1.
+    void incomplete(int row);
 
 private:
     QCoro::Task<> loadTemplates();

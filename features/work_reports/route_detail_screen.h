@@ -158,7 +158,7 @@ public:
     Q_INVOKABLE void goBack()
     {
         if (m_context.navigator)
-            m_context.navigator->back();
+            m_context.navigator->close(this);
     }
     Q_INVOKABLE void openRouteDirections();
     Q_INVOKABLE void openStopDirections(int position);

@@ -77,7 +77,7 @@ public:
     Q_INVOKABLE void goBack()
     {
         if (m_context.navigator)
-            m_context.navigator->back();
+            m_context.navigator->close(this);
     }
 
 private:
@@ -164,7 +164,7 @@ public:
     Q_INVOKABLE void goBack()
     {
         if (m_context.navigator)
-            m_context.navigator->back();
+            m_context.navigator->close(this);
     }
     Q_INVOKABLE void requestSubmit();
     Q_INVOKABLE void requestAttach(int position);

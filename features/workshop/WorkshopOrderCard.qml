@@ -38,7 +38,7 @@ Item {
             Label {
                 objectName: "orderTitle"
                 width: parent.width
-                text: root.title
+                TextWrap.line: root.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: TypeScale.titleMedium
@@ -66,7 +66,7 @@ Item {
             Label {
                 objectName: "orderPriority"
                 x: side.width - width
-                text: root.priorityLabel
+                TextWrap.line: root.priorityLabel
                 textFormat: Text.PlainText
                 font.pixelSize: TypeScale.labelSmall
                 color: root.theme.onSurfaceVariant
@@ -75,7 +75,7 @@ Item {
                 objectName: "orderPendingParts"
                 x: side.width - width
                 visible: root.pendingParts.length > 0
-                text: root.pendingParts
+                TextWrap.line: root.pendingParts
                 textFormat: Text.PlainText
                 font.pixelSize: TypeScale.labelMedium
                 font.weight: Font.DemiBold

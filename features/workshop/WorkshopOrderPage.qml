@@ -35,7 +35,7 @@ Page {
 
         Label {
             width: parent.width
-            text: modelData.title
+            TextWrap.line: modelData.title
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.labelMedium
             color: page.theme.onSurfaceVariant
@@ -122,7 +122,7 @@ Page {
                             Label {
                                 objectName: "orderPlate"
                                 width: parent.width
-                                text: page.model.plate
+                                TextWrap.line: page.model.plate
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 font.pixelSize: TypeScale.headlineSmall
@@ -248,7 +248,7 @@ Page {
 
                                     Label {
                                         width: parent.width
-                                        text: modelData.title
+                                        TextWrap.line: modelData.title
                                         textFormat: Text.PlainText
                                         elide: Text.ElideRight
                                         font.pixelSize: TypeScale.bodyLarge
@@ -309,7 +309,7 @@ Page {
                                         color: page.theme.onSurface
                                     }
                                     Label {
-                                        text: modelData.subtitle
+                                        TextWrap.line: modelData.subtitle
                                         textFormat: Text.PlainText
                                         font.pixelSize: TypeScale.bodySmall
                                         color: page.theme.onSurfaceVariant
@@ -318,7 +318,7 @@ Page {
                                 Label {
                                     id: rate
                                     anchors.right: parent.right
-                                    text: modelData.trailing
+                                    TextWrap.line: modelData.trailing
                                     textFormat: Text.PlainText
                                     font.pixelSize: TypeScale.bodyMedium
                                     font.weight: Font.DemiBold

@@ -26,7 +26,7 @@ Flickable {
         Label {
             objectName: "planningTitle"
             Layout.fillWidth: true
-            text: root.model.title
+            TextWrap.line: root.model.title
             textFormat: Text.PlainText
             font.pixelSize: TypeScale.headlineSmall
             font.weight: Font.Bold

@@ -36,7 +36,7 @@ ElevatedSurface {
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
-                text: root.title
+                TextWrap.line: root.title
                 textFormat: Text.PlainText
                 font.pixelSize: TypeScale.titleMedium
                 font.weight: Font.Bold

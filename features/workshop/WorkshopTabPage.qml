@@ -73,14 +73,14 @@ Item {
                                         spacing: 4
 
                                         Label {
-                                            text: modelData.label
+                                            TextWrap.line: modelData.label
                                             textFormat: Text.PlainText
                                             font.pixelSize: TypeScale.labelMedium
                                             color: page.theme.onSurfaceVariant
                                         }
                                         Label {
                                             objectName: "counterValue"
-                                            text: modelData.value
+                                            TextWrap.line: modelData.value
                                             textFormat: Text.PlainText
                                             font.pixelSize: TypeScale.headlineSmall
                                             font.weight: Font.Black

@@ -397,5 +397,5 @@ void WorkshopOrderScreen::changePart(int index)
 void WorkshopOrderScreen::goBack()
 {
     if (m_context.navigator)
-        m_context.navigator->back();
+        m_context.navigator->close(this);
 }

@@ -229,5 +229,5 @@ void WorkshopReceptionScreen::submit()
 void WorkshopReceptionScreen::goBack()
 {
     if (m_context.navigator)
-        m_context.navigator->back();
+        m_context.navigator->close(this);
 }

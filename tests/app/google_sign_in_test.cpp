@@ -353,9 +353,8 @@ void GoogleSignInTest::strayCallbackIsIgnoredThenCancelar()
     m_browser->hold = true;
     LoginScreen *screen = open();
     auto attempt = screen->signInWithGoogleAsync();
-    QTest::qWait(300);
+    QTRY_VERIFY(waitDialog() != nullptr);
     QVERIFY(screen->loading());
-    QVERIFY(waitDialog() != nullptr);
     waitDialog()->cancel();
     syncWait(std::move(attempt), 5s);
     QCOMPARE(screen->error(), QStringLiteral("No fue posible completar el acceso con Google."));

@@ -1,13 +1,17 @@
 #include "app/brivanta_mobile_app.h"
 #include "core/network/crm_api.h"
 #include "core/presentation/app_appearance.h"
+#include "core/presentation/time_picker_model.h"
 #include "core/services/app_update_service.h"
-#include "features/budgets/budgets_tab.h"
+#include "features/budgets/budgets_routes.h"
+#include "features/tasks/tasks_routes.h"
 #include "tests/support/fake_crm.h"
 #include "tests/support/memory_preferences.h"
 #include "tests/support/platform_fakes.h"
 #include "tests/support/screenshot_harness.h"
+#include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -32,6 +36,47 @@ QByteArray manyBudgets()
                  "\"client_name\":\"Talleres Soria\",\"items\":[]}";
     }
     return "{\"items\":[" + items + "]}";
+}
+
+/// Enough tasks for the list to scroll in the window.
+QByteArray manyTasks()
+{
+    QByteArray items;
+    for (int id = 1; id <= 30; ++id) {
+        if (!items.isEmpty())
+            items += ',';
+        const QByteArray number = QByteArray::number(id);
+        items += "{\"id\":" + number + ",\"title\":\"Tarea " + number +
+                 "\",\"priority\":\"media\",\"status\":\"por_hacer\",\"step_id\":1,\"step_name\":\"Por hacer\"}";
+    }
+    return "{\"items\":[" + items + "],\"steps\":[{\"id\":1,\"name\":\"Por hacer\"}]}";
+}
+
+const char budgetForm[] = R"({"schema":{"title":"Nuevo presupuesto","submit_label":"Guardar presupuesto",
+    "fields":[{"key":"title","label":"Título del presupuesto"},{"key":"client_id","label":"Cliente"},
+              {"key":"items","label":"Líneas del presupuesto","tax_rates":[21,10,4,0],
+               "default_item":{"concept":"Servicio técnico","qty":1,"unit_price":45.0,"tax_percent":21}}],
+    "references":{"clients":[{"id":1,"label":"Talleres Soria"},{"id":2,"label":"Acme Logística"}],
+                  "prospects":[{"id":4,"label":"García S.L."}]}}})";
+
+/// Whether an item of the pages, sheets or dialogs (the popup layer left out) under `point`
+/// shows the pointer resting on it.
+bool hoveredAt(QQuickItem *item, QPointF point)
+{
+    if (!item->isVisible() || item->inherits("QQuickOverlay"))
+        return false;
+    if (item->contains(item->mapFromScene(point)) &&
+        (item->property("hovered").toBool() || item->property("containsMouse").toBool()))
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [point](QQuickItem *child) { return hoveredAt(child, point); });
+}
+
+/// The scene rectangle of a menu's or a drop-down's list.
+QRectF popupRect(const QObject *popup)
+{
+    const auto *content = popup->property("contentItem").value<QQuickItem *>();
+    return content ? content->mapRectToScene(content->boundingRect()) : QRectF();
 }
 
 /// The item drawn on top at `point` of the window: the deepest visible one holding it, later
@@ -73,11 +118,25 @@ private Q_SLOTS:
     void cleanupTestCase();
     void sheetKeepsTheInputAndShowsItsMessages_data();
     void sheetKeepsTheInputAndShowsItsMessages();
+    void openMenuTakesThePointer();
+    void openListTakesThePointer();
+    void keyboardFocusShowsItsRing_data();
+    void keyboardFocusShowsItsRing();
 
 private:
     QQuickWindow *window() const { return m_view->window(); }
     QQuickItem *item(const QString &name) const { return findItem(window()->contentItem(), name); }
-    void click(const QString &name);
+    void showSection(const QString &key, const QString &screen);
+    void showTasks();
+    /// With a menu or a drop-down's list open (its `popup`), the wheel, the hover and a press
+    /// at `point` beside it reach nothing under it: `scroller` stays, the list with it, and the
+    /// press only closes it. Closed, the same pointer reaches the page again.
+    void checkOpenListTakesThePointer(const QObject *popup, QQuickItem *scroller, QPointF point);
+    /// Tabs until the control named `name` has the keys; false after a round without it.
+    [[nodiscard]] bool tabTo(const QString &name);
+    /// Whether the focus ring of the control named `name` shows in `shot`, in the theme's colour.
+    [[nodiscard]] bool ringShown(const QImage &shot, const QString &name);
+    void shoot(const QString &name, bool dark);
 
     FakeCrm m_fake;
     FakeSystemTheme m_system{false};
@@ -86,6 +145,7 @@ private:
     std::unique_ptr<TestAppContext> m_app;
     std::unique_ptr<SectionLink> m_link;
     int m_counter = 0;
+    std::optional<QCoro::Task<std::optional<QTime>>> m_timePicking;
 };
 
 void ModalInputTest::initTestCase()
@@ -107,17 +167,26 @@ void ModalInputTest::initTestCase()
     m_app->context.sheets = m_view->root().sheets();
     m_app->context.dialogs = m_view->root().dialogs();
     m_app->context.messenger = m_view->root().messenger();
-    m_link = std::make_unique<SectionLink>(SectionLink::Arguments{{QStringLiteral("canWrite"), true}},
-                                           std::nullopt, nullptr);
+    installBudgetsRoutes(m_app->context);
+    installTasksRoutes(m_app->context);
+    m_link = std::make_unique<SectionLink>(
+        SectionLink::Arguments{{QStringLiteral("canWrite"), true}, {QStringLiteral("canComplete"), true}}, std::nullopt,
+        nullptr);
     window()->resize(1280, 720);
     window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(window()));
+    // The keys reach a page as they do on a desktop: the window has them.
+    window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
 }
 
 void ModalInputTest::cleanup()
 {
     m_view->root().sheets()->closeAll();
     m_view->root().dialogs()->closeAll();
+    if (m_timePicking)
+        (void)syncWait(std::move(*m_timePicking));
+    m_timePicking.reset();
     m_view->root().messenger()->clearSnackBars();
     m_system.setDark(false);
 }
@@ -125,18 +194,38 @@ void ModalInputTest::cleanup()
 void ModalInputTest::cleanupTestCase()
 {
     m_view->root().navigator()->replaceAll({BrivantaMobileApp::placeholderPageSource(), nullptr});
-    QTest::qWait(100);
+    QTRY_VERIFY(!item("budgetsList")); // the page is gone before the view
     m_view.reset();
     m_app.reset();
     AppAppearance::instance().setSystemTheme(nullptr);
 }
 
-void ModalInputTest::click(const QString &name)
+void ModalInputTest::showSection(const QString &key, const QString &screen)
 {
-    QQuickItem *target = item(name);
-    QVERIFY2(target && target->isVisible(), qPrintable(name));
-    QTest::mouseClick(window(), Qt::LeftButton, {},
-                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    SectionContext section;
+    section.session.destinationId = QStringLiteral("d%1").arg(++m_counter);
+    section.session.crmUrl = m_fake.baseUrl() + QStringLiteral("/t%1").arg(m_counter);
+    section.session.email = QStringLiteral("luis@acme.es");
+    section.session.accessToken = QStringLiteral("tok");
+    section.session.audience = QStringLiteral("staff");
+    section.key = key;
+    section.screen = screen;
+    section.link = m_link.get();
+    // Made as the home shell makes it, through the feature's own route.
+    m_view->root().navigator()->replaceAll(m_app->context.routes.sectionScreens.at(screen)(section));
+}
+
+void ModalInputTest::showTasks()
+{
+    m_fake.on("GET", "/staff/tasks", FakeResponse::raw(200, "application/json", manyTasks()));
+    showSection(QStringLiteral("tasks"), QStringLiteral("TasksTab"));
+    QTRY_VERIFY(item("taskCard") && item("taskCard")->isVisible());
+}
+
+void ModalInputTest::shoot(const QString &name, bool dark)
+{
+    const QImage shot = grabAfter(window(), themeChangeDuration() + 300ms);
+    QVERIFY(saveScreenshot(shot, QStringLiteral(VANTELIA_SCREENSHOT_DIR), name + (dark ? "_dark" : "_light")));
 }
 
 void ModalInputTest::sheetKeepsTheInputAndShowsItsMessages_data()
@@ -150,7 +239,6 @@ void ModalInputTest::sheetKeepsTheInputAndShowsItsMessages()
 {
     QFETCH(bool, dark);
     m_system.setDark(dark);
-    const QString base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
     m_fake.on("GET", "/staff/commercial-documents", FakeResponse::raw(200, "application/json", manyBudgets()));
     m_fake.on("GET", "/staff/commercial-documents/budget/140",
               FakeResponse::json({{"data",
@@ -160,16 +248,7 @@ void ModalInputTest::sheetKeepsTheInputAndShowsItsMessages()
                                     {"total", "100.00"},
                                     {"currency", "EUR"},
                                     {"client_name", "Talleres Soria"}}}}));
-    SectionContext section;
-    section.session.destinationId = QStringLiteral("d%1").arg(m_counter);
-    section.session.crmUrl = base;
-    section.session.email = QStringLiteral("luis@acme.es");
-    section.session.accessToken = QStringLiteral("tok");
-    section.session.audience = QStringLiteral("staff");
-    section.key = QStringLiteral("proposals");
-    section.screen = QStringLiteral("BudgetsTab");
-    section.link = m_link.get();
-    m_view->root().navigator()->replaceAll({BudgetsTab::pageSource(), new BudgetsTab(m_app->context, section)});
+    showSection(QStringLiteral("proposals"), QStringLiteral("BudgetsTab"));
     QTRY_VERIFY(item("budgetCard") && item("budgetCard")->isVisible());
     QQuickItem *list = item("budgetsList");
     QVERIFY(list);
@@ -179,30 +258,33 @@ void ModalInputTest::sheetKeepsTheInputAndShowsItsMessages()
     const qreal start = list->property("contentY").toReal();
     wheelDown(window(), middle);
     QTRY_VERIFY(list->property("contentY").toReal() > start);
+    UI_VERIFY(waitStill(list));
     QMetaObject::invokeMethod(list, "positionViewAtBeginning");
-    QTRY_COMPARE(list->property("moving").toBool(), false);
+    UI_VERIFY(waitStill(list));
     const qreal top = list->property("contentY").toReal();
 
-    click(QStringLiteral("budgetTapArea"));
+    UI_VERIFY(clickNamed(window(), QStringLiteral("budgetTapArea")));
     QTRY_COMPARE(m_view->root().sheets()->depth(), 1);
     QTRY_VERIFY(item("sendButton") && item("sendButton")->isVisible());
     QQuickItem *sheet = item("sheetPanel");
     QTRY_COMPARE(sheet->y() + sheet->height(), qreal(window()->height())); // risen
 
-    // Over the sheet and over its scrim, the wheel leaves the list where it was.
+    // Over the sheet and over its scrim, the wheel leaves the list where it was: a turn that got
+    // through would move it within a few frames.
     for (int notch = 0; notch < 3; ++notch) {
         wheelDown(window(), sheet->mapToScene(QPointF(sheet->width() / 2, sheet->height() / 2)));
         wheelDown(window(), QPointF(window()->width() / 2.0, sheet->mapToScene(QPointF()).y() / 2));
-        QTest::qWait(100);
+        UI_VERIFY(waitFrames(window(), 5));
     }
-    QTest::qWait(300);
+    UI_VERIFY(waitFrames(window(), 10));
     QCOMPARE(list->property("contentY").toReal(), top);
     QCOMPARE(list->property("moving").toBool(), false);
 
     // The send dialog over the sheet, cancelled with the mouse: its message shows over the sheet.
-    click(QStringLiteral("sendButton"));
+    UI_VERIFY(clickNamed(window(), QStringLiteral("sendButton")));
     QTRY_COMPARE(m_view->root().dialogs()->depth(), 1);
     QTRY_VERIFY(item("sendCancel") && item("sendCancel")->isVisible());
+    QTRY_VERIFY(isInside(window()->activeFocusItem(), QStringLiteral("dialogContent"))); // the keys are the dialog's
     // Tab goes round the dialog's own fields and buttons, never to the sheet or page under it.
     for (int i = 0; i < 7; ++i) {
         QTest::keyClick(window(), Qt::Key_Tab);
@@ -214,11 +296,12 @@ void ModalInputTest::sheetKeepsTheInputAndShowsItsMessages()
     }
     QTest::keyClick(window(), Qt::Key_Backtab, Qt::ShiftModifier);
     QVERIFY2(isInside(window()->activeFocusItem(), QStringLiteral("dialogContent")), "backward");
-    click(QStringLiteral("sendCancel"));
+    UI_VERIFY(clickNamed(window(), QStringLiteral("sendCancel")));
     QTRY_COMPARE(m_view->root().dialogs()->depth(), 0);
     QTRY_VERIFY(item("snackBar") && item("snackBar")->isVisible());
     QCOMPARE(m_view->root().messenger()->text(), QStringLiteral("Indica un correo destinatario."));
     QQuickItem *bar = item("snackBar");
+    UI_VERIFY(waitReady(window(), bar)); // risen
     const QPointF onBar = bar->mapToScene(QPointF(bar->width() / 2, bar->height() / 2));
     QVERIFY(sheet->contains(sheet->mapFromScene(onBar))); // the bar lies over the sheet …
     QVERIFY2(isInside(topmostAt(window()->contentItem(), onBar), QStringLiteral("snackBar")),
@@ -230,6 +313,192 @@ void ModalInputTest::sheetKeepsTheInputAndShowsItsMessages()
     // The keys went back to the sheet with the dialog: Escape closes it.
     QTest::keyClick(window(), Qt::Key_Escape);
     QTRY_COMPARE(m_view->root().sheets()->depth(), 0);
+}
+
+void ModalInputTest::checkOpenListTakesThePointer(const QObject *popup, QQuickItem *scroller, QPointF point)
+{
+    const QRectF list = popupRect(popup);
+    QVERIFY(!list.isEmpty() && !list.contains(point));
+    QVERIFY(scroller->contains(scroller->mapFromScene(point)));
+    const qreal contentY = scroller->property("contentY").toReal();
+    QTest::mouseMove(window(), point.toPoint());
+    // A turn that got through would move the form within a few frames.
+    for (int notch = 0; notch < 3; ++notch) {
+        wheelDown(window(), point);
+        UI_VERIFY(waitFrames(window(), 5));
+    }
+    UI_VERIFY(waitFrames(window(), 10));
+    QCOMPARE(scroller->property("contentY").toReal(), contentY);
+    QCOMPARE(popupRect(popup), list); // the list stays where it opened
+    QVERIFY2(!hoveredAt(window()->contentItem(), point), "what lies under an open list shows no hover");
+
+    QTest::mouseClick(window(), Qt::LeftButton, {}, point.toPoint());
+    QTRY_VERIFY(!popup->property("visible").toBool());
+    UI_VERIFY(waitFrames(window(), 5));
+    QQuickItem *focused = window()->activeFocusItem();
+    QVERIFY2(!focused || !focused->contains(focused->mapFromScene(point)), "the press reached what lay under it");
+
+    // Closed, the same pointer rests on the page and the wheel scrolls it.
+    QTest::mouseMove(window(), (point + QPointF(1, 1)).toPoint());
+    QTRY_VERIFY(hoveredAt(window()->contentItem(), point + QPointF(1, 1)));
+    wheelDown(window(), point);
+    QTRY_VERIFY(scroller->property("contentY").toReal() != contentY);
+}
+
+void ModalInputTest::openMenuTakesThePointer()
+{
+    showTasks();
+    UI_VERIFY(clickNamed(window(), QStringLiteral("sortButton")));
+    QObject *menu = window()->findChild<QObject *>(QStringLiteral("sortMenu"));
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    // On a card beside the menu, over the list of tasks.
+    const QRectF list = popupRect(menu);
+    checkOpenListTakesThePointer(menu, item(QStringLiteral("tasksList")),
+                                 QPointF(list.left() - 150, list.bottom() - 12));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_view->root().sheets()->depth(), 0); // the card under the press did not open
+}
+
+void ModalInputTest::openListTakesThePointer()
+{
+    // The budget sheet's client list, open over its form; the wheel beside it would scroll the
+    // form and the list with its field.
+    m_fake.on("GET", "/staff/commercial-documents", FakeResponse::raw(200, "application/json", manyBudgets()));
+    m_fake.on("GET", "/staff/finance/composer/budget", FakeResponse::raw(200, "application/json", budgetForm));
+    showSection(QStringLiteral("proposals"), QStringLiteral("BudgetsTab"));
+    QTRY_VERIFY(item("newBudgetButton") && item("newBudgetButton")->isVisible());
+    UI_VERIFY(clickNamed(window(), QStringLiteral("newBudgetButton")));
+    QTRY_COMPARE(m_view->root().sheets()->depth(), 1);
+    QQuickItem *form = nullptr;
+    QTRY_VERIFY((form = item("editorList")) && form->isVisible());
+    QQuickItem *sheet = item("sheetPanel");
+    QTRY_COMPARE(sheet->y() + sheet->height(), qreal(window()->height())); // risen
+    // The whole form, down to its first line.
+    QTRY_VERIFY(item("lineEditor") && item("lineEditor")->isVisible());
+    QQuickItem *combo = findItem(item("clientField"), QStringLiteral("comboBox"));
+    UI_VERIFY(clickNamed(window(), QStringLiteral("clientField")));
+    auto *popup = combo->property("popup").value<QObject *>();
+    QTRY_VERIFY(popup->property("opened").toBool());
+    // On the notes field under the list.
+    QQuickItem *notes = item(QStringLiteral("descriptionField"));
+    checkOpenListTakesThePointer(popup, form, notes->mapToScene(QPointF(notes->width() / 2, notes->height() / 2)));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_view->root().dialogs()->depth(), 0);
+}
+
+void ModalInputTest::keyboardFocusShowsItsRing_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+bool ModalInputTest::tabTo(const QString &name)
+{
+    for (int step = 0; step < 40; ++step) {
+        QTest::keyClick(window(), Qt::Key_Tab);
+        if (window()->activeFocusItem() && window()->activeFocusItem()->objectName() == name)
+            return true;
+    }
+    qWarning("Tab never reached %s", qPrintable(name));
+    return false;
+}
+
+bool ModalInputTest::ringShown(const QImage &shot, const QString &name)
+{
+    QQuickItem *control = item(name);
+    QQuickItem *ring = control ? findItem(control, QStringLiteral("focusRing")) : nullptr;
+    if (!ring || !ring->isVisible()) {
+        qWarning("%s shows no ring", qPrintable(name));
+        return false;
+    }
+    // The middle of the ring's top side.
+    const AppTheme theme = AppAppearance::instance().theme();
+    const QPoint at = ring->mapToScene(QPointF(ring->width() / 2, theme.focusRingWidth / 2)).toPoint();
+    const QColor seen = shot.pixelColor(at);
+    const QColor wanted = theme.focusRingColor;
+    const bool near = std::abs(seen.red() - wanted.red()) < 32 && std::abs(seen.green() - wanted.green()) < 32 &&
+                      std::abs(seen.blue() - wanted.blue()) < 32;
+    if (!near)
+        qWarning("%s: the ring reads %s, not %s", qPrintable(name), qPrintable(seen.name()), qPrintable(wanted.name()));
+    return near;
+}
+
+void ModalInputTest::keyboardFocusShowsItsRing()
+{
+    // The tasks page, its sheet, then a dialog over it: Tab brings the ring to icon buttons,
+    // menu entries, chips and buttons, a press of the mouse shows none, and the keys come back
+    // to the sheet's button with its ring.
+    QFETCH(bool, dark);
+    m_system.setDark(dark);
+    showTasks();
+    const auto shownFor = [this](const QString &name) {
+        return ringShown(grabAfter(window(), themeChangeDuration() + 100ms), name);
+    };
+
+    // On the page first: the sort button, then the entries of its menu, by the keys.
+    QVERIFY(tabTo(QStringLiteral("sortButton")));
+    QVERIFY(shownFor(QStringLiteral("sortButton")));
+    QTest::keyClick(window(), Qt::Key_Space);
+    QObject *menu = window()->findChild<QObject *>(QStringLiteral("sortMenu"));
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QTest::keyClick(window(), Qt::Key_Down);
+    QQuickItem *entry = window()->activeFocusItem();
+    QVERIFY(entry && entry->objectName().startsWith(QLatin1String("sort_")));
+    QVERIFY(shownFor(entry->objectName()));
+    QTest::keyClick(window(), Qt::Key_Escape);
+    QTRY_VERIFY(!menu->property("visible").toBool());
+
+    UI_VERIFY(clickNamed(window(), QStringLiteral("taskTapArea")));
+    QTRY_COMPARE(m_view->root().sheets()->depth(), 1);
+    QTRY_VERIFY(item("completeButton") && item("completeButton")->isVisible());
+    QQuickItem *sheet = item("sheetPanel");
+    QTRY_COMPARE(sheet->y() + sheet->height(), qreal(window()->height())); // risen
+
+    QVERIFY(tabTo(QStringLiteral("priorityChip")));
+    QVERIFY(shownFor(QStringLiteral("priorityChip")));
+    shoot(QStringLiteral("focus_ring_sheet_chip"), dark);
+    QVERIFY(tabTo(QStringLiteral("completeButton")));
+    QVERIFY(shownFor(QStringLiteral("completeButton")));
+    QCOMPARE(countVisibleItems(window()->contentItem(), QStringLiteral("focusRing")), 1);
+    shoot(QStringLiteral("focus_ring_sheet_button"), dark);
+
+    m_timePicking.emplace(pickTime(m_view->root().dialogs(), {QTime(9, 30)}));
+    QTRY_VERIFY(item("amChip") && item("amChip")->isVisible());
+    QVERIFY(tabTo(QStringLiteral("minuteTumbler")));
+    QVERIFY(shownFor(QStringLiteral("minuteTumbler")));
+    QVERIFY(tabTo(QStringLiteral("pmChip")));
+    QVERIFY(shownFor(QStringLiteral("pmChip")));
+    shoot(QStringLiteral("focus_ring_dialog_chip"), dark);
+    QVERIFY(tabTo(QStringLiteral("confirmButton")));
+    QVERIFY(shownFor(QStringLiteral("confirmButton")));
+    shoot(QStringLiteral("focus_ring_dialog_button"), dark);
+
+    // A click gives the chip the focus, and no ring: neither there nor on the button before.
+    UI_VERIFY(clickNamed(window(), QStringLiteral("amChip")));
+    QTRY_VERIFY(item("amChip")->hasActiveFocus());
+    QCOMPARE(countVisibleItems(window()->contentItem(), QStringLiteral("focusRing")), 0);
+    // Tab gives it back; a click on the control that has it takes it away.
+    QVERIFY(tabTo(QStringLiteral("cancelButton")));
+    QVERIFY(item("cancelButton")->property("visualFocus").toBool());
+    QVERIFY(tabTo(QStringLiteral("pmChip")));
+    UI_VERIFY(clickNamed(window(), QStringLiteral("pmChip")));
+    QVERIFY(item("pmChip")->hasActiveFocus());
+    QCOMPARE(countVisibleItems(window()->contentItem(), QStringLiteral("focusRing")), 0);
+    QTRY_VERIFY(item("pmChip")->property("selected").toBool()); // the click itself went through
+
+    // Escape closes the dialog; the sheet's button has the keys again, and shows it.
+    QTest::keyClick(window(), Qt::Key_Escape);
+    QTRY_COMPARE(m_view->root().dialogs()->depth(), 0);
+    QTRY_VERIFY(item("completeButton")->hasActiveFocus());
+    QVERIFY(shownFor(QStringLiteral("completeButton")));
+    // In the sheet too a click on a chip shows no ring.
+    UI_VERIFY(clickNamed(window(), QStringLiteral("statusChip")));
+    QTRY_VERIFY(item("statusChip")->hasActiveFocus());
+    QCOMPARE(countVisibleItems(window()->contentItem(), QStringLiteral("focusRing")), 0);
 }
 
 QTEST_MAIN(ModalInputTest)

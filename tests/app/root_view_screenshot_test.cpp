@@ -5,6 +5,7 @@
 #include "tests/support/memory_preferences.h"
 #include "tests/support/platform_fakes.h"
 #include "tests/support/screenshot_harness.h"
+#include "tests/support/ui_input.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -113,6 +114,7 @@ void RootViewScreenshotTest::rendersLightAndDark()
                                               QStringLiteral("Actualizar"),
                                               [] {},
                                               {}});
+    UI_VERIFY(waitNamed(m_view->window(), QStringLiteral("snackBar")));
     const QImage notice = shoot(QStringLiteral("root_view_dark_update_notice"));
     QVERIFY(notice != dark);
     m_view->root().messenger()->hideCurrentSnackBar();

@@ -3,6 +3,7 @@
 #include "features/tasks/tasks_tab.h"
 #include "tests/support/markup_probe.h"
 #include "tests/support/screen_screenshot_test.h"
+#include "tests/support/ui_input.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -42,7 +43,11 @@ private Q_SLOTS:
         m_engine.setNetworkAccessManagerFactory(&m_network);
         startCase();
     }
-    void init() { startTest(); }
+    void init()
+    {
+        startTest();
+        m_network.clear();
+    }
     void cleanup() { endTest(); }
     void cleanupTestCase() { endCase(); }
     void shownAsTyped_data();
@@ -51,8 +56,8 @@ private Q_SLOTS:
 private:
     [[nodiscard]] SessionData session() const;
     [[nodiscard]] QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
-    void show(const QUrl &page, QObject *model);
-    void tap(const QString &name);
+    [[nodiscard]] bool show(const QUrl &page, QObject *model);
+    [[nodiscard]] UiStep tap(const QString &name);
 
     RecordingNetworkFactory m_network;
     std::unique_ptr<SectionLink> m_link;
@@ -70,20 +75,19 @@ SessionData ServerTextScreensTest::session() const
     return s;
 }
 
-void ServerTextScreensTest::show(const QUrl &page, QObject *model)
+bool ServerTextScreensTest::show(const QUrl &page, QObject *model)
 {
     m_window = createPageWindow(m_engine, hosts, page, model,
                                 {{QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())},
                                  {QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())}});
-    QVERIFY2(m_window, qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
+    if (!m_window)
+        qWarning("%s", qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
+    return m_window != nullptr;
 }
 
-void ServerTextScreensTest::tap(const QString &name)
+UiStep ServerTextScreensTest::tap(const QString &name)
 {
-    QQuickItem *target = nullptr;
-    QTRY_VERIFY((target = item(name)) && target->isVisible());
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
-                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    return clickItem(m_window.get(), [this, name] { return item(name); }, name);
 }
 
 void ServerTextScreensTest::shownAsTyped_data()
@@ -105,7 +109,7 @@ void ServerTextScreensTest::shownAsTyped()
                                                       QStringLiteral("Clientes"), QStringLiteral("groups"),
                                                       Json::object());
         m_app->navigator->open({ReadOnlyRecordDetailScreen::pageSource(), record});
-        show(ReadOnlyRecordDetailScreen::pageSource(), record);
+        QVERIFY(show(ReadOnlyRecordDetailScreen::pageSource(), record));
         QTRY_VERIFY(item("clientHero") && item("clientHero")->isVisible());
     } else if (screen == QLatin1String("task")) {
         m_fake.on("GET", "/staff/tasks",
@@ -120,9 +124,9 @@ void ServerTextScreensTest::shownAsTyped()
         section.link = m_link.get();
         auto *tab = new TasksTab(m_app->context, section);
         m_app->navigator->replaceAll({TasksTab::pageSource(), tab});
-        show(TasksTab::pageSource(), tab);
+        QVERIFY(show(TasksTab::pageSource(), tab));
         QTRY_COMPARE(countShownAsTyped(m_window->contentItem(), markup), 1);
-        tap(QStringLiteral("taskTapArea"));
+        UI_VERIFY(tap(QStringLiteral("taskTapArea")));
         QTRY_COMPARE(m_app->sheets->depth(), 1);
         QTRY_VERIFY(item("detailTitle") && item("detailTitle")->isVisible());
     } else {
@@ -135,7 +139,7 @@ void ServerTextScreensTest::shownAsTyped()
         topic.title = QStringLiteral("Reforma");
         auto *conversation = new TopicScreen(m_app->context, session(), topic, true);
         m_app->navigator->replaceAll({TopicScreen::pageSource(), conversation});
-        show(TopicScreen::pageSource(), conversation);
+        QVERIFY(show(TopicScreen::pageSource(), conversation));
         QTRY_VERIFY(item("messageBubble"));
     }
 

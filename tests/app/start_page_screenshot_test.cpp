@@ -10,6 +10,7 @@
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -36,7 +37,7 @@ private:
     {
         return findItem(m_view->window()->contentItem(), QLatin1String(name));
     }
-    void shoot(const QString &name);
+    [[nodiscard]] bool shoot(const QString &name);
 
     FakeSystemTheme m_system{false};
     TestAppContext m_app{QDateTime::currentDateTime()};
@@ -84,11 +85,9 @@ BootstrapGate *StartPageScreenshotTest::openGate()
     return gate;
 }
 
-void StartPageScreenshotTest::shoot(const QString &name)
+bool StartPageScreenshotTest::shoot(const QString &name)
 {
-    const QImage image = grabAfter(m_view->window(), 400ms);
-    QVERIFY(!image.isNull());
-    QVERIFY(saveScreenshot(image, QStringLiteral(VANTELIA_SCREENSHOT_DIR), name));
+    return saveScreenshot(grabAfter(m_view->window(), 400ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR), name);
 }
 
 void StartPageScreenshotTest::failureView()
@@ -101,7 +100,7 @@ void StartPageScreenshotTest::failureView()
     QCOMPARE(item("failureTitle")->property("text").toString(), QStringLiteral("No se pudo recuperar la sesión"));
     QVERIFY(item("retryButton")->isVisible());
     QVERIFY(!item("clearButton")->isVisible()); // the destination could not be read
-    shoot(QStringLiteral("start_gate_failure"));
+    QVERIFY(shoot(QStringLiteral("start_gate_failure")));
     QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
 }
 
@@ -113,8 +112,8 @@ void StartPageScreenshotTest::signInScreenAsContent()
     QQuickItem *content = item("gateContent");
     QVERIFY(content);
     QTRY_COMPARE(content->property("status").toInt(), 1); // Loader.Ready
-    QTRY_VERIFY(!item("gateSpinner")->isVisible());
-    shoot(QStringLiteral("start_gate_sign_in"));
+    QTRY_VERIFY(item("gateSpinner") && !item("gateSpinner")->isVisible());
+    QVERIFY(shoot(QStringLiteral("start_gate_sign_in")));
     QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
 }
 
@@ -127,15 +126,11 @@ void StartPageScreenshotTest::destinationDialogOverTheSettings()
     QTRY_VERIFY(qobject_cast<DestinationSettingsScreen *>(m_view->root().navigator()->topModel()));
     auto *settings = qobject_cast<DestinationSettingsScreen *>(m_view->root().navigator()->topModel());
     QTRY_VERIFY(!settings->loading());
-    // A real tap on the empty list's "Añadir URL manual".
-    QTRY_VERIFY(item("emptyAddButton") && item("emptyAddButton")->isVisible());
-    QTest::qWait(400); // the push transition
-    QQuickItem *add = item("emptyAddButton");
-    const QPointF centre = add->mapToScene(QPointF(add->width() / 2, add->height() / 2));
-    QTest::mouseClick(m_view->window(), Qt::LeftButton, {}, centre.toPoint());
+    // A real tap on the empty list's "Añadir URL manual", once the push has brought it in.
+    UI_VERIFY(clickNamed(m_view->window(), QStringLiteral("emptyAddButton")));
     QTRY_COMPARE(m_view->root().dialogs()->depth(), 1);
     QTRY_VERIFY(item("nameField") && item("nameField")->isVisible());
-    shoot(QStringLiteral("start_destination_dialog"));
+    QVERIFY(shoot(QStringLiteral("start_destination_dialog")));
     QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
     m_view->root().dialogs()->dismiss();
     QTRY_COMPARE(m_view->root().dialogs()->depth(), 0);

@@ -406,6 +406,7 @@ void TextInputsTest::searchFieldTakesTab()
 
     QQuickItem *clear = findItem(m_window->contentItem(), QStringLiteral("searchClear"));
     QTRY_VERIFY(clear && clear->isVisible());
+    UI_VERIFY(waitReady(m_window.get(), clear));
     QTest::mouseMove(m_window.get(), clear->mapToScene(QPointF(clear->width() / 2, clear->height() / 2)).toPoint());
     QTRY_COMPARE(shownToolTip(m_window.get()), QStringLiteral("Limpiar búsqueda"));
     QVERIFY(clickItem(m_window.get(), clear));

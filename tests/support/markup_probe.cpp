@@ -56,6 +56,12 @@ void RecordingNetworkFactory::record(const QUrl &url)
     m_requested.append(url);
 }
 
+void RecordingNetworkFactory::clear()
+{
+    QMutexLocker lock(&m_mutex);
+    m_requested.clear();
+}
+
 QStringList markupNotShownAsTyped(QQuickItem *root, const QString &markup)
 {
     QStringList found;

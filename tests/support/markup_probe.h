@@ -21,6 +21,8 @@ public:
     QNetworkAccessManager *create(QObject *parent) override;
     [[nodiscard]] QList<QUrl> requested() const;
     void record(const QUrl &url);
+    /// Forgets what was asked for so far, so that each test sees its own requests only.
+    void clear();
 
 private:
     mutable QMutex m_mutex;

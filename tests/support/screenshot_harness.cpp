@@ -2,9 +2,11 @@
 
 #include "core/presentation/app_appearance.h"
 #include "core/theme/app_theme.h"
+#include "tests/support/ui_input.h"
 
 #include <QColor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -15,6 +17,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 namespace test_support {
@@ -185,12 +188,22 @@ void pullDown(QQuickWindow *window, QQuickItem *list, int distance)
 
 QString shownToolTip(QQuickWindow *window)
 {
-    // The tooltip's text lies in the window's popup overlay, under the content item.
-    const std::function<QString(QQuickItem *)> find = [&find](QQuickItem *item) -> QString {
+    // The tooltip's text lies in the window's popup overlay, under the content item. Its popup
+    // counts once open: the text is there, and drawn, from the moment the tooltip is made (a
+    // tooltip about to go may never have shown at all).
+    const auto opened = [](const QQuickItem *text) {
+        for (const QQuickItem *item = text->parentItem(); item != nullptr; item = item->parentItem()) {
+            const QVariant open = item->parent() != nullptr ? item->parent()->property("opened") : QVariant();
+            if (open.isValid())
+                return open.toBool();
+        }
+        return false;
+    };
+    const std::function<QString(QQuickItem *)> find = [&find, &opened](QQuickItem *item) -> QString {
         if (!item->isVisible())
             return {};
         if (item->objectName() == QLatin1String("toolTipText"))
-            return item->property("text").toString();
+            return opened(item) ? item->property("text").toString() : QString();
         for (QQuickItem *child : item->childItems()) {
             if (QString text = find(child); !text.isEmpty())
                 return text;
@@ -215,8 +228,20 @@ QImage grabAfter(QQuickWindow *window, std::chrono::milliseconds settle)
 {
     QTest::qWait(int(settle.count()));
     // A shot shows a theme, not a moment of its change.
-    (void)QTest::qWaitFor([] { return !AppAppearance::instance().changing(); }, 2000);
-    return window->grabWindow();
+    (void)QTest::qWaitFor([] { return !AppAppearance::instance().changing(); }, int(uiPatience.count()));
+    // On a busy machine an animation may not have ended by then: the shot is the first of two
+    // alike a few frames apart. A spinner never stops; after some tries its last picture is kept.
+    QImage shot = window->grabWindow();
+    for (int tries = 0; tries < 3; ++tries) {
+        if (!waitFrames(window, 2))
+            break;
+        QImage next = window->grabWindow();
+        const bool same = next == shot;
+        shot = std::move(next);
+        if (same)
+            break;
+    }
+    return shot;
 }
 
 QString screenshotPath(const QString &dir, const QString &name)
@@ -227,7 +252,16 @@ QString screenshotPath(const QString &dir, const QString &name)
 
 bool saveScreenshot(const QImage &image, const QString &dir, const QString &name)
 {
-    return !image.isNull() && image.save(screenshotPath(dir, name));
+    // Said on the error stream: the collected warnings take only the app's own.
+    if (image.isNull()) {
+        std::fprintf(stderr, "%s: the window gave no picture\n", qPrintable(name));
+        return false;
+    }
+    if (!image.save(screenshotPath(dir, name))) {
+        std::fprintf(stderr, "%s: the picture could not be written\n", qPrintable(screenshotPath(dir, name)));
+        return false;
+    }
+    return true;
 }
 
 int lightness(const QImage &image, int x, int y)
@@ -239,7 +273,30 @@ void wheelDown(QQuickWindow *window, QPointF point)
 {
     QWheelEvent wheel(point, window->mapToGlobal(point), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
+    // A hand turns the wheel later than the turn before (a Flickable that sees two turns at one
+    // time moves for the first only) and later than the press before it, which a list measures
+    // the turn against: on QTest's mouse clock, which the mouse events after it go on from.
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    QTest::lastMouseTimestamp = std::max(QTest::lastMouseTimestamp + 16, int(clock.elapsed()) + 1000);
+    wheel.setTimestamp(ulong(QTest::lastMouseTimestamp));
     QGuiApplication::sendEvent(window, &wheel);
+}
+
+bool waitForFrames(QQuickWindow *window, int count, std::chrono::milliseconds timeout)
+{
+    int drawn = 0;
+    // A still window draws only when asked: each frame asks for the next.
+    const QMetaObject::Connection counting =
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, &drawn, count] {
+            if (++drawn < count)
+                window->update();
+        });
+    window->update();
+    const bool enough = QTest::qWaitFor([&drawn, count] { return drawn >= count; }, int(timeout.count()));
+    QObject::disconnect(counting);
+    return enough;
 }
 
 } // namespace test_support

@@ -64,7 +64,7 @@ void clearQmlWarnings();
 /// top, a slow drag of `distance` pixels and a release, each move given a frame.
 void pullDown(QQuickWindow *window, QQuickItem *list, int distance = 200);
 
-/// The text of the icon-button tooltip `window` shows; empty when none shows.
+/// The text of the icon-button tooltip `window` shows, open; empty when none is.
 [[nodiscard]] QString shownToolTip(QQuickWindow *window);
 
 /// Light or dark through the app's own theme switch.
@@ -72,7 +72,8 @@ void showDark(bool dark);
 /// How long the app animates a change of theme over.
 [[nodiscard]] std::chrono::milliseconds themeChangeDuration();
 
-/// What `window` shows once `settle` has passed, for animations and theme changes to finish.
+/// What `window` shows once `settle` has passed and the theme change and the picture have come to
+/// rest (two grabs a few frames apart alike; a spinner's last picture after some tries).
 [[nodiscard]] QImage grabAfter(QQuickWindow *window, std::chrono::milliseconds settle);
 /// `dir`/`name`.png, the folder made when missing.
 [[nodiscard]] QString screenshotPath(const QString &dir, const QString &name);
@@ -83,5 +84,10 @@ void showDark(bool dark);
 
 /// One notch of a mouse wheel turned down (towards the user) at `point` of `window`.
 void wheelDown(QQuickWindow *window, QPointF point);
+
+/// Waits until `window` has drawn `count` more frames; false when it has not within `timeout`.
+/// Two make sure that one was prepared after the call.
+[[nodiscard]] bool waitForFrames(QQuickWindow *window, int count = 2,
+                                 std::chrono::milliseconds timeout = std::chrono::seconds(2));
 
 } // namespace test_support

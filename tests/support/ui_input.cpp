@@ -1,10 +1,12 @@
 #include "ui_input.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
-#include <functional>
+#include <algorithm>
+#include <optional>
 
 namespace test_support {
 
@@ -51,6 +53,181 @@ QQuickItem *textControlIn(QQuickItem *item)
     return inner ? inner : item;
 }
 
+/// An item as a failure names it: its objectName, else the nearest named ancestor's.
+QString describe(const QQuickItem *item)
+{
+    const QString type = QString::fromLatin1(item->metaObject()->className());
+    if (!item->objectName().isEmpty())
+        return QStringLiteral("\"%1\"").arg(item->objectName());
+    for (const QQuickItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
+        if (!parent->objectName().isEmpty())
+            return QStringLiteral("a %1 in \"%2\"").arg(type, parent->objectName());
+    }
+    return QStringLiteral("a %1").arg(type);
+}
+
+QString placeText(const QRectF &place)
+{
+    return QStringLiteral("%1 × %2 at (%3, %4)").arg(place.width()).arg(place.height()).arg(place.x()).arg(place.y());
+}
+
+/// The frames `window` draws while this lives; `ask` requests one more, so a place can be seen
+/// to stand still over a frame even on a window with nothing to animate.
+class FrameCount
+{
+public:
+    explicit FrameCount(QQuickWindow *window) : m_window(window)
+    {
+        if (window)
+            m_connection = QObject::connect(window, &QQuickWindow::afterAnimating, window, [this] { ++m_frames; });
+    }
+    ~FrameCount() { QObject::disconnect(m_connection); }
+    FrameCount(const FrameCount &) = delete;
+    FrameCount &operator=(const FrameCount &) = delete;
+
+    int frames() const { return m_frames; }
+    void ask()
+    {
+        if (m_window)
+            m_window->update();
+    }
+
+private:
+    QPointer<QQuickWindow> m_window;
+    int m_frames = 0;
+    QMetaObject::Connection m_connection;
+};
+
+/// True once a value was the same at two looks with a frame drawn between them.
+template <typename Value>
+class Stillness
+{
+public:
+    bool still(const Value &value, FrameCount &frames)
+    {
+        if (!m_value || *m_value != value) {
+            m_value = value;
+            m_frame = frames.frames();
+            frames.ask();
+            return false;
+        }
+        if (frames.frames() == m_frame) {
+            frames.ask();
+            return false;
+        }
+        return true;
+    }
+    void forget() { m_value.reset(); }
+
+private:
+    std::optional<Value> m_value;
+    int m_frame = 0;
+};
+
+/// What a wait asks of its item besides being shown, enabled, sized and still.
+struct Need
+{
+    bool inView = true;            ///< the point pressed lies inside the window and every clip
+    std::optional<QPointF> local;  ///< that point in the item's coordinates; its middle if none
+    bool enabled = true;           ///< enabled; false: disabled, for a press it must refuse
+};
+
+/// What keeps a user from pressing `item` now, apart from its standing still; empty when
+/// nothing does.
+QString whyNotPressable(QQuickWindow *window, QQuickItem *item, const Need &need)
+{
+    const QString name = describe(item);
+    if (item->window() != window)
+        return QStringLiteral("%1 is not in the window").arg(name);
+    if (!window->isExposed())
+        return QStringLiteral("the window is not shown");
+    if (!item->isVisible())
+        return QStringLiteral("%1 is hidden").arg(name);
+    if (item->isEnabled() != need.enabled)
+        return (need.enabled ? QStringLiteral("%1 is disabled") : QStringLiteral("%1 is enabled")).arg(name);
+    const QRectF place = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    if (item->width() <= 0 || item->height() <= 0)
+        return QStringLiteral("%1 is not laid out: %2").arg(name, placeText(place));
+    if (!need.inView)
+        return {};
+    const QPointF point = item->mapToScene(need.local.value_or(QPointF(item->width() / 2, item->height() / 2)));
+    if (!QRectF(QPointF(), window->size()).contains(point))
+        return QStringLiteral("%1 lies outside the window: %2").arg(name, placeText(place));
+    for (QQuickItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
+        if (parent->clip() && !parent->mapRectToScene(parent->clipRect()).contains(point))
+            return QStringLiteral("%1 is clipped away by %2: %3").arg(name, describe(parent), placeText(place));
+    }
+    return {};
+}
+
+/// `found`, when given, gets the item that was found ready.
+UiStep waitPressable(QQuickWindow *window, const std::function<QQuickItem *()> &find, const QString &what,
+                     const Need &need, std::chrono::milliseconds limit, QQuickItem **found = nullptr)
+{
+    if (!window)
+        return UiStep::failed(QStringLiteral("no window for %1").arg(what));
+    FrameCount frames(window);
+    Stillness<QRectF> place;
+    QPointer<QQuickItem> last;
+    bool seen = false;
+    QString missing;
+    const bool ready = QTest::qWaitFor(
+        [&] {
+            QQuickItem *item = find();
+            if (!item) {
+                missing = seen ? QStringLiteral("%1 went away").arg(what) : QStringLiteral("there is no %1").arg(what);
+                return false;
+            }
+            if (item != last) {
+                last = item;
+                seen = true;
+                place.forget();
+            }
+            missing = whyNotPressable(window, item, need);
+            if (!missing.isEmpty()) {
+                place.forget();
+                return false;
+            }
+            const QRectF where = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            missing = QStringLiteral("%1 is still moving: %2").arg(describe(item), placeText(where));
+            return place.still(where, frames);
+        },
+        int(limit.count()));
+    if (found)
+        *found = ready ? last.data() : nullptr;
+    return ready ? UiStep::done()
+                 : UiStep::failed(QStringLiteral("after %1 ms: %2").arg(limit.count()).arg(missing));
+}
+
+UiStep waitPressable(QQuickWindow *window, QQuickItem *item, const Need &need, std::chrono::milliseconds limit)
+{
+    if (!item)
+        return UiStep::failed(QStringLiteral("there is no such item"));
+    const QPointer<QQuickItem> guard(item);
+    return waitPressable(
+        window, [guard] { return guard.data(); }, describe(item), need, limit);
+}
+
+/// The nearest Flickable (a list, a scrolling form) that `item` lies in; null when none.
+QQuickItem *flickableAround(QQuickItem *item)
+{
+    for (QQuickItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
+        if (parent->inherits("QQuickFlickable"))
+            return parent;
+    }
+    return nullptr;
+}
+
+void clickAt(QQuickWindow *window, QQuickItem *item, QPointF local)
+{
+    QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(local).toPoint());
+}
+
+QPointF middleOf(const QQuickItem *item)
+{
+    return QPointF(item->width() / 2, item->height() / 2);
+}
+
 } // namespace
 
 QQuickItem *findInput(QQuickItem *root, const QString &name)
@@ -61,15 +238,154 @@ QQuickItem *findInput(QQuickItem *root, const QString &name)
     return found ? textControlIn(found) : nullptr;
 }
 
-bool clickItem(QQuickWindow *window, QQuickItem *item)
+QQuickItem *findShown(QQuickItem *root, const QString &name)
 {
-    if (!item || !shown(item) || item->window() != window)
-        return false;
-    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    if (!QRectF(QPointF(), window->size()).contains(middle))
-        return false;
-    QTest::mouseClick(window, Qt::LeftButton, {}, middle.toPoint());
-    return true;
+    return root ? find(root, [&name](QQuickItem *item) { return item->objectName() == name; }) : nullptr;
+}
+
+QQuickItem *findListed(QQuickItem *root, const QString &name, int nth)
+{
+    QList<QQuickItem *> found;
+    const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+        if (!item->isVisible())
+            return;
+        if (item->objectName() == name)
+            found << item;
+        for (QQuickItem *child : item->childItems())
+            collect(child);
+    };
+    if (root)
+        collect(root);
+    std::stable_sort(found.begin(), found.end(), [](const QQuickItem *a, const QQuickItem *b) {
+        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+    });
+    return nth >= 0 && nth < found.size() ? found.at(nth) : nullptr;
+}
+
+UiStep waitReady(QQuickWindow *window, QQuickItem *item, std::chrono::milliseconds limit)
+{
+    return waitPressable(window, item, Need{}, limit);
+}
+
+UiStep waitReady(QQuickWindow *window, const std::function<QQuickItem *()> &find, const QString &what,
+                 std::chrono::milliseconds limit)
+{
+    return waitPressable(window, find, what, Need{}, limit);
+}
+
+UiStep waitNamed(QQuickWindow *window, const QString &name, std::chrono::milliseconds limit)
+{
+    return waitPressable(
+        window, [window, name] { return findShown(window->contentItem(), name); }, QStringLiteral("\"%1\"").arg(name),
+        Need{}, limit);
+}
+
+UiStep clickItem(QQuickWindow *window, QQuickItem *item)
+{
+    UiStep ready = waitReady(window, item);
+    if (ready)
+        clickAt(window, item, middleOf(item));
+    return ready;
+}
+
+UiStep clickItem(QQuickWindow *window, const std::function<QQuickItem *()> &find, const QString &what)
+{
+    QQuickItem *item = nullptr;
+    UiStep ready = waitPressable(window, find, what, Need{}, uiPatience, &item);
+    if (ready)
+        clickAt(window, item, middleOf(item));
+    return ready;
+}
+
+UiStep clickNamed(QQuickWindow *window, const QString &name)
+{
+    return clickItem(
+        window, [window, name] { return findShown(window->contentItem(), name); }, QStringLiteral("\"%1\"").arg(name));
+}
+
+UiStep clickListed(QQuickWindow *window, const QString &name, int nth)
+{
+    return clickItem(
+        window, [window, name, nth] { return findListed(window->contentItem(), name, nth); },
+        QStringLiteral("\"%1\" number %2 from the top").arg(name).arg(nth + 1));
+}
+
+UiStep clickItemAt(QQuickWindow *window, QQuickItem *item, QPointF local)
+{
+    UiStep ready = waitPressable(window, item, Need{true, local}, uiPatience);
+    if (ready)
+        clickAt(window, item, local);
+    return ready;
+}
+
+UiStep scrollIntoView(QQuickWindow *window, QQuickItem *item)
+{
+    if (UiStep laidOut = waitPressable(window, item, Need{false, {}, true}, uiPatience); !laidOut)
+        return laidOut;
+    // Innermost first: a list inside a scrolling form may not scroll by itself.
+    for (QQuickItem *flickable = flickableAround(item); flickable; flickable = flickableAround(flickable)) {
+        const qreal top = item->mapToItem(flickable, QPointF()).y();
+        if (top >= 0 && top + item->height() <= flickable->height())
+            continue;
+        const qreal originY = flickable->property("originY").toReal();
+        const qreal end = originY + flickable->property("contentHeight").toReal() - flickable->height();
+        const qreal contentY = flickable->property("contentY").toReal();
+        flickable->setProperty("contentY",
+                               std::clamp(contentY + top - flickable->height() / 3, originY, std::max(originY, end)));
+        if (UiStep still = waitStill(flickable); !still)
+            return still;
+    }
+    return UiStep::done();
+}
+
+UiStep clickDisabled(QQuickWindow *window, QQuickItem *item)
+{
+    UiStep ready = waitPressable(window, item, Need{true, {}, false}, uiPatience);
+    if (ready)
+        clickAt(window, item, middleOf(item));
+    return ready;
+}
+
+UiStep waitStill(QQuickItem *flickable, std::chrono::milliseconds limit)
+{
+    if (!flickable)
+        return UiStep::failed(QStringLiteral("there is no such list"));
+    const QPointer<QQuickItem> guard(flickable);
+    FrameCount frames(flickable->window());
+    Stillness<QPointF> content;
+    QString missing;
+    const bool still = QTest::qWaitFor(
+        [&] {
+            if (!guard) {
+                missing = QStringLiteral("the list went away");
+                return false;
+            }
+            for (const char *state : {"dragging", "flicking", "moving"}) {
+                if (guard->property(state).toBool()) {
+                    missing = QStringLiteral("%1 is still %2").arg(describe(guard), QLatin1String(state));
+                    content.forget();
+                    return false;
+                }
+            }
+            const QPointF at(guard->property("contentX").toReal(), guard->property("contentY").toReal());
+            missing = QStringLiteral("%1 still scrolls").arg(describe(guard));
+            return content.still(at, frames);
+        },
+        int(limit.count()));
+    return still ? UiStep::done() : UiStep::failed(QStringLiteral("after %1 ms: %2").arg(limit.count()).arg(missing));
+}
+
+UiStep waitFrames(QQuickWindow *window, int count)
+{
+    FrameCount frames(window);
+    const bool drawn = QTest::qWaitFor(
+        [&] {
+            frames.ask();
+            return frames.frames() >= count;
+        },
+        int(uiPatience.count()));
+    return drawn ? UiStep::done()
+                 : UiStep::failed(QStringLiteral("the window drew %1 of %2 frames").arg(frames.frames()).arg(count));
 }
 
 void typeText(QQuickWindow *window, const QString &text)
@@ -85,27 +401,26 @@ void typeText(QQuickWindow *window, const QString &text)
     }
 }
 
-bool clickAndType(QQuickWindow *window, QQuickItem *input, const QString &text, QString *failure)
+UiStep clickAndType(QQuickWindow *window, QQuickItem *input, const QString &text, QString *failure)
 {
     const auto fail = [failure](const QString &reason) {
         if (failure)
             *failure = reason;
-        return false;
+        return UiStep::failed(reason);
     };
     if (!input)
-        return fail(QStringLiteral("no such input"));
-    if (!clickItem(window, input))
-        return fail(QStringLiteral("%1 is not shown (%2 × %3)")
-                        .arg(input->objectName())
-                        .arg(input->width())
-                        .arg(input->height()));
-    if (!QTest::qWaitFor([input] { return input->hasActiveFocus(); }, 1000))
+        return fail(QStringLiteral("there is no such input"));
+    if (UiStep clicked = clickItem(window, input); !clicked)
+        return fail(clicked.failure);
+    const QPointer<QQuickItem> guard(input);
+    if (!QTest::qWaitFor([guard] { return guard && guard->hasActiveFocus(); }, int(uiPatience.count()))) {
+        QQuickItem *focused = window->activeFocusItem();
         return fail(QStringLiteral("a click on %1 left the keyboard with %2")
-                        .arg(input->objectName(),
-                             window->activeFocusItem() ? QString::fromLatin1(window->activeFocusItem()->metaObject()->className())
-                                                       : QStringLiteral("nothing")));
+                        .arg(guard ? describe(guard) : QStringLiteral("an input that went away"),
+                             focused ? describe(focused) : QStringLiteral("nothing")));
+    }
     typeText(window, text);
-    return true;
+    return UiStep::done();
 }
 
 } // namespace test_support

@@ -432,6 +432,15 @@ void CrmApiTest::charsets_data()
     QTest::newRow("unknown charset is latin-1") << QByteArray("application/json; charset=x-klingon") << latin1
                                                 << "Año";
     QTest::newRow("invalid utf-8") << QByteArray("application/json; charset=utf-8") << latin1 << "";
+    // A UTF-8 answer is parsed from its bytes.
+    const QByteArray json("application/json");
+    QTest::newRow("utf-8 between blanks") << json << (" \r\n" + utf8 + "\n\t ") << "Año";
+    QTest::newRow("utf-8 after a byte order mark") << json << ("\xEF\xBB\xBF" + utf8) << "Año";
+    const QByteArray head = utf8.chopped(1) + R"(,"p":")";
+    const QByteArray across = head + QByteArray(64 * 1024 - 1 - head.size(), 'x') + "\xC3\xB1\"}";
+    QTest::newRow("a long answer") << json << across << "Año";
+    QTest::newRow("invalid utf-8 far into a long answer") << json << (head + QByteArray(70000, 'x') + "\xFF\"}") << "";
+    QTest::newRow("a surrogate in utf-8") << json << (head + "\xED\xA0\x80\"}") << "";
 }
 
 void CrmApiTest::charsets()

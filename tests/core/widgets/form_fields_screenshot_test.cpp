@@ -3,6 +3,7 @@
 #include "core/widgets/form_text_field.h"
 #include "screen_kit_fixtures.h"
 #include "tests/support/screenshot_harness.h"
+#include "tests/support/ui_input.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -126,8 +127,8 @@ private:
     {
         return findItem(item(field), name);
     }
-    void click(QQuickItem *target);
-    void typeInto(const QString &field, const QString &text);
+    [[nodiscard]] UiStep click(QQuickItem *target) { return clickItem(m_window.get(), target); }
+    [[nodiscard]] UiStep typeInto(const QString &field, const QString &text);
     void typeText(const QString &text);
     QImage shoot(const QString &name);
 
@@ -212,19 +213,12 @@ void FormFieldsScreenshotTest::cleanupTestCase()
     PlatformFeedback::instance().setMotionSetting(nullptr);
 }
 
-void FormFieldsScreenshotTest::click(QQuickItem *target)
+UiStep FormFieldsScreenshotTest::typeInto(const QString &field, const QString &text)
 {
-    QVERIFY(target);
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
-}
-
-void FormFieldsScreenshotTest::typeInto(const QString &field, const QString &text)
-{
-    QQuickItem *input = part(field, QStringLiteral("input"));
-    click(input);
-    QTRY_VERIFY(input->hasActiveFocus());
-    typeText(text);
+    UiStep focused = clickAndType(m_window.get(), part(field, QStringLiteral("input")), QString());
+    if (focused)
+        typeText(text);
+    return focused;
 }
 
 void FormFieldsScreenshotTest::typeText(const QString &text)
@@ -291,7 +285,7 @@ void FormFieldsScreenshotTest::drawsLightAndDark()
 void FormFieldsScreenshotTest::typingKeepsToTheLimit()
 {
     QSignalSpy edited(m_subject, &FormTextFieldModel::edited);
-    typeInto(QStringLiteral("subjectField"), QStringLiteral("Cambio de horario"));
+    UI_VERIFY(typeInto(QStringLiteral("subjectField"), QStringLiteral("Cambio de horario")));
     QTRY_COMPARE(m_subject->text(), QStringLiteral("Cambio de ho"));
     QQuickItem *input = part(QStringLiteral("subjectField"), QStringLiteral("input"));
     QTRY_COMPARE(input->property("text").toString(), QStringLiteral("Cambio de ho"));
@@ -306,7 +300,7 @@ void FormFieldsScreenshotTest::typingKeepsToTheLimit()
     QTRY_COMPARE(m_subject->text(), QStringLiteral("Otr"));
 
     // Typing into an over-long text from the form is refused; deleting is not.
-    typeInto(QStringLiteral("replyField"), QStringLiteral("x"));
+    UI_VERIFY(typeInto(QStringLiteral("replyField"), QStringLiteral("x")));
     QCOMPARE(m_reply->text(), QStringLiteral("Un texto del servidor más largo que el límite"));
     QTRY_COMPARE(part(QStringLiteral("replyField"), QStringLiteral("input"))->property("text").toString(),
                  m_reply->text());
@@ -320,7 +314,7 @@ void FormFieldsScreenshotTest::multiLineGrowsThenScrolls()
 {
     QQuickItem *box = part(QStringLiteral("descriptionField"), QStringLiteral("fieldBox"));
     const qreal threeLines = box->height();
-    typeInto(QStringLiteral("descriptionField"), QStringLiteral("Primera"));
+    UI_VERIFY(typeInto(QStringLiteral("descriptionField"), QStringLiteral("Primera")));
     for (const char *line : {"Segunda", "Tercera", "Cuarta"}) {
         QTest::keyClick(m_window.get(), Qt::Key_Return);
         typeText(QString::fromLatin1(line));
@@ -335,7 +329,7 @@ void FormFieldsScreenshotTest::multiLineGrowsThenScrolls()
     QTRY_COMPARE(m_description->length(), 51);
     // Five lines at most; the rest scrolls, the last line in view.
     QTRY_VERIFY(box->height() > fourLines);
-    QTest::qWait(50);
+    UI_VERIFY(waitReady(m_window.get(), box)); // grown to its end
     const qreal fiveLines = box->height();
     QVERIFY(qAbs((fiveLines - fourLines) - (fourLines - threeLines)) < 1);
     QQuickItem *scroller = part(QStringLiteral("descriptionField"), QStringLiteral("scroller"));
@@ -349,10 +343,11 @@ void FormFieldsScreenshotTest::choosingAnOption()
 {
     QSignalSpy chosen(m_unknownTax, &FormDropDownModel::chosen);
     QQuickItem *combo = part(QStringLiteral("unknownTaxField"), QStringLiteral("comboBox"));
-    click(combo);
+    UI_VERIFY(click(combo));
     QTRY_VERIFY(countVisibleItems(m_window->contentItem(), QStringLiteral("option_10")) == 1);
+    UI_VERIFY(waitNamed(m_window.get(), QStringLiteral("option_10"))); // the list has opened
     shoot(QStringLiteral("form_fields_drop_down_open"));
-    click(findItem(m_window->contentItem(), QStringLiteral("option_10")));
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("option_10")));
     QTRY_COMPARE(chosen.count(), 1);
     QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("10"));
     QCOMPARE(m_unknownTax->value(), QStringLiteral("10"));
@@ -375,24 +370,24 @@ void FormFieldsScreenshotTest::choosingAnOption()
 void FormFieldsScreenshotTest::checkRowsAskForTheOtherState()
 {
     QQuickItem *copy = item(QStringLiteral("copyRow"));
-    click(part(QStringLiteral("copyRow"), QStringLiteral("checkLabel")));
+    UI_VERIFY(click(part(QStringLiteral("copyRow"), QStringLiteral("checkLabel"))));
     QTRY_VERIFY(m_window->property("copyChecked").toBool());
     QVERIFY(part(QStringLiteral("copyRow"), QStringLiteral("checkBox"))->property("checked").toBool());
-    click(part(QStringLiteral("copyRow"), QStringLiteral("checkBox")));
+    UI_VERIFY(click(part(QStringLiteral("copyRow"), QStringLiteral("checkBox"))));
     QTRY_VERIFY(!m_window->property("copyChecked").toBool());
     QVERIFY(!copy->property("checked").toBool());
 
     // Nobody grants the change: the box stays as it was given.
     QSignalSpy refused(item(QStringLiteral("refusingRow")), SIGNAL(activated(bool)));
-    click(part(QStringLiteral("refusingRow"), QStringLiteral("checkBox")));
-    click(item(QStringLiteral("refusingRow")));
+    UI_VERIFY(click(part(QStringLiteral("refusingRow"), QStringLiteral("checkBox"))));
+    UI_VERIFY(click(item(QStringLiteral("refusingRow"))));
     QTRY_COMPARE(refused.count(), 2);
     QVERIFY(refused.at(0).at(0).toBool());
     QVERIFY(!part(QStringLiteral("refusingRow"), QStringLiteral("checkBox"))->property("checked").toBool());
 
     QSignalSpy disabled(item(QStringLiteral("disabledRow")), SIGNAL(activated(bool)));
-    click(item(QStringLiteral("disabledRow")));
-    QTest::qWait(50);
+    UI_VERIFY(clickDisabled(m_window.get(), item(QStringLiteral("disabledRow"))));
+    UI_VERIFY(waitFrames(m_window.get(), 3));
     QCOMPARE(disabled.count(), 0);
 }
 
@@ -404,9 +399,9 @@ void FormFieldsScreenshotTest::appBarActions()
     // The title ends before the actions start.
     QVERIFY(title->mapToScene(QPointF(title->width(), 0)).x() <= actions->mapToScene(QPointF(0, 0)).x());
     QVERIFY(actions->mapToScene(QPointF(actions->width(), 0)).x() <= 400);
-    click(item(QStringLiteral("saveAction")));
+    UI_VERIFY(click(item(QStringLiteral("saveAction"))));
     QTRY_COMPARE(m_window->property("saves").toInt(), 1);
-    click(part(QStringLiteral("appBar"), QStringLiteral("appBarBack")));
+    UI_VERIFY(click(part(QStringLiteral("appBar"), QStringLiteral("appBarBack"))));
     QTRY_COMPARE(m_window->property("backs").toInt(), 1);
     QVERIFY(qmlWarnings().isEmpty());
 }

@@ -1,4 +1,5 @@
 #include "tests/support/screenshot_harness.h"
+#include "tests/support/ui_input.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -101,6 +102,7 @@ void IconButtonTest::toolTipShows_data()
 void IconButtonTest::toolTipShows()
 {
     QFETCH(bool, longPress);
+    UI_VERIFY(waitNamed(m_window.get(), QStringLiteral("button")));
     const QPoint button = centre("button");
     QTest::mouseMove(m_window.get(), button);
     if (longPress) {
@@ -131,6 +133,7 @@ void IconButtonTest::toolTipGoes_data()
 void IconButtonTest::toolTipGoes()
 {
     QFETCH(bool, covered);
+    UI_VERIFY(waitNamed(m_window.get(), QStringLiteral("button")));
     const QPoint button = centre("button");
     QTest::mouseMove(m_window.get(), button);
     QTRY_VERIFY(!shownToolTip(m_window.get()).isEmpty());
@@ -143,7 +146,7 @@ void IconButtonTest::toolTipGoes()
     QTRY_VERIFY(shownToolTip(m_window.get()).isEmpty());
     // Still away while the pointer rests or moves on the button (or on its cover).
     QTest::mouseMove(m_window.get(), button + QPoint(3, 2));
-    QTest::qWait(800);
+    QTest::qWait(800); // longer than a tooltip takes to show
     QVERIFY(shownToolTip(m_window.get()).isEmpty());
     // Back when the pointer comes again to the uncovered button.
     item("cover")->setVisible(false);
@@ -159,7 +162,7 @@ void IconButtonTest::menuFitsItsLongestEntry()
     QVERIFY(menu);
     QMetaObject::invokeMethod(menu, "open");
     QTRY_VERIFY((entry = item("longEntry")) && entry->isVisible());
-    QTRY_VERIFY(entry->width() > 0);
+    UI_VERIFY(waitReady(m_window.get(), entry)); // the menu laid out and opened
     QVERIFY2(entry->width() >= entry->implicitWidth(),
              qPrintable(QStringLiteral("%1 < %2").arg(entry->width()).arg(entry->implicitWidth())));
 }

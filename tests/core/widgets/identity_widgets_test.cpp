@@ -3,6 +3,7 @@
 #include "tests/support/fake_crm.h"
 #include "tests/support/platform_fakes.h"
 #include "tests/support/screenshot_harness.h"
+#include "tests/support/ui_input.h"
 
 #include <QBuffer>
 #include <QQmlComponent>
@@ -272,7 +273,7 @@ void IdentityWidgetsTest::screenshot()
     QTRY_COMPARE(drawn->status(), RemotePicture::Status::Ready);
     QTRY_COMPARE(qobject_cast<RemotePicture *>(child(item("svgLogo"), "picture"))->status(),
                  RemotePicture::Status::Ready);
-    QTest::qWait(50);
+    UI_VERIFY(waitFrames(m_window.get(), 2)); // the pictures drawn
     const QImage image = m_window->grabWindow();
     QVERIFY(!image.isNull());
     // The picture is drawn inside the ring and clipped to a circle: its centre is the picture's

@@ -1,4 +1,5 @@
 #include "core/presentation/choice_option.h"
+#include "core/presentation/display_text.h"
 #include "core/widgets/form_drop_down.h"
 #include "core/widgets/form_text_field.h"
 #include "core/widgets/text_wrap.h"
@@ -8,6 +9,7 @@
 #include "tests/support/ui_input.h"
 
 #include <QQmlEngine>
+#include <QtQml/qqml.h>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTextOption>
@@ -66,6 +68,29 @@ const char members[] = R"(
         SegmentedChoice { width: parent.width; options: [{value: "a", label: "Norte"}, {value: "b", label: window.name}] }
         TextArea { objectName: "typed"; width: parent.width; TextWrap.text: ""; textFormat: TextEdit.PlainText }
         Label { objectName: "wrapped"; width: parent.width; TextWrap.text: window.wrapped; textFormat: Text.PlainText }
+        Label {
+            objectName: "twoLines"
+            width: parent.width
+            TextWrap.text: window.wrapped
+            textFormat: Text.PlainText
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+        Label {
+            objectName: "line"
+            width: parent.width
+            TextWrap.line: window.wrapped
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+        }
+        TextArea {
+            objectName: "selectable"
+            width: parent.width
+            height: 40
+            readOnly: true
+            TextWrap.text: window.wrapped
+            textFormat: TextEdit.PlainText
+        }
     }
 )";
 
@@ -85,6 +110,8 @@ private Q_SLOTS:
     void longWordsWrapAnywhere_data();
     void longWordsWrapAnywhere();
     void aLabelWrapsByItsText();
+    void aLabelLaysOutWhatItCanShow_data();
+    void aLabelLaysOutWhatItCanShow();
     void aLongWordTypedWrapsAnywhere();
 
 private:
@@ -93,7 +120,9 @@ private:
     {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     }
-    void closePopups();
+    /// Closes the open menu or list and takes the pointer off the tool tip's button; true once
+    /// the window shows only what it always shows.
+    [[nodiscard]] bool closePopups();
 
     FakeMotionSetting m_motion;
     RecordingNetworkFactory m_network;
@@ -131,11 +160,12 @@ void PlainTextWidgetsTest::cleanupTestCase()
     PlatformFeedback::instance().setMotionSetting(nullptr);
 }
 
-void PlainTextWidgetsTest::closePopups()
+bool PlainTextWidgetsTest::closePopups()
 {
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     QTest::mouseMove(m_window.get(), QPoint(410, 750));
-    QTRY_COMPARE(countShownAsTyped(root(), markup), 5); // the button, chips, segment and hint
+    // The button, chips, segment and hint.
+    return QTest::qWaitFor([this] { return countShownAsTyped(root(), markup) == 5; });
 }
 
 void PlainTextWidgetsTest::shownAsTyped_data()
@@ -161,10 +191,12 @@ void PlainTextWidgetsTest::shownAsTyped()
     if (!target.isEmpty()) {
         QQuickItem *item = findItem(root(), target);
         QVERIFY(item);
-        if (hover)
+        if (hover) {
+            UI_VERIFY(waitReady(m_window.get(), item));
             QTest::mouseMove(m_window.get(), centreOf(item));
-        else
-            QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(item));
+        } else {
+            UI_VERIFY(clickItem(m_window.get(), item));
+        }
     }
     QTRY_COMPARE(countShownAsTyped(root(), markup), shown);
     const QStringList read = markupNotShownAsTyped(root(), markup);
@@ -173,18 +205,14 @@ void PlainTextWidgetsTest::shownAsTyped()
     // forgotten between rows (the engine would not ask for the same picture twice).
     QCOMPARE(m_network.requested(), QList<QUrl>{});
     QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
-    closePopups();
+    QVERIFY(closePopups());
 }
 
 void PlainTextWidgetsTest::choosingTheOptionShowsItAsTyped()
 {
     QQuickItem *dropDown = findItem(root(), QStringLiteral("dropDown"));
-    QVERIFY(dropDown);
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(dropDown));
-    QQuickItem *option = nullptr;
-    QTRY_VERIFY((option = findItem(root(), QStringLiteral("option_2"))) && option->isVisible());
-    QTRY_VERIFY(option->height() > 0 && option->mapToScene(QPointF(0, 0)).y() >= 0);
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(option));
+    UI_VERIFY(clickItem(m_window.get(), dropDown));
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("option_2")));
     QTRY_COMPARE(m_client.value(), QStringLiteral("2"));
 
     QQuickItem *selection = findItem(dropDown, QStringLiteral("selection"));
@@ -232,11 +260,53 @@ void PlainTextWidgetsTest::aLabelWrapsByItsText()
     const QString unbroken(200 * 1024, QLatin1Char('W'));
     for (const QString &text : {words, unbroken, words}) {
         m_window->setProperty("wrapped", text);
-        QCOMPARE(label->property("text").toString(), text);
-        QCOMPARE(label->property("wrapMode").toInt(), TextWrap::modeFor(text));
+        const QString shown = display_text::cut(text, display_text::wrappedLength);
+        QCOMPARE(label->property("text").toString(), shown);
+        QCOMPARE(label->property("wrapMode").toInt(), TextWrap::modeFor(shown));
         QVERIFY(label->property("lineCount").toInt() > 1);
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
+}
+
+void PlainTextWidgetsTest::aLabelLaysOutWhatItCanShow_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<qsizetype>("shown"); ///< how many characters of a long text it lays out; -1: all
+    QTest::addColumn<bool>("wraps");
+
+    QTest::newRow("wrapped label") << QStringLiteral("wrapped") << display_text::wrappedLength << true;
+    QTest::newRow("label of two lines") << QStringLiteral("twoLines") << 2 * display_text::lineLength << true;
+    QTest::newRow("label of one line") << QStringLiteral("line") << display_text::lineLength << false;
+    QTest::newRow("text area, for copying") << QStringLiteral("selectable") << qsizetype(-1) << true;
+}
+
+/// A label lays out what it can show of a long text, cut with an ellipsis; the text stays whole
+/// in TextWrap, and a text edit, whose text is selected and copied, is given all of it.
+void PlainTextWidgetsTest::aLabelLaysOutWhatItCanShow()
+{
+    QFETCH(QString, item);
+    QFETCH(qsizetype, shown);
+    QFETCH(bool, wraps);
+    QQuickItem *label = findItem(root(), item);
+    QVERIFY(label);
+    auto *attached = qobject_cast<TextWrapAttached *>(qmlAttachedPropertiesObject<TextWrap>(label, false));
+    QVERIFY(attached);
+    const QString mixed = QStringLiteral("palabra ") + QString(200 * 1024, QLatin1Char('W')) + QChar(0xD83D) +
+                          QChar(0xDE00) + QStringLiteral(" fin");
+    const QString brief = QStringLiteral("Talleres Soria");
+    for (const QString &text : {mixed, brief}) {
+        m_window->setProperty("wrapped", text);
+        const QString expected = shown < 0 || text.size() <= shown ? text : text.left(shown) + QChar(0x2026);
+        QCOMPARE(label->property("text").toString().size(), expected.size());
+        QCOMPARE(label->property("text").toString(), expected);
+        QCOMPARE(attached->property(wraps ? "text" : "line").toString(), text);
+        QCOMPARE(label->property("wrapMode").toInt() != QTextOption::NoWrap, wraps);
+    }
+    // A cut never splits a character in two.
+    const QString split = QString(display_text::lineLength - 1, QLatin1Char('W')) + QChar(0xD83D) + QChar(0xDE00) +
+                          QStringLiteral("WWW");
+    QCOMPARE(display_text::cut(split, display_text::lineLength), split.left(display_text::lineLength - 1) + QChar(0x2026));
+    m_window->setProperty("wrapped", QString());
 }
 
 /// A text area follows what the user types, not only what it was given.

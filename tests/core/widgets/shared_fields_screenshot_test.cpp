@@ -7,6 +7,7 @@
 #include "tests/support/memory_secure_storage.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
+#include "tests/support/ui_input.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -118,8 +119,8 @@ private:
         return item(row)->findChild<QQuickItem *>(QLatin1String(label))->property("text").toString();
     }
     [[nodiscard]] QList<QQuickItem *> visibleItems(const char *name) const;
-    void click(QQuickItem *target);
-    void save(const QString &name);
+    [[nodiscard]] UiStep click(QQuickItem *target) { return clickItem(m_window.get(), target); }
+    [[nodiscard]] bool save(const QString &name);
 
     FakeCrm m_fake;
     FakeMotionSetting m_motion;
@@ -248,17 +249,9 @@ QList<QQuickItem *> SharedFieldsScreenshotTest::visibleItems(const char *name) c
     return shown;
 }
 
-void SharedFieldsScreenshotTest::click(QQuickItem *target)
+bool SharedFieldsScreenshotTest::save(const QString &name)
 {
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
-}
-
-void SharedFieldsScreenshotTest::save(const QString &name)
-{
-    const QImage image = grabAfter(m_window.get(), 100ms);
-    QVERIFY(!image.isNull());
-    QVERIFY(saveScreenshot(image, QStringLiteral(VANTELIA_SCREENSHOT_DIR), name));
+    return saveScreenshot(grabAfter(m_window.get(), 100ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR), name);
 }
 
 void SharedFieldsScreenshotTest::rows()
@@ -280,16 +273,16 @@ void SharedFieldsScreenshotTest::rows()
     QVERIFY(item("waitingField")->isEnabled());
 
     // Rows that cannot open stay closed when tapped.
-    click(item("failedField"));
-    click(item("waitingField"));
-    QTest::qWait(50);
+    UI_VERIFY(clickDisabled(m_window.get(), item("failedField")));
+    UI_VERIFY(click(item("waitingField")));
+    UI_VERIFY(waitFrames(m_window.get(), 3));
     QCOMPARE(m_sheets.depth(), 0);
-    save(QStringLiteral("shared_fields"));
+    QVERIFY(save(QStringLiteral("shared_fields")));
 }
 
 void SharedFieldsScreenshotTest::outboxSheetAndDiscardQuestion()
 {
-    click(item("pendingTile"));
+    UI_VERIFY(click(item("pendingTile")));
     QTRY_COMPARE(m_sheets.depth(), 1);
     QTRY_COMPARE(visibleItems("retryButton").size(), 1);
     QQuickItem *retry = visibleItems("retryButton").front();
@@ -298,14 +291,14 @@ void SharedFieldsScreenshotTest::outboxSheetAndDiscardQuestion()
     QCOMPARE(visibleItems("entryDetails").size(), 3);
     const QList<QQuickItem *> discards = visibleItems("discardButton");
     QCOMPARE(discards.size(), 1);
-    save(QStringLiteral("mutation_outbox_sheet"));
+    QVERIFY(save(QStringLiteral("mutation_outbox_sheet")));
 
-    click(discards.front());
+    UI_VERIFY(click(discards.front()));
     QTRY_COMPARE(m_dialogs.depth(), 1);
     QCOMPARE(m_sheets.depth(), 0);
     QTRY_COMPARE(visibleItems("cancelButton").size(), 1);
-    save(QStringLiteral("mutation_outbox_discard_dialog"));
-    click(visibleItems("cancelButton").front());
+    QVERIFY(save(QStringLiteral("mutation_outbox_discard_dialog")));
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("cancelButton")));
     QTRY_COMPARE(m_dialogs.depth(), 0);
     QCOMPARE(syncWait(MutationOutbox(m_pendingStorage, m_clock).list(staff())).size(), std::size_t(3));
 }
@@ -313,30 +306,34 @@ void SharedFieldsScreenshotTest::outboxSheetAndDiscardQuestion()
 void SharedFieldsScreenshotTest::memberPickerSheet()
 {
     QSignalSpy changed(m_chosenField, &MemberPickerFieldModel::changed);
-    click(item("chosenField"));
+    UI_VERIFY(click(item("chosenField")));
     QTRY_COMPARE(m_sheets.depth(), 1);
     QTRY_COMPARE(visibleItems("memberCheck").size(), 3);
     auto *sheet = qobject_cast<MemberPickerSheetModel *>(m_sheets.topModel());
     QVERIFY(sheet);
-    QQuickItem *search = visibleItems("memberSearch").front();
+    QQuickItem *search = visibleItems("memberSearch").front()->property("input").value<QQuickItem *>();
     QTRY_VERIFY(search->hasActiveFocus());
     // The first member's box is ticked; a tap on Luis's ticks him too.
     const QList<QQuickItem *> checks = visibleItems("memberCheck");
     QVERIFY(checks[0]->property("checked").toBool());
     QVERIFY(!checks[1]->property("checked").toBool());
-    click(checks[1]);
+    UI_VERIFY(click(checks[1]));
     QTRY_VERIFY(checks[1]->property("checked").toBool());
     QCOMPARE(sheet->selectedIds(), (QList<qint64>{3, 1, 2}));
-    save(QStringLiteral("member_picker_sheet"));
+    QVERIFY(save(QStringLiteral("member_picker_sheet")));
+    // The shot waits for the theme's change to end.
+    showDark(true);
+    QVERIFY(save(QStringLiteral("member_picker_sheet_dark")));
+    showDark(false);
 
-    click(search);
+    UI_VERIFY(click(search));
     QTest::keyClick(m_window.get(), Qt::Key_Z);
     QTest::keyClick(m_window.get(), Qt::Key_Z);
     QTRY_VERIFY(sheet->noMatches());
     QTRY_COMPARE(visibleItems("noMatches").size(), 1);
-    save(QStringLiteral("member_picker_sheet_no_matches"));
+    QVERIFY(save(QStringLiteral("member_picker_sheet_no_matches")));
 
-    click(visibleItems("doneButton").front());
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("doneButton")));
     QTRY_COMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0).value<QList<qint64>>(), (QList<qint64>{3, 1, 2}));
 }

@@ -9,7 +9,9 @@
 #include "tests/support/memory_secure_storage.h"
 #include "tests/support/platform_fakes.h"
 #include "tests/support/screenshot_harness.h"
+#include "tests/support/ui_input.h"
 #include "tests/support/sync_wait.h"
+#include "tests/support/ui_input.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -154,10 +156,24 @@ void AuthPagesScreenshotTest::settingsListAndDialogs()
     screen->addManually();
     QTRY_VERIFY(qobject_cast<DestinationEditDialog *>(m_dialogs.topModel()));
     qobject_cast<DestinationEditDialog *>(m_dialogs.topModel())->save();
-    QTRY_VERIFY(item("nameError") && item("nameError")->isVisible());
-    QCOMPARE(item("addressHelp")->property("text").toString(),
+    QTRY_VERIFY(item("nameField") && item("addressField"));
+    QTRY_COMPARE(findItem(item("nameField"), QStringLiteral("supportText"))->property("text").toString(),
+                 QStringLiteral("Indica un nombre."));
+    QCOMPARE(findItem(item("addressField"), QStringLiteral("supportText"))->property("text").toString(),
              QStringLiteral("Indica un tenant o una URL válida."));
     QVERIFY(shoot(QStringLiteral("destination_edit_dialog_invalid")));
+    showDark(true);
+    QTest::qWait(int(themeChangeDuration().count()));
+    const bool dark = shoot(QStringLiteral("destination_edit_dialog_invalid_dark"));
+    showDark(false);
+    QVERIFY(dark);
+    // Typing a name takes its refusal away; the address keeps its own.
+    QString failure;
+    QVERIFY2(clickAndType(m_window.get(), item("nameField")->property("input").value<QQuickItem *>(),
+                          QStringLiteral("Taller"), &failure),
+             qPrintable(failure));
+    QTRY_VERIFY(!findItem(item("nameField"), QStringLiteral("supportText"))->isVisible());
+    QVERIFY(findItem(item("addressField"), QStringLiteral("supportText"))->isVisible());
     m_dialogs.closeAll();
 
     screen->removeAt(1);
@@ -179,7 +195,7 @@ void AuthPagesScreenshotTest::settingsListAndDialogs()
     QTRY_VERIFY(qobject_cast<AudienceChoiceDialog *>(m_dialogs.topModel()));
     QTRY_VERIFY(item("staffButton"));
     QVERIFY(shoot(QStringLiteral("audience_choice_dialog")));
-    QMetaObject::invokeMethod(item("staffButton"), "clicked");
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("staffButton")));
     QCOMPARE(syncWait(std::move(choosing)), std::optional<CrmAudience>(CrmAudience::staff));
 }
 

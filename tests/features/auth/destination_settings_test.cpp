@@ -250,7 +250,7 @@ void DestinationSettingsTest::editDialogValidates()
     QVERIFY(added);
     QCOMPARE(added->title(), QStringLiteral("Añadir destino"));
     QVERIFY(!added->portal());
-    QCOMPARE(added->labels().addressHint, QStringLiteral("brivanta o brivanta.vantelia.cloud"));
+    QCOMPARE(added->addressField()->helpText(), QStringLiteral("brivanta o brivanta.vantelia.cloud"));
     added->setName(QStringLiteral("   "));
     added->setAddress(QStringLiteral("http://a.vantelia.cloud"));
     added->save();

@@ -5,10 +5,12 @@
 #include "features/auth/login_screen.h"
 #include "tests/support/fake_crm.h"
 #include "tests/support/screenshot_harness.h"
+#include "tests/support/ui_input.h"
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
 
 #include <QQmlEngine>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -109,8 +111,10 @@ void LoginScreenshotTest::init()
 
 void LoginScreenshotTest::cleanup()
 {
+    // The cleared page goes before its model.
+    const QPointer<QQuickItem> page(item("brandCard"));
     QMetaObject::invokeMethod(m_window.get(), "clear");
-    QTest::qWait(50); // the cleared page goes before its model
+    QTRY_VERIFY(!page);
     m_model.reset();
     setDark(false);
     QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
@@ -195,7 +199,7 @@ void LoginScreenshotTest::codeStep()
     showInLoader(model);
     QTRY_VERIFY(item("passwordField"));
     item("passwordField")->setProperty("text", QStringLiteral("secreto"));
-    QMetaObject::invokeMethod(item("submitButton"), "clicked");
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("submitButton")));
     QVERIFY(model->loading());
     QTRY_VERIFY(item("submitSpinner")->isVisible());
     QVERIFY(!item("submitButton")->isEnabled());
@@ -213,7 +217,7 @@ void LoginScreenshotTest::codeStep()
 
     // The code's submit still sends the password typed before, which only its field holds.
     model->setCode(QStringLiteral("123456"));
-    QMetaObject::invokeMethod(item("submitButton"), "clicked");
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("submitButton")));
     QTRY_COMPARE(model->error(), QStringLiteral("El código no es válido."));
     const auto logins = m_fake.requestsTo(QStringLiteral("/staff/auth/login"));
     QCOMPARE(logins.size(), size_t(2));
@@ -232,7 +236,7 @@ void LoginScreenshotTest::refusedSubmit()
     showInLoader(model);
     QTRY_VERIFY(item("errorMessage"));
     QVERIFY(item("errorMessage")->isVisible());
-    QMetaObject::invokeMethod(item("submitButton"), "clicked");
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("submitButton")));
     QTRY_COMPARE(model->emailError(), QStringLiteral("Indica tu correo."));
     QCOMPARE(model->passwordError(), QStringLiteral("Indica tu contraseña."));
     QTRY_VERIFY(findItem(item("emailField"), QStringLiteral("errorText"))->isVisible());
@@ -258,7 +262,7 @@ void LoginScreenshotTest::googleWaitsForTheBrowser()
     LoginScreen *model = screen(CrmAudience::staff);
     showInLoader(model);
     QTRY_VERIFY(item("googleButton"));
-    QMetaObject::invokeMethod(item("googleButton"), "clicked");
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("googleButton")));
     // The browser has the page; the dialog over the sign-in screen says so.
     QTRY_VERIFY(item("waitMessage") && item("waitMessage")->isVisible());
     QCOMPARE(item("waitMessage")->property("text").toString(), QStringLiteral("Continúa el acceso en el navegador."));
@@ -268,7 +272,7 @@ void LoginScreenshotTest::googleWaitsForTheBrowser()
     setDark(true);
     QVERIFY(shoot(QStringLiteral("login_google_waiting_dark")));
 
-    QMetaObject::invokeMethod(item("cancelButton"), "clicked");
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("cancelButton")));
     QTRY_COMPARE(model->error(), QStringLiteral("No fue posible completar el acceso con Google."));
     QTRY_COMPARE(m_app.dialogs->depth(), 0);
     QTRY_VERIFY(item("errorMessage") && item("errorMessage")->isVisible());

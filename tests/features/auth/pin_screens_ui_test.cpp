@@ -8,6 +8,7 @@
 #include "tests/support/memory_secure_storage.h"
 #include "tests/support/platform_fakes.h"
 #include "tests/support/screenshot_harness.h"
+#include "tests/support/ui_input.h"
 #include "tests/support/sync_wait.h"
 
 #include <QLocale>
@@ -111,9 +112,8 @@ private:
     {
         return parent->findChild<QQuickItem *>(QLatin1String(name));
     }
-    void show(const QUrl &source, QObject *model);
-    void settle();
-    void shoot(const QString &name);
+    [[nodiscard]] bool show(const QUrl &source, QObject *model);
+    [[nodiscard]] bool shoot(const QString &name);
     void setDark(bool dark) { m_system.setDark(dark); }
     AppLockScreenContext context() const
     {
@@ -166,28 +166,19 @@ void PinScreensUiTest::cleanup()
     find("background")->setVisible(false);
 }
 
-void PinScreensUiTest::show(const QUrl &source, QObject *model)
+bool PinScreensUiTest::show(const QUrl &source, QObject *model)
 {
     m_model.reset(model);
     QMetaObject::invokeMethod(m_window.get(), "show", Q_ARG(QVariant, source),
                               Q_ARG(QVariant, QVariant::fromValue(model)));
     auto *loader = find("loader");
-    QTRY_VERIFY(loader->property("status").toInt() == 1); // Loader.Ready
-    settle();
+    return QTest::qWaitFor([loader] { return loader->property("status").toInt() == 1; }); // Loader.Ready
 }
 
-void PinScreensUiTest::settle()
+bool PinScreensUiTest::shoot(const QString &name)
 {
-    // Layouts place their items when polished, just before a frame is drawn.
-    m_window->update();
-    QTest::qWait(80);
-}
-
-void PinScreensUiTest::shoot(const QString &name)
-{
-    const QImage picture = grabAfter(m_window.get(), 350ms); // a theme switch is animated over 200 ms
-    QVERIFY(!picture.isNull());
-    QVERIFY(saveScreenshot(picture, QStringLiteral(VANTELIA_SCREENSHOT_DIR), name));
+    // A theme switch is animated over 200 ms.
+    return saveScreenshot(grabAfter(m_window.get(), 350ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR), name);
 }
 
 void PinScreensUiTest::unlockPageTypesAndChecks()
@@ -200,11 +191,11 @@ void PinScreensUiTest::unlockPageTypesAndChecks()
             co_return;
         },
         context());
-    show(AppLockScreen::pageSource(), screen);
+    QVERIFY(show(AppLockScreen::pageSource(), screen));
     QQuickItem *field = find("pinField");
     QQuickItem *input = inside(field, "input");
     QQuickItem *button = find("unlockButton");
-    QVERIFY(input->hasActiveFocus()); // focused when the screen opens
+    QTRY_VERIFY(input->hasActiveFocus()); // focused when the screen opens
     QCOMPARE(button->property("text").toString(), QStringLiteral("Desbloquear"));
 
     // At most six characters, shown as dots, counted under the field.
@@ -222,14 +213,13 @@ void PinScreensUiTest::unlockPageTypesAndChecks()
     QTRY_VERIFY(error->isVisible());
     QCOMPARE(error->property("text").toString(), QStringLiteral("PIN incorrecto."));
     QCOMPARE(input->property("text").toString(), QStringLiteral("135791"));
-    shoot(QStringLiteral("pin_unlock_wrong_light"));
+    QVERIFY(shoot(QStringLiteral("pin_unlock_wrong_light")));
 
     // The right PIN through the button.
     QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
     typeText(m_window.get(), rightPin);
     QCOMPARE(input->property("text").toString(), rightPin);
-    settle();
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, button->mapToScene(QPointF(20, 20)).toPoint());
+    UI_VERIFY(clickItemAt(m_window.get(), button, QPointF(20, 20)));
     QTRY_COMPARE(finished.count(), 2);
     QCOMPARE(unlocked, 1);
     QVERIFY(!error->isVisible());
@@ -239,20 +229,21 @@ void PinScreensUiTest::unlockPageShowsBusy()
 {
     setDark(true);
     auto *screen = new AppLockScreen(destination, {}, context());
-    show(AppLockScreen::pageSource(), screen);
+    QVERIFY(show(AppLockScreen::pageSource(), screen));
     QQuickItem *button = find("unlockButton");
+    QTRY_VERIFY(inside(find("pinField"), "input")->hasActiveFocus());
     typeText(m_window.get(), QStringLiteral("000000"));
     m_storage->delay = 300ms;
     QSignalSpy finished(screen->tasks(), &ScreenTasks::settled);
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     QTRY_COMPARE(button->property("text").toString(), QStringLiteral("Comprobando…"));
     QVERIFY(!button->isEnabled());
-    shoot(QStringLiteral("pin_unlock_busy_dark"));
+    QVERIFY(shoot(QStringLiteral("pin_unlock_busy_dark")));
     QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(button->property("text").toString(), QStringLiteral("Desbloquear"));
     QVERIFY(button->isEnabled());
     m_storage->delay = 0ms;
-    shoot(QStringLiteral("pin_unlock_wrong_dark"));
+    QVERIFY(shoot(QStringLiteral("pin_unlock_wrong_dark")));
 }
 
 void PinScreensUiTest::setupPageTypesTwice()
@@ -262,20 +253,19 @@ void PinScreensUiTest::setupPageTypesTwice()
         received.append(pin);
         co_return;
     });
-    show(AppLockSetupScreen::pageSource(), screen);
+    QVERIFY(show(AppLockSetupScreen::pageSource(), screen));
     QQuickItem *first = inside(find("pinField"), "input");
     QQuickItem *second = inside(find("repeatedPinField"), "input");
     QVERIFY(!first->hasActiveFocus()); // not focused when the screen opens
     QVERIFY(!inside(find("pinField"), "counter")->isVisible());
 
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, first->mapToScene(QPointF(30, 30)).toPoint());
+    UI_VERIFY(clickItemAt(m_window.get(), first, QPointF(30, 30)));
     QTRY_VERIFY(first->hasActiveFocus());
     typeText(m_window.get(), QStringLiteral("123456"));
     // The first field has no submit action.
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     QCOMPARE(screen->error(), QString());
-    settle();
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, second->mapToScene(QPointF(30, 30)).toPoint());
+    UI_VERIFY(clickItemAt(m_window.get(), second, QPointF(30, 30)));
     QTRY_VERIFY(second->hasActiveFocus());
     typeText(m_window.get(), QStringLiteral("654321"));
     QTest::keyClick(m_window.get(), Qt::Key_Return);
@@ -283,17 +273,16 @@ void PinScreensUiTest::setupPageTypesTwice()
     QTRY_VERIFY(error->isVisible());
     QCOMPARE(error->property("text").toString(), QStringLiteral("Los PIN no coinciden."));
     QVERIFY(received.isEmpty());
-    shoot(QStringLiteral("pin_setup_mismatch_light"));
+    QVERIFY(shoot(QStringLiteral("pin_setup_mismatch_light")));
     setDark(true);
-    shoot(QStringLiteral("pin_setup_mismatch_dark"));
+    QVERIFY(shoot(QStringLiteral("pin_setup_mismatch_dark")));
 
     QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
     typeText(m_window.get(), QStringLiteral("123456"));
     QSignalSpy finished(screen->tasks(), &ScreenTasks::settled);
     QQuickItem *button = find("saveButton");
     QCOMPARE(button->property("text").toString(), QStringLiteral("Guardar sesión protegida"));
-    settle();
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, button->mapToScene(QPointF(20, 20)).toPoint());
+    UI_VERIFY(clickItemAt(m_window.get(), button, QPointF(20, 20)));
     QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(received, QStringList{QStringLiteral("123456")});
 }
@@ -322,7 +311,7 @@ void PinScreensUiTest::backgroundMotion()
 
     // Moving the cards paints nothing: their pictures were painted once.
     const int textures = painter->texturePaintCount();
-    QTest::qWait(100);
+    UI_VERIFY(waitFrames(m_window.get(), 6));
     QCOMPARE(painter->texturePaintCount(), textures);
 
     // A theme switch changes the palette without restarting the loop.
@@ -337,9 +326,9 @@ void PinScreensUiTest::backgroundMotion()
     m_motion.setDisabled(true);
     QVERIFY(!background->property("running").toBool());
     const qreal stoppedAt = background->property("progress").toReal();
-    QTest::qWait(100);
+    UI_VERIFY(waitFrames(m_window.get(), 3)); // a paint asked for before the stop is done
     const int stillCount = painter->updateCount();
-    QTest::qWait(200);
+    UI_VERIFY(waitFrames(m_window.get(), 12));
     QCOMPARE(painter->updateCount(), stillCount);
     QCOMPARE(background->property("progress").toReal(), stoppedAt);
 
@@ -364,7 +353,7 @@ Window {
 )",
                                                               QUrl());
     QVERIFY(window);
-    QTest::qWait(100);
+    UI_VERIFY(waitFrames(window.get(), 2)); // painted
     QImage shown = window->grabWindow().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), QSize(420, 760));
 

@@ -8,12 +8,15 @@
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_PresentationPlugin)
@@ -67,16 +70,19 @@ private Q_SLOTS:
     void editor_data() { themes_data(); }
     void editorLoadingAndRetry();
     void editorLoadingAndRetry_data() { themes_data(); }
+    void offlineSaveShowsThePendingBudgetAtOnce();
 
 private:
-    BudgetsTab *openTab(const QString &base);
+    /// With `editor`, "Nuevo" opens the budget editor as the installed section does.
+    BudgetsTab *openTab(const QString &base, bool editor = false);
     SessionData session() const;
     /// The editor over the list, until `closeEditor`.
     BudgetCreateSheet *openEditor(std::optional<Budget> budget = std::nullopt);
     void closeEditor();
     std::optional<QCoro::Task<std::optional<Budget>>> m_editor;
     bool show(BudgetsTab *tab);
-    void tap(const QString &name);
+    /// A click on the topmost shown item named `name`: the first card of a list.
+    [[nodiscard]] UiStep tap(const QString &name) { return clickListed(m_window.get(), name); }
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
     bool shot(const QString &name, bool dark)
     {
@@ -117,7 +123,7 @@ void BudgetsScreenshotTest::themes_data()
     QTest::newRow("dark") << true;
 }
 
-BudgetsTab *BudgetsScreenshotTest::openTab(const QString &base)
+BudgetsTab *BudgetsScreenshotTest::openTab(const QString &base, bool editor)
 {
     SectionContext section;
     section.session.destinationId = QStringLiteral("d%1").arg(m_counter);
@@ -128,7 +134,15 @@ BudgetsTab *BudgetsScreenshotTest::openTab(const QString &base)
     section.key = QStringLiteral("proposals");
     section.screen = QStringLiteral("BudgetsTab");
     section.link = m_link.get();
-    auto *tab = new BudgetsTab(m_app->context, section);
+    BudgetEditorOpener opener;
+    if (editor) {
+        opener = [this](SessionData session, std::optional<Budget> budget) -> QCoro::Task<std::optional<Budget>> {
+            auto shown = m_app->sheets->show<Budget>(BudgetCreateSheet::request(
+                m_app->context, std::move(session), std::nullopt, std::nullopt, std::move(budget)));
+            co_return co_await std::move(shown);
+        };
+    }
+    auto *tab = new BudgetsTab(m_app->context, section, std::move(opener));
     m_app->navigator->replaceAll({BudgetsTab::pageSource(), tab});
     return tab;
 }
@@ -140,33 +154,6 @@ bool BudgetsScreenshotTest::show(BudgetsTab *tab)
                                  {QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())},
                                  {QStringLiteral("dialogs"), QVariant::fromValue(m_app->dialogs.get())}});
     return m_window != nullptr;
-}
-
-namespace {
-
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> *found)
-{
-    if (item->objectName() == name && item->isVisible())
-        found->append(item);
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, found);
-}
-
-} // namespace
-
-void BudgetsScreenshotTest::tap(const QString &name)
-{
-    // The topmost of its name: the first card of a list.
-    QList<QQuickItem *> found;
-    collect(m_window->contentItem(), name, &found);
-    QQuickItem *target = nullptr;
-    for (QQuickItem *candidate : found) {
-        if (!target || candidate->mapToScene(QPointF()).y() < target->mapToScene(QPointF()).y())
-            target = candidate;
-    }
-    QVERIFY2(target, qPrintable(name));
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
-                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
 }
 
 void BudgetsScreenshotTest::list()
@@ -200,7 +187,7 @@ void BudgetsScreenshotTest::list()
     QVERIFY(shot(QStringLiteral("list"), dark));
 
     // The local sheet of the queued budget.
-    tap(QStringLiteral("budgetTapArea"));
+    UI_VERIFY(tap(QStringLiteral("budgetTapArea")));
     QTRY_COMPARE(m_app->sheets->depth(), 1);
     QTRY_VERIFY(item("localTitle") && item("localTitle")->isVisible());
     QVERIFY(shot(QStringLiteral("local_sheet"), dark));
@@ -225,7 +212,7 @@ void BudgetsScreenshotTest::detailAndSend()
     BudgetsTab *tab = openTab(m_base);
     QVERIFY(show(tab));
     QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("budgetCard")), 5);
-    tap(QStringLiteral("budgetTapArea"));
+    UI_VERIFY(tap(QStringLiteral("budgetTapArea")));
     QTRY_COMPARE(m_app->sheets->depth(), 1);
     QTRY_VERIFY(item("detailTitle") && item("detailTitle")->isVisible());
     QCOMPARE(countVisibleItems(m_window->contentItem(), QStringLiteral("detailLine")), 2);
@@ -233,11 +220,11 @@ void BudgetsScreenshotTest::detailAndSend()
     QVERIFY(item("editButton")->isVisible());
     QVERIFY(shot(QStringLiteral("detail"), dark));
 
-    tap(QStringLiteral("sendButton"));
+    UI_VERIFY(tap(QStringLiteral("sendButton")));
     QTRY_COMPARE(m_app->dialogs->depth(), 1);
     QTRY_VERIFY(item("sendTitle") && item("sendTitle")->isVisible());
     QVERIFY(shot(QStringLiteral("send_dialog"), dark));
-    tap(QStringLiteral("sendCancel"));
+    UI_VERIFY(tap(QStringLiteral("sendCancel")));
     QTRY_COMPARE(m_app->messenger->text(), QStringLiteral("Indica un correo destinatario."));
 }
 
@@ -318,6 +305,58 @@ void BudgetsScreenshotTest::editorLoadingAndRetry()
     QVERIFY(failed->snapshot().showsError());
     QVERIFY(shot(QStringLiteral("editor_retry"), dark));
     closeEditor();
+}
+
+void BudgetsScreenshotTest::offlineSaveShowsThePendingBudgetAtOnce()
+{
+    // The list loads once; after that the connection is gone: the creation is hung up on and
+    // the list's reload waits out its time limits.
+    m_fake.on("GET", "/staff/commercial-documents",
+              std::vector<FakeResponse>{FakeResponse::raw(200, "application/json", budgetsAnswer),
+                                        FakeResponse::raw(200, "application/json", budgetsAnswer).afterHeaders(20s)});
+    m_fake.on("GET", "/staff/finance/composer/budget", FakeResponse::raw(200, "application/json", budgetForm));
+    m_fake.on("POST", "/staff/commercial-documents", FakeResponse::close());
+    BudgetsTab *tab = openTab(m_base, true);
+    QVERIFY(show(tab));
+    QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("budgetCard")), 5);
+
+    tap(QStringLiteral("newBudgetButton"));
+    QTRY_VERIFY(item("editorList") && item("editorList")->isVisible());
+    QTRY_COMPARE(countVisibleItems(m_window->contentItem(), QStringLiteral("lineEditor")), 1);
+    QVERIFY(waitForFrames(m_window.get()));
+    QString failure;
+    QVERIFY2(clickAndType(m_window.get(), findInput(m_window->contentItem(), QStringLiteral("titleField")),
+                          QStringLiteral("Reforma sin red"), &failure),
+             qPrintable(failure));
+    // The wheel turned over the list's margin, where no field takes it, until the foot shows
+    // (the list learns its full height as it goes).
+    QQuickItem *list = item("editorList");
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            wheelDown(m_window.get(), list->mapToScene(QPointF(8, list->height() / 2)));
+            QQuickItem *save = item("saveButton");
+            return save && save->mapToScene(QPointF(0, save->height())).y() <= m_window->height();
+        },
+        5000));
+    QTRY_VERIFY(!list->property("moving").toBool());
+    QVERIFY(clickItem(m_window.get(), item("saveButton")));
+    QTRY_COMPARE(m_app->sheets->depth(), 0);
+
+    // In the first frames without the sheet, the queued budget leads the list, the old cards
+    // after it, while the reload still waits.
+    QVERIFY(waitForFrames(m_window.get()));
+    QCOMPARE(countItems(m_window->contentItem(), QStringLiteral("budgetCard")), 6);
+    QList<QQuickItem *> titles;
+    collect(m_window->contentItem(), QStringLiteral("budgetTitle"), &titles);
+    std::sort(titles.begin(), titles.end(), [](QQuickItem *a, QQuickItem *b) {
+        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+    });
+    QVERIFY(!titles.isEmpty());
+    QCOMPARE(titles.front()->property("text").toString(), QStringLiteral("Reforma sin red"));
+    QQuickItem *pill = findItem(titles.front()->parentItem(), QStringLiteral("statusPill"));
+    QVERIFY(pill);
+    QCOMPARE(pill->property("label").toString(), QStringLiteral("Pendiente de envío"));
+    QVERIFY(tab->snapshot().waiting);
 }
 
 QTEST_MAIN(BudgetsScreenshotTest)

@@ -60,6 +60,8 @@ private Q_SLOTS:
     void detailActionsFollowStatusAndRights();
     void returnedBudgetOpensEditorOrReloads_data();
     void returnedBudgetOpensEditorOrReloads();
+    void savedBudgetTakesItsPlaceAtOnce_data();
+    void savedBudgetTakesItsPlaceAtOnce();
     void sendWithoutRecipient();
     void sendSucceeds();
     void sendFailureRetriesWithTypedTexts();
@@ -436,6 +438,41 @@ void BudgetsTabTest::returnedBudgetOpensEditorOrReloads()
     QCOMPARE(m_edited.size(), std::size_t(1));
     QCOMPARE(m_edited[0]->title, QStringLiteral("A"));
     QCOMPARE(requests(listPath), editorOpens ? 2 : 3);
+}
+
+void BudgetsTabTest::savedBudgetTakesItsPlaceAtOnce_data()
+{
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<bool>("queued");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("queued after the older queued one") << R"({"title":"Nueva"})" << true
+                                                       << QStringList{"En cola", "Nueva", "A", "Clima"};
+    QTest::newRow("a draft in its own place") << R"({"id":42,"title":"B","status":"draft"})" << false
+                                              << QStringList{"En cola", "B", "Clima"};
+    QTest::newRow("a new one before the listed ones") << R"({"id":43,"title":"C","status":"draft"})" << false
+                                                      << QStringList{"En cola", "C", "A", "Clima"};
+}
+
+void BudgetsTabTest::savedBudgetTakesItsPlaceAtOnce()
+{
+    QFETCH(QString, saved);
+    QFETCH(bool, queued);
+    QFETCH(QStringList, titles);
+    serveList(Json::array({budgetJson(42, "A", "draft"), budgetJson(41, "Clima", "sent")}));
+    const MutationOutbox outbox(m_app->storage, m_app->clock);
+    syncWait(outbox.enqueue(session(), {{"document_type", "budget"}, {"title", "En cola"}}, listPath, QString()));
+    BudgetsTab *tab = openTab();
+    QTRY_VERIFY(tab->snapshot().showsContent());
+    m_editorAnswer = Budget::fromJson(*json::parse(saved));
+    if (queued)
+        m_editorAnswer->localState = LocalMutationState{m_app->clock->now()};
+    tab->create();
+    // The list holds it before the reload has answered.
+    QVERIFY(tab->snapshot().waiting);
+    QStringList shown;
+    for (int row = 0; row < tab->budgets()->rowCount(); ++row)
+        shown << tab->budgets()->rowAt(row).budget.title;
+    QCOMPARE(shown, titles);
 }
 
 void BudgetsTabTest::sendWithoutRecipient()

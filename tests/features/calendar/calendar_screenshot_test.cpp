@@ -5,6 +5,7 @@
 #include "tests/support/screen_screenshot_test.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -124,15 +125,12 @@ void CalendarScreenshotTest::agenda()
     QVERIFY(saveScreenshot(grabAfter(m_window.get(), 400ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
                            dark ? QStringLiteral("agenda_dark") : QStringLiteral("agenda_light")));
 
-    QQuickItem *card = item("eventTapArea");
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
-                      card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint());
+    UI_VERIFY(clickListed(m_window.get(), QStringLiteral("eventTapArea")));
     QTRY_COMPARE(m_opened, QStringList{QStringLiteral("/staff/calendar/task/15")});
 
-    QMetaObject::invokeMethod(item("newEventButton"), "clicked");
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("newEventButton")));
     QTRY_COMPARE(m_app->sheets->depth(), 1);
-    QTRY_VERIFY(item("saveButton") && item("saveButton")->isVisible());
-    QMetaObject::invokeMethod(item("saveButton"), "clicked");
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("saveButton")));
     QTRY_VERIFY(item("titleField") && findItem(item("titleField"), QStringLiteral("supportText"))->isVisible());
     QVERIFY(saveScreenshot(grabAfter(m_window.get(), 400ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
                            dark ? QStringLiteral("agenda_sheet_dark") : QStringLiteral("agenda_sheet_light")));
@@ -149,7 +147,7 @@ void CalendarScreenshotTest::failed()
                            QStringLiteral("agenda_failed")));
 
     m_fake.on("GET", "/staff/calendar", FakeResponse::json({{"items", Json::array()}}));
-    QMetaObject::invokeMethod(item("retryButton"), "clicked");
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("retryButton")));
     QTRY_VERIFY(item("calendarEmpty") && item("calendarEmpty")->isVisible());
     QVERIFY(saveScreenshot(grabAfter(m_window.get(), 200ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
                            QStringLiteral("agenda_empty")));

@@ -8,6 +8,7 @@
 #include "tests/support/screen_screenshot_test.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -195,9 +196,7 @@ void ChatScreenshotTest::pages()
 
     // A pressed chip opens the reference.
     QQuickItem *chip = chipLabelled(m_window->contentItem(), QStringLiteral("Presupuesto"));
-    QVERIFY(chip);
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
-                      chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint());
+    UI_VERIFY(clickItem(m_window.get(), chip));
     QTRY_VERIFY(qobject_cast<ChatReferenceScreen *>(m_app->navigator->topModel()));
     auto *reference = qobject_cast<ChatReferenceScreen *>(m_app->navigator->topModel());
     QCOMPARE(reference->title(), QStringLiteral("Presupuesto"));
@@ -232,11 +231,11 @@ void ChatScreenshotTest::pages()
     QVERIFY(show(TopicsScreen::pageSource(), open));
     QTRY_VERIFY(item("topicsEmpty") && item("topicsEmpty")->isVisible());
     QVERIFY(item("createTopicButton")->isVisible());
-    QMetaObject::invokeMethod(item("createTopicButton"), "clicked");
-    QTRY_VERIFY(item("createTopicSave"));
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("createTopicButton")));
+    UI_VERIFY(waitNamed(m_window.get(), QStringLiteral("createTopicSave")));
     QVERIFY(shoot(QStringLiteral("topic_sheet"), dark, 600ms));
-    QMetaObject::invokeMethod(item("createTopicSave"), "clicked");
-    QTRY_VERIFY(findItem(item("subjectField"), QStringLiteral("supportText"))->isVisible());
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("createTopicSave")));
+    QTRY_VERIFY(item("subjectField") && findItem(item("subjectField"), QStringLiteral("supportText"))->isVisible());
     QCOMPARE(findItem(item("subjectField"), QStringLiteral("supportText"))->property("text").toString(),
              QStringLiteral("Indica un asunto para abrir el chat."));
     m_app->sheets->closeAll();
@@ -255,7 +254,7 @@ void ChatScreenshotTest::emptyAndFailed()
     QVERIFY(!item("errorMessage")->isVisible());
 
     m_fake.on("GET", "/staff/talvora/bootstrap", FakeResponse::json(Json::parse(R"({"channels":[]})")));
-    QMetaObject::invokeMethod(item("retryButton"), "clicked");
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("retryButton")));
     QTRY_VERIFY(item("channelsEmpty") && item("channelsEmpty")->isVisible());
     QVERIFY(item("chatHeader")->isVisible());
     QVERIFY(saveScreenshot(grabAfter(m_window.get(), 200ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),

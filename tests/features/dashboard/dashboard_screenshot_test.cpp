@@ -12,6 +12,7 @@
 #include "tests/support/screen_screenshot_test.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -97,7 +98,7 @@ private Q_SLOTS:
 
 private:
     DashboardScreen *open(const Json &rights);
-    void shoot(const QString &name, bool dark, qreal scroll = 0);
+    [[nodiscard]] bool shoot(const QString &name, bool dark, qreal scroll = 0);
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
 
     std::unique_ptr<SectionLink> m_link;
@@ -158,17 +159,20 @@ DashboardScreen *DashboardScreenshotTest::open(const Json &rights)
     return screen;
 }
 
-void DashboardScreenshotTest::shoot(const QString &name, bool dark, qreal scroll)
+bool DashboardScreenshotTest::shoot(const QString &name, bool dark, qreal scroll)
 {
     if (scroll > 0) {
         QQuickItem *list = item("dashboardList");
-        QVERIFY(list);
+        if (!list)
+            return false;
         const qreal bottom = list->property("contentHeight").toReal() - list->height() +
                              list->property("originY").toReal() + list->property("bottomMargin").toReal();
         list->setProperty("contentY", std::min(scroll, bottom));
+        if (!waitStill(list))
+            return false;
     }
-    QVERIFY(saveScreenshot(grabAfter(m_window.get(), 500ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
-                           QStringLiteral("dashboard_") + name + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"))));
+    return saveScreenshot(grabAfter(m_window.get(), 500ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
+                          QStringLiteral("dashboard_") + name + (dark ? QStringLiteral("_dark") : QStringLiteral("_light")));
 }
 
 void DashboardScreenshotTest::full()
@@ -200,15 +204,12 @@ void DashboardScreenshotTest::full()
     QVERIFY(item("financeCard")->isVisible());
     QVERIFY(item("financeBalance")->isVisible()); // invoices and expenses both listed
     QCOMPARE(item("progressPercent")->property("text").toString(), QStringLiteral("25%"));
-    shoot(QStringLiteral("full"), dark);
-    shoot(QStringLiteral("full_lower"), dark, 760);
-    shoot(QStringLiteral("full_bottom"), dark, 100000);
+    QVERIFY(shoot(QStringLiteral("full"), dark));
+    QVERIFY(shoot(QStringLiteral("full_lower"), dark, 760));
+    QVERIFY(shoot(QStringLiteral("full_bottom"), dark, 100000));
 
     // At the bottom now: a shortcut opens its section.
-    QQuickItem *action = item("quickAction_calendar");
-    QVERIFY(action && action->isVisible());
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
-                      action->mapToScene(QPointF(action->width() / 2, action->height() / 2)).toPoint());
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("quickAction_calendar")));
     QTRY_COMPARE(m_selected, QStringList{QStringLiteral("calendar")});
 }
 
@@ -230,7 +231,7 @@ void DashboardScreenshotTest::chatOnly()
     QCOMPARE(item("tenantName")->property("text").toString(), QStringLiteral("Vantelia"));
     QCOMPARE(countItems(m_window->contentItem(), QStringLiteral("quickAction_chat")), 1);
     QCOMPARE(countItems(m_window->contentItem(), QStringLiteral("quickAction_tasks")), 0);
-    shoot(QStringLiteral("chat_only"), dark);
+    QVERIFY(shoot(QStringLiteral("chat_only"), dark));
 }
 
 void DashboardScreenshotTest::emptyFinance()
@@ -242,7 +243,7 @@ void DashboardScreenshotTest::emptyFinance()
     QTRY_VERIFY(item("financeCard") && item("financeCard")->isVisible());
     QVERIFY(item("financeEmpty")->isVisible());
     QVERIFY(item("metricRow_notes")->isVisible());
-    shoot(QStringLiteral("empty_finance"), dark);
+    QVERIFY(shoot(QStringLiteral("empty_finance"), dark));
 }
 
 void DashboardScreenshotTest::failed()
@@ -256,10 +257,10 @@ void DashboardScreenshotTest::failed()
     QTRY_VERIFY(item("errorView") && item("errorView")->isVisible());
     QCOMPARE(item("errorMessage")->property("text").toString(),
              QStringLiteral("No tienes permiso para ver los tickets."));
-    shoot(QStringLiteral("failed"), dark);
+    QVERIFY(shoot(QStringLiteral("failed"), dark));
 
     m_fake.on("GET", TicketsRepository::listPath(), FakeResponse::json(Json{{"items", Json::array()}}));
-    QMetaObject::invokeMethod(item("retryButton"), "clicked");
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("retryButton")));
     QTRY_VERIFY(item("dashboardList") && item("dashboardList")->isVisible());
 }
 

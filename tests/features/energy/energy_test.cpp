@@ -4,6 +4,7 @@
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -197,9 +198,7 @@ void EnergyTest::screens()
                            QStringLiteral("energy_list") + theme));
 
     // A tap opens the detail sheet.
-    QQuickItem *card = item("energyCard");
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
-                      card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint());
+    UI_VERIFY(clickListed(m_window.get(), QStringLiteral("energyCard")));
     QTRY_COMPARE(m_app->sheets->depth(), 1);
     QTRY_VERIFY(item("contractTitle") && item("contractTitle")->isVisible());
     QCOMPARE(item("contractTitle")->property("text").toString(), QStringLiteral("ES-0031-2291"));

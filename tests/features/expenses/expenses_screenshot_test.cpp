@@ -9,6 +9,7 @@
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -260,6 +261,7 @@ void ExpensesScreenshotTest::composer()
     auto *list = qobject_cast<QQuickItem *>(item("composerList"));
     QVERIFY(list);
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    UI_VERIFY(waitStill(list));
     QVERIFY(shot(QStringLiteral("composer_new_end"), dark));
     m_app->sheets->dismiss();
     QTRY_COMPARE(m_tasks->running(), 0);

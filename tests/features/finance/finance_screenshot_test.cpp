@@ -7,6 +7,7 @@
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -164,8 +165,8 @@ void FinanceScreenshotTest::tapsReachTheShell()
     for (const QString &name :
          {QStringLiteral("financeKpi_invoices"), QStringLiteral("financeShortcut_expenses")}) {
         QQuickItem *target = item(name);
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
-                          target->mapToScene(QPointF(target->width() / 2, 30)).toPoint());
+        UI_VERIFY(waitReady(m_window.get(), target));
+        UI_VERIFY(clickItemAt(m_window.get(), target, QPointF(target->width() / 2, 30)));
     }
     QCOMPARE(m_selected, (QStringList{"invoices", "expenses"}));
 

@@ -58,10 +58,12 @@ private Q_SLOTS:
     void drawerButtonToolTip_data();
     void drawerButtonToolTip();
     void openDrawerKeepsTheWheelAndTheKeys();
+    void checkingConnectionButtonSaysSo();
     void snackBarLeavesTheQuickBarFree();
 
 private:
-    HomeScreen *open(Json capabilities, bool offline);
+    /// Offline without `tenant`, the shell shows a tenant address it never reaches.
+    HomeScreen *open(Json capabilities, bool offline, const QString &tenant = {});
     bool show(HomeScreen *shell);
     QQuickItem *item(const char *name) const
     {
@@ -116,7 +118,7 @@ void HomePageScreenshotTest::cleanup()
     QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
 }
 
-HomeScreen *HomePageScreenshotTest::open(Json capabilities, bool offline)
+HomeScreen *HomePageScreenshotTest::open(Json capabilities, bool offline, const QString &tenant)
 {
     AppContext context = m_app->context;
     // Notes stands for any registered section screen: its page is loaded with its model.
@@ -128,8 +130,9 @@ HomeScreen *HomePageScreenshotTest::open(Json capabilities, bool offline)
     SessionData session;
     session.destinationId = QStringLiteral("d1");
     // Offline the shell sends nothing: a tenant address shows how the card reads it.
-    session.crmUrl = offline ? QStringLiteral("https://acme.vantelia.cloud")
-                             : m_fake.baseUrl() + QStringLiteral("/s%1").arg(++m_counter);
+    session.crmUrl = !tenant.isEmpty() ? tenant
+                     : offline       ? QStringLiteral("https://acme.vantelia.cloud")
+                                     : m_fake.baseUrl() + QStringLiteral("/s%1").arg(++m_counter);
     session.email = QStringLiteral("ana.perez@acme.es");
     session.accessToken = QStringLiteral("t");
     session.displayName = QStringLiteral("Ana Pérez");
@@ -196,8 +199,7 @@ void HomePageScreenshotTest::fullOnlineLight()
     // A tile closes the drawer and shows its section.
     QQuickItem *tile =
         findTitled(item("drawerList"), QStringLiteral("drawerTile"), QStringLiteral("Fichaje"));
-    QVERIFY(tile);
-    QMetaObject::invokeMethod(tile, "clicked");
+    UI_VERIFY(clickItem(m_window.get(), tile));
     QVERIFY(!shell->drawerOpen());
     QCOMPARE(shell->title(), QStringLiteral("Fichaje"));
     QVERIFY(shoot(QStringLiteral("home_full_light_online_module")));
@@ -230,7 +232,7 @@ void HomePageScreenshotTest::fullOfflineDark()
     QVERIFY(item("connectionCardRetry")->isVisible());
     QVERIFY(shoot(QStringLiteral("home_full_dark_offline_drawer")));
     shell->closeDrawer();
-    QMetaObject::invokeMethod(item("accountButton"), "clicked");
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("accountButton")));
     QVERIFY(shoot(QStringLiteral("home_full_dark_offline_account_menu")));
     showDark(false);
 }
@@ -267,6 +269,7 @@ void HomePageScreenshotTest::drawerButtonToolTip()
     QVERIFY(shell);
     QVERIFY(show(shell));
     QQuickItem *button = item("drawerButton");
+    UI_VERIFY(waitReady(m_window.get(), button));
     const QPoint middle = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
     const QPoint away(300, 500);
     QTest::mouseMove(m_window.get(), away);
@@ -274,13 +277,13 @@ void HomePageScreenshotTest::drawerButtonToolTip()
     QTRY_COMPARE(shownToolTip(m_window.get()), QStringLiteral("Open navigation menu"));
     QVERIFY(shoot(QStringLiteral("home_drawer_button_tooltip_") + (dark ? "dark" : "light")));
 
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, middle);
+    UI_VERIFY(clickItem(m_window.get(), button));
     QTRY_VERIFY(shell->drawerOpen());
     QVERIFY(shownToolTip(m_window.get()).isEmpty());
     // Over the open drawer, where the button lies under it.
     QTest::mouseMove(m_window.get(), away);
     QTest::mouseMove(m_window.get(), middle + QPoint(2, 1));
-    QTest::qWait(800);
+    QTest::qWait(800); // longer than a tooltip takes to show
     QVERIFY(shownToolTip(m_window.get()).isEmpty());
     QVERIFY(shell->handleBack());
     QTRY_VERIFY(!shell->drawerOpen());
@@ -306,15 +309,17 @@ void HomePageScreenshotTest::openDrawerKeepsTheWheelAndTheKeys()
     const QPointF right(m_window->width() - 20, m_window->height() / 2.0);
     wheelDown(m_window.get(), right);
     QTRY_VERIFY(section->property("contentY").toReal() > 0); // the section scrolls under the wheel
+    UI_VERIFY(waitStill(section));
     section->setProperty("contentY", 0);
-    QTRY_COMPARE(section->property("moving").toBool(), false);
+    UI_VERIFY(waitStill(section));
+    // … and again, so that a wheel leaking past the drawer would show.
+    wheelDown(m_window.get(), right);
+    QTRY_VERIFY(section->property("contentY").toReal() > 0);
+    UI_VERIFY(waitStill(section));
+    section->setProperty("contentY", 0);
+    UI_VERIFY(waitStill(section));
 
-    const auto press = [this](const char *name) {
-        QQuickItem *target = item(name);
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
-                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
-    };
-    press("drawerButton");
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("drawerButton")));
     QTRY_VERIFY(shell->drawerOpen());
     QQuickItem *panel = item("drawerPanel");
     QTRY_COMPARE(panel->x(), 0.0);
@@ -322,17 +327,47 @@ void HomePageScreenshotTest::openDrawerKeepsTheWheelAndTheKeys()
     // the section.
     QQuickItem *tiles = item("drawerList");
     tiles->setProperty("contentY", std::max(0.0, tiles->property("contentHeight").toReal() - tiles->height()));
+    UI_VERIFY(waitStill(tiles));
+    // A turn that got through would move the section within a few frames.
     for (int notch = 0; notch < 3; ++notch) {
         wheelDown(m_window.get(), tiles->mapToScene(QPointF(tiles->width() / 2, tiles->height() / 2)));
         wheelDown(m_window.get(), right);
-        QTest::qWait(100);
+        UI_VERIFY(waitFrames(m_window.get(), 5));
     }
-    QTest::qWait(300);
+    UI_VERIFY(waitFrames(m_window.get(), 10));
     QCOMPARE(section->property("contentY").toReal(), 0.0);
 
     // The keys are the drawer's: Escape closes it.
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     QTRY_VERIFY(!shell->drawerOpen());
+}
+
+void HomePageScreenshotTest::checkingConnectionButtonSaysSo()
+{
+    // Offline, a press on the connection button starts a check; while it runs the button is
+    // disabled, and resting the pointer on it says so.
+    CrmApi::configure({FakeCrm::transport(), {15s, 15s}, 2ms});
+    m_fake.on("GET", QStringLiteral("/staff/auth/me"),
+              FakeResponse::json({{"data", {{"id", 7}}}}).afterHeaders(5s));
+    HomeScreen *shell = open(Json::object(), true, m_fake.baseUrl() + QStringLiteral("/s%1").arg(++m_counter));
+    QVERIFY(show(shell));
+    QQuickItem *button = item("connectionButton");
+    QTRY_VERIFY(button->isVisible());
+    const QPoint middle = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    const QPoint away(300, 500);
+    QTest::mouseMove(m_window.get(), away);
+    QTest::mouseMove(m_window.get(), middle);
+    QTRY_COMPARE(shownToolTip(m_window.get()), QStringLiteral("Reintentar conexión"));
+    QSignalSpy checked(shell, &HomeScreen::checkFinished);
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, middle);
+    QTRY_VERIFY(shell->checkingAnnounced());
+    QVERIFY(!button->isEnabled());
+    QTest::mouseMove(m_window.get(), away);
+    QTest::mouseMove(m_window.get(), middle);
+    QTRY_COMPARE(shownToolTip(m_window.get()), QStringLiteral("Comprobando conexión"));
+    QVERIFY(shell->checkingAnnounced());
+    QVERIFY(checked.wait(20000));
+    CrmApi::configure({FakeCrm::transport(), {1500ms, 1500ms}, 2ms});
 }
 
 void HomePageScreenshotTest::snackBarLeavesTheQuickBarFree()

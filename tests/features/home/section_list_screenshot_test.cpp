@@ -106,8 +106,8 @@ void SectionListScreenshotTest::lists()
     QTRY_VERIFY(item("sectionCards") && item("sectionCards")->isVisible());
     QVERIFY(item("sectionSearch")->isVisible());
     if (state == QLatin1String("typed")) {
-        QVERIFY(clickAndType(m_window.get(), findInput(m_window->contentItem(), QStringLiteral("sectionSearch")),
-                             QStringLiteral("soria")));
+        UI_VERIFY(clickAndType(m_window.get(), findInput(m_window->contentItem(), QStringLiteral("sectionSearch")),
+                               QStringLiteral("soria")));
         QTRY_COMPARE(list->cards()->rowCount(), 1);
         QVERIFY(item("searchClear")->isVisible());
     }

@@ -9,6 +9,7 @@
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -79,12 +80,14 @@ private Q_SLOTS:
     void details_data() { themes_data(); }
     void forms();
     void forms_data() { themes_data(); }
+    void disabledRemoveSaysWhatItIs();
 
 private:
     SessionData session() const;
     InvoicesTab *openTab();
     bool show(InvoicesTab *tab);
-    void tap(const QString &name, int nth = 0);
+    /// A click on the `nth` from the top of the shown items named `name`: a card of a list.
+    [[nodiscard]] UiStep tap(const QString &name, int nth = 0) { return clickListed(m_window.get(), name, nth); }
     void openForm(std::optional<FiscalInvoice> invoice);
     QCoro::Task<> showSheet(ModalRequest request);
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
@@ -152,32 +155,6 @@ bool InvoicesScreenshotTest::show(InvoicesTab *tab)
     return m_window != nullptr;
 }
 
-namespace {
-
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> *found)
-{
-    if (item->objectName() == name && item->isVisible())
-        found->append(item);
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, found);
-}
-
-} // namespace
-
-void InvoicesScreenshotTest::tap(const QString &name, int nth)
-{
-    // The nth from the top of its name: a card of a list.
-    QList<QQuickItem *> found;
-    collect(m_window->contentItem(), name, &found);
-    std::sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) {
-        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
-    });
-    QVERIFY2(nth < found.size(), qPrintable(name));
-    QQuickItem *target = found[nth];
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
-                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
-}
-
 void InvoicesScreenshotTest::openForm(std::optional<FiscalInvoice> invoice)
 {
     ModalRequest request = InvoiceDraftForm::request(m_app->context, session(), std::move(invoice));
@@ -239,11 +216,11 @@ void InvoicesScreenshotTest::details()
         QTRY_VERIFY(item("detailHeading") && item("detailHeading")->isVisible());
         QVERIFY(shot(name, dark));
         if (row == 4) {
-            tap(QStringLiteral("detailAction"));
+            UI_VERIFY(tap(QStringLiteral("detailAction")));
             QTRY_COMPARE(m_app->dialogs->depth(), 1);
             QTRY_VERIFY(item("rectificationTitle") && item("rectificationTitle")->isVisible());
             QVERIFY(shot(QStringLiteral("rectification_dialog"), dark));
-            tap(QStringLiteral("rectificationCancel"));
+            UI_VERIFY(tap(QStringLiteral("rectificationCancel")));
             QTRY_COMPARE(m_app->dialogs->depth(), 0);
         }
         m_app->sheets->dismiss();
@@ -279,6 +256,26 @@ void InvoicesScreenshotTest::forms()
     openForm(std::nullopt);
     QTRY_VERIFY(item("clientsFailed") && item("clientsFailed")->isVisible());
     QVERIFY(shot(QStringLiteral("form_clients_failed"), dark));
+}
+
+void InvoicesScreenshotTest::disabledRemoveSaysWhatItIs()
+{
+    // A new draft's only line cannot be removed: its button is disabled, and still names itself
+    // under the pointer.
+    m_fake.on("GET", "/staff/fiscal-invoices", FakeResponse::json({{"items", Json::array()}}));
+    m_fake.on("GET", "/staff/clients?limit=100", FakeResponse::raw(200, "application/json", clientsAnswer));
+    InvoicesTab *tab = openTab();
+    QVERIFY(show(tab));
+    QTRY_VERIFY(item("invoicesEmpty") && item("invoicesEmpty")->isVisible());
+    openForm(std::nullopt);
+    QQuickItem *remove = nullptr;
+    QTRY_VERIFY((remove = item("removeLine")) && remove->isVisible());
+    QVERIFY(!remove->isEnabled());
+    QTest::mouseMove(m_window.get(), QPoint(5, 5));
+    QTest::mouseMove(m_window.get(), remove->mapToScene(QPointF(remove->width() / 2, remove->height() / 2)).toPoint());
+    QTRY_COMPARE(shownToolTip(m_window.get()), QStringLiteral("Eliminar línea"));
+    m_app->sheets->dismiss();
+    QTRY_COMPARE(m_tasks->running(), 0);
 }
 
 QTEST_MAIN(InvoicesScreenshotTest)

@@ -89,10 +89,10 @@ private:
     GenericModuleScreen *openSection(const char *moduleJson);
     bool show(const QUrl &page, QObject *model);
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
-    void save(const QString &name, bool dark)
+    [[nodiscard]] bool save(const QString &name, bool dark)
     {
-        QVERIFY(saveScreenshot(grabAfter(m_window.get(), 400ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
-                               name + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"))));
+        return saveScreenshot(grabAfter(m_window.get(), 400ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
+                              name + (dark ? QStringLiteral("_dark") : QStringLiteral("_light")));
     }
 
     std::unique_ptr<SectionLink> m_link;
@@ -151,7 +151,7 @@ void ModulesScreenshotTest::list()
     QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("moduleCard")), 3);
     QVERIFY(item("moduleCreateButton")->isVisible());
     QCOMPARE(countVisibleItems(m_window->contentItem(), QStringLiteral("moduleCardChevron")), 3);
-    save(QStringLiteral("module_list"), dark);
+    QVERIFY(save(QStringLiteral("module_list"), dark));
 
     if (dark)
         return;
@@ -160,7 +160,7 @@ void ModulesScreenshotTest::list()
     QTRY_VERIFY(item("moduleEmpty") && item("moduleEmpty")->isVisible());
     QCOMPARE(findItem(item("moduleEmpty"), QStringLiteral("emptyMessage"))->property("text").toString(),
              QStringLiteral("No hay visitas programadas."));
-    save(QStringLiteral("module_list_empty"), dark);
+    QVERIFY(save(QStringLiteral("module_list_empty"), dark));
 }
 
 void ModulesScreenshotTest::form()
@@ -179,7 +179,7 @@ void ModulesScreenshotTest::form()
     QTRY_VERIFY(item("moduleSaveButton") && item("moduleSaveButton")->isVisible());
     QCOMPARE(form->fields()[3]->prefix(), QStringLiteral("€ "));
     QCOMPARE(countVisibleItems(m_window->contentItem(), QStringLiteral("moduleCheckError")), 1);
-    save(QStringLiteral("module_form"), dark);
+    QVERIFY(save(QStringLiteral("module_form"), dark));
 }
 
 void ModulesScreenshotTest::formOnly()
@@ -191,7 +191,7 @@ void ModulesScreenshotTest::formOnly()
     QTRY_VERIFY(item("moduleSaveButton") && item("moduleSaveButton")->isVisible());
     // The section's body has no way back.
     QVERIFY(!item("appBarBack")->isVisible());
-    save(QStringLiteral("module_form_only"), dark);
+    QVERIFY(save(QStringLiteral("module_form_only"), dark));
 }
 
 QTEST_MAIN(ModulesScreenshotTest)

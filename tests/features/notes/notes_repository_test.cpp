@@ -40,6 +40,7 @@ private Q_SLOTS:
     void updateSendsOnlyPositiveAssigneeIds();
     void draftsBelongToOneSession();
     void lateDraftWriteDoesNotOutliveClear();
+    void keystrokeDraftsCoalesce();
 
 private:
     [[nodiscard]] SessionData session(const QString &base) const;
@@ -415,6 +416,33 @@ void NotesRepositoryTest::lateDraftWriteDoesNotOutliveClear()
     syncWait(std::move(late));
     QCOMPARE(syncWait(store.load("new")), NoteDraft{});
     QVERIFY(preferences->values.isEmpty());
+}
+
+void NotesRepositoryTest::keystrokeDraftsCoalesce()
+{
+    auto preferences = std::make_shared<MemoryPreferences>();
+    const NoteDraftStore store(preferences, session());
+    preferences->delay = 40ms;
+    std::vector<QCoro::Task<>> saves;
+    for (int i = 1; i <= 10; ++i)
+        saves.push_back(store.save("new", "T" + QString::number(i), "C" + QString::number(i)));
+    for (QCoro::Task<> &save : saves)
+        syncWait(std::move(save));
+    // The first key's texts, then only the latest: two writes of both keys, not ten.
+    QCOMPARE(preferences->writeCount, 4);
+    QCOMPARE(syncWait(store.load("new")), (NoteDraft{"T10", "C10"}));
+
+    // A key typed after a clear (a second editor of the scope) is written after it, not folded
+    // into a save that was waiting before it.
+    saves.clear();
+    saves.push_back(store.save("new", "Antes", "1"));
+    saves.push_back(store.save("new", "Antes", "2"));
+    auto cleared = store.clear("new");
+    saves.push_back(store.save("new", "Después", "3"));
+    syncWait(std::move(cleared));
+    for (QCoro::Task<> &save : saves)
+        syncWait(std::move(save));
+    QCOMPARE(syncWait(store.load("new")), (NoteDraft{"Después", "3"}));
 }
 
 QTEST_GUILESS_MAIN(NotesRepositoryTest)

@@ -8,12 +8,16 @@
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Vantelia_Core_PresentationPlugin)
@@ -65,6 +69,7 @@ private Q_SLOTS:
     void editor();
     void detail_data() { themes_data(); }
     void detail();
+    void offlineCreationShowsAtOnce();
 
 private:
     SessionData session() const;
@@ -169,9 +174,7 @@ void NotesScreenshotTest::grid()
     QCOMPARE(card->height(), 220.0);
     QVERIFY(shoot(QStringLiteral("notes_grid"), dark));
 
-    QQuickItem *tap = item("noteTapArea");
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
-                      tap->mapToScene(QPointF(tap->width() / 2, tap->height() / 2)).toPoint());
+    UI_VERIFY(clickListed(m_window.get(), QStringLiteral("noteTapArea")));
     QTRY_VERIFY(qobject_cast<NoteDetailScreen *>(m_app->navigator->topModel()));
 }
 
@@ -197,15 +200,16 @@ void NotesScreenshotTest::editor()
     QVERIFY(show(NotesTab::pageSource(), tab));
     QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("noteCard")), 5);
 
-    QMetaObject::invokeMethod(item("newNoteButton"), "clicked");
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("newNoteButton")));
     QTRY_VERIFY(item("writingBox") && item("writingBox")->isVisible());
     auto *sheet = qobject_cast<NoteEditorSheet *>(m_app->sheets->topModel());
+    QVERIFY(sheet);
     QTRY_VERIFY(!sheet->tasks()->busy());
     QVERIFY(item("saveNoteButton")->isVisible());
     const qreal box = item("writingBox")->height();
     QVERIFY(box >= 280 && box <= 520);
-    QMetaObject::invokeMethod(findItem(item("saveNoteButton"), QStringLiteral("submitButton")), "clicked");
-    QTRY_VERIFY(item("editorError")->isVisible());
+    UI_VERIFY(clickItem(m_window.get(), findItem(item("saveNoteButton"), QStringLiteral("submitButton"))));
+    QTRY_VERIFY(item("editorError") && item("editorError")->isVisible());
     QVERIFY(shoot(QStringLiteral("notes_editor_new"), dark));
     m_app->sheets->dismiss();
     QTRY_VERIFY(!item("writingBox"));
@@ -249,6 +253,50 @@ void NotesScreenshotTest::detail()
     QVERIFY(!item("editNoteButton")->isVisible());
     QVERIFY(!item("sharedCard")->isVisible());
     QVERIFY(shoot(QStringLiteral("notes_detail_pending"), dark));
+}
+
+void NotesScreenshotTest::offlineCreationShowsAtOnce()
+{
+    m_fake.on("GET", "/staff/notes?limit=100", FakeResponse::raw(200, "application/json", notesAnswer));
+    m_fake.on("POST", "/staff/notes", FakeResponse::close());
+    NotesTab *tab = openTab();
+    QVERIFY(show(NotesTab::pageSource(), tab));
+    QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("noteCard")), 5);
+    QVERIFY(clickItem(m_window.get(), item("newNoteButton")));
+    QTRY_COMPARE(m_app->sheets->depth(), 1);
+    QTRY_VERIFY(findInput(m_window->contentItem(), QStringLiteral("titleField"))
+                && findInput(m_window->contentItem(), QStringLiteral("titleField"))->isVisible());
+    QVERIFY(waitForFrames(m_window.get()));
+    QString failure;
+    QVERIFY2(clickAndType(m_window.get(), findInput(m_window->contentItem(), QStringLiteral("titleField")),
+                          QStringLiteral("Sin red"), &failure),
+             qPrintable(failure));
+    QVERIFY2(clickAndType(m_window.get(), findInput(m_window->contentItem(), QStringLiteral("contentField")),
+                          QStringLiteral("Apuntado"), &failure),
+             qPrintable(failure));
+    QTRY_VERIFY(clickItem(m_window.get(), item("saveNoteButton")));
+    QTRY_COMPARE(m_app->sheets->depth(), 0);
+
+    // In the first frames without the sheet, the queued note is the grid's first card.
+    QVERIFY(waitForFrames(m_window.get()));
+    QCOMPARE(countItems(m_window->contentItem(), QStringLiteral("noteCard")), 6);
+    QList<QQuickItem *> cards;
+    const std::function<void(QQuickItem *)> collect = [&](QQuickItem *at) {
+        if (at->objectName() == QLatin1String("noteCard") && at->isVisible())
+            cards.append(at);
+        for (QQuickItem *child : at->childItems())
+            collect(child);
+    };
+    collect(m_window->contentItem());
+    const auto first = std::min_element(cards.begin(), cards.end(), [](QQuickItem *a, QQuickItem *b) {
+        const QPointF p = a->mapToScene(QPointF());
+        const QPointF q = b->mapToScene(QPointF());
+        return std::pair(p.y(), p.x()) < std::pair(q.y(), q.x());
+    });
+    QVERIFY(first != cards.end());
+    QCOMPARE(findItem(*first, QStringLiteral("noteTitle"))->property("text").toString(), QStringLiteral("Sin red"));
+    QCOMPARE(findItem(*first, QStringLiteral("notePill"))->property("label").toString(),
+             QStringLiteral("Pendiente de envío"));
 }
 
 QTEST_MAIN(NotesScreenshotTest)

@@ -5,6 +5,7 @@
 #include "tests/support/platform_fakes.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -156,7 +157,8 @@ void PortalHomeScreenshotTest::loaded()
         shoot(dark ? QStringLiteral("portal_home_loaded_dark") : QStringLiteral("portal_home_loaded_light")));
 
     // "Actualizar datos" loads again.
-    QMetaObject::invokeMethod(item("reloadButton"), "clicked");
+    UI_VERIFY(scrollIntoView(m_window.get(), item("reloadButton")));
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("reloadButton")));
     QTRY_COMPARE(m_fake.requestsTo(QStringLiteral("/portal/summary")).size(), std::size_t(2));
     QTRY_VERIFY(!home->loading());
 }
@@ -174,8 +176,8 @@ void PortalHomeScreenshotTest::loadError()
     QVERIFY(shoot(QStringLiteral("portal_home_error")));
 
     m_fake.on("GET", "/portal/summary", FakeResponse::json({{"data", {{"upcoming_meetings", 1}}}}));
-    QMetaObject::invokeMethod(item("loadErrorRetry"), "clicked");
-    QTRY_VERIFY(item("portalContent")->isVisible());
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("loadErrorRetry")));
+    QTRY_VERIFY(item("portalContent") && item("portalContent")->isVisible());
     QVERIFY(!item("loadError")->isVisible());
 }
 

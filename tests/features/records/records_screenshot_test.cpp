@@ -9,6 +9,7 @@
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -25,6 +26,22 @@ using namespace test_support;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Shown whole: inside every flickable around it and inside the window.
+bool wholeInView(QQuickItem *item)
+{
+    if (!item->isVisible() || !item->window())
+        return false;
+    for (QQuickItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
+        if (!parent->inherits("QQuickFlickable"))
+            continue;
+        const QRectF area = item->mapRectToItem(parent, QRectF(0, 0, item->width(), item->height()));
+        if (area.top() < 0 || area.bottom() > parent->height())
+            return false;
+    }
+    const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return scene.top() >= 0 && scene.bottom() <= item->window()->height();
+}
 
 const char hosts[] = R"(
     required property AppMessenger messenger
@@ -97,20 +114,6 @@ QByteArray submissionAnswer()
     return QByteArray::fromStdString(Json{{"data", record}}.dump());
 }
 
-/// The first item named `name` that is shown, counting none below a hidden item.
-QQuickItem *findShown(QQuickItem *item, const QString &name)
-{
-    if (!item->isVisible())
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findShown(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 /// Renders the record detail layouts and the form responses list under a display server, in both
@@ -134,6 +137,7 @@ private Q_SLOTS:
     void contactSheet_data();
     void contactSheet();
     void contactNotesReturnSaves();
+    void failedCreateShowsTheRefusal();
     void noteSheet_data();
     void noteSheet();
 
@@ -260,18 +264,14 @@ void RecordsScreenshotTest::details()
     QTRY_VERIFY2(item("detailSection_" + sections.front()), qPrintable(sections.front()));
     QVERIFY(shoot(name));
 
-    QQuickItem *button = nullptr;
+    QString button = QStringLiteral("contactAction_Llamar");
     if (opens == QLatin1String("map")) {
         // The address is in the last section.
         QMetaObject::invokeMethod(item("recordDetailList"), "positionViewAtEnd");
-        QTRY_VERIFY(findShown(m_window->contentItem(), QStringLiteral("mapButton")));
-        button = findShown(m_window->contentItem(), QStringLiteral("mapButton"));
-    } else {
-        button = item("contactAction_Llamar");
+        button = QStringLiteral("mapButton");
     }
-    QVERIFY(button);
-    QMetaObject::invokeMethod(button, "clicked");
-    QCOMPARE(m_app->urlLauncher->opened.size(), 1);
+    UI_VERIFY(clickNamed(m_window.get(), button));
+    QTRY_COMPARE(m_app->urlLauncher->opened.size(), 1);
     QCOMPARE(m_app->urlLauncher->opened.front().scheme(), opens == QLatin1String("map") ? "https" : opens);
 }
 
@@ -290,7 +290,7 @@ void RecordsScreenshotTest::failedDetailShowsRetryAlone()
     QVERIFY(shoot(QStringLiteral("record_detail_failed")));
 
     m_fake.on("GET", "/staff/bookings/9", FakeResponse::json({{"data", {{"name", "Sala 2"}}}}));
-    QMetaObject::invokeMethod(item("retryButton"), "clicked");
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("retryButton")));
     QTRY_VERIFY(item("recordDetailList") && item("recordDetailList")->isVisible());
 }
 
@@ -322,10 +322,7 @@ void RecordsScreenshotTest::submissionsList()
                        : QStringLiteral("record_submissions_list_light")));
 
     // A card opens the response.
-    QQuickItem *card = item("submissionTapArea");
-    QVERIFY(card);
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
-                      card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint());
+    UI_VERIFY(clickListed(m_window.get(), QStringLiteral("submissionTapArea")));
     QTRY_COMPARE(m_app->navigator->depth(), 2);
 }
 
@@ -372,6 +369,7 @@ void RecordsScreenshotTest::profile()
     QVERIFY(item("activityCard")->height() > 0 && item("budgetsCard")->height() > 0);
     QVERIFY(shoot(dark ? QStringLiteral("record_client_profile_dark") : QStringLiteral("record_client_profile_light")));
     QMetaObject::invokeMethod(item("recordDetailList"), "positionViewAtEnd");
+    UI_VERIFY(waitStill(item("recordDetailList")));
     QVERIFY(shoot(dark ? QStringLiteral("record_client_profile_end_dark")
                        : QStringLiteral("record_client_profile_end_light")));
 }
@@ -416,8 +414,8 @@ void RecordsScreenshotTest::contactNotesReturnSaves()
     QQuickItem *notes = findShown(m_window->contentItem(), QStringLiteral("notesField"));
     auto *input = notes->property("input").value<QQuickItem *>();
     QVERIFY(input);
-    input->forceActiveFocus();
-    QTRY_VERIFY(input->hasActiveFocus());
+    UI_VERIFY(scrollIntoView(m_window.get(), input));
+    UI_VERIFY(clickAndType(m_window.get(), input, QString()));
     // QTest types texts into widgets only; a window takes them a key at a time.
     const auto type = [this](const char *text) {
         for (; *text; ++text)
@@ -433,6 +431,42 @@ void RecordsScreenshotTest::contactNotesReturnSaves()
     QCOMPARE(posts.size(), std::size_t(1));
     QVERIFY(posts[0].json);
     QCOMPARE(json::textOf(*posts[0].json, "lead_notes"), QStringLiteral("Cliente\nde feria"));
+}
+
+/// "Nuevo Cliente" with a document number and no document type: "Crear Cliente", pressed at the
+/// foot of the sheet, brings "Selecciona el tipo de documento." into view.
+void RecordsScreenshotTest::failedCreateShowsTheRefusal()
+{
+    ContactCreateSheet *sheet = showContactSheet();
+    QVERIFY(sheet);
+    // A desktop window of the height that a laptop gives it: the sheet scrolls a good way.
+    m_window->resize(412, 640);
+    QTRY_VERIFY(findShown(m_window->contentItem(), QStringLiteral("documentNumberField")));
+    QQuickItem *number = findShown(m_window->contentItem(), QStringLiteral("documentNumberField"));
+    QString failure;
+    QVERIFY2(clickAndType(m_window.get(), number->property("input").value<QQuickItem *>(), QStringLiteral("12345678Z"),
+                          &failure),
+             qPrintable(failure));
+    // Down to the button with the wheel, as a user gets there.
+    QQuickItem *save = item("saveButton");
+    QQuickItem *form = save->parentItem();
+    while (form && !form->inherits("QQuickFlickable"))
+        form = form->parentItem();
+    QVERIFY(form);
+    for (int notch = 0; notch < 60 && !form->property("atYEnd").toBool(); ++notch) {
+        wheelDown(m_window.get(), form->mapToScene(QPointF(form->width() / 2, form->height() / 2)));
+        QTest::qWait(30);
+    }
+    QTRY_VERIFY(wholeInView(save));
+    QVERIFY2(!wholeInView(number), qPrintable(QStringLiteral("the sheet shows %1 of %2 pixels")
+                                                  .arg(form->height())
+                                                  .arg(form->property("contentHeight").toReal())));
+    QVERIFY(clickItem(m_window.get(), save));
+    QQuickItem *refusal = findItem(number, QStringLiteral("supportText"));
+    QTRY_VERIFY(refusal->isVisible());
+    QCOMPARE(refusal->property("text").toString(), QStringLiteral("Selecciona el tipo de documento."));
+    QTRY_VERIFY(wholeInView(number));
+    QCOMPARE(m_app->sheets->topModel(), sheet);
 }
 
 void RecordsScreenshotTest::noteSheet_data()
@@ -460,6 +494,12 @@ void RecordsScreenshotTest::noteSheet()
     syncWait(sheet->submit());
     QTRY_VERIFY(item("saveError") && item("saveError")->isVisible());
     QVERIFY(shoot(dark ? QStringLiteral("record_note_sheet_dark") : QStringLiteral("record_note_sheet_light")));
+    // Typing into the title takes the refusal away.
+    QString failure;
+    QVERIFY2(clickAndType(m_window.get(), item("titleField")->property("input").value<QQuickItem *>(),
+                          QStringLiteral("Visita"), &failure),
+             qPrintable(failure));
+    QTRY_VERIFY(!item("saveError")->isVisible());
 }
 
 QTEST_MAIN(RecordsScreenshotTest)

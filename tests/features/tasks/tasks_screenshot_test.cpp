@@ -6,8 +6,10 @@
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
 #include <QQmlEngine>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -87,6 +89,7 @@ private Q_SLOTS:
     void createHiddenWhileReloading();
     void planAndSheets();
     void offlineShowsNotice();
+    void offlineCreationShowsAtOnce();
     void sortMenu_data() { list_data(); }
     void sortMenu();
 
@@ -98,9 +101,12 @@ private:
     QQuickItem *cardTitled(const QString &name, const QString &title) const;
     /// Presses at `at` and moves the held mouse `count` times by `step`; where it ends.
     QPoint pressAndMove(QPoint at, QPoint step, int count);
+    /// After a release: a few frames drawn and the board's work done, so that a move it sent
+    /// would have reached the server.
+    [[nodiscard]] bool settledAfterDrop(TasksTab *tab);
     /// The indexes of the kanban columns drawn tinted.
     QList<int> tintedColumns() const;
-    void shot(const QString &name, bool dark);
+    [[nodiscard]] bool shot(const QString &name, bool dark);
 
     FakeCrm m_fake;
     FakeSystemTheme m_system{false};
@@ -203,6 +209,11 @@ QPoint TasksScreenshotTest::pressAndMove(QPoint at, QPoint step, int count)
     return at;
 }
 
+bool TasksScreenshotTest::settledAfterDrop(TasksTab *tab)
+{
+    return waitFrames(m_window.get(), 10) && QTest::qWaitFor([tab] { return !tab->screenTasks()->busy(); });
+}
+
 QList<int> TasksScreenshotTest::tintedColumns() const
 {
     QList<int> tinted;
@@ -220,10 +231,10 @@ QList<int> TasksScreenshotTest::tintedColumns() const
     return tinted;
 }
 
-void TasksScreenshotTest::shot(const QString &name, bool dark)
+bool TasksScreenshotTest::shot(const QString &name, bool dark)
 {
-    QVERIFY(saveScreenshot(grabAfter(m_window.get(), 300ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
-                           name + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"))));
+    return saveScreenshot(grabAfter(m_window.get(), 300ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
+                          name + (dark ? QStringLiteral("_dark") : QStringLiteral("_light")));
 }
 
 void TasksScreenshotTest::list_data()
@@ -244,7 +255,7 @@ void TasksScreenshotTest::list()
     QVERIFY(item("createTaskButton")->isVisible());
     QVERIFY(!item("tasksCachedNotice")->isVisible());
     QCOMPARE(item("chip_pending")->property("text").toString(), QStringLiteral("Pendientes 6"));
-    shot(QStringLiteral("tasks_list"), dark);
+    QVERIFY(shot(QStringLiteral("tasks_list"), dark));
 }
 
 void TasksScreenshotTest::kanbanDragAndDrop_data()
@@ -267,6 +278,7 @@ void TasksScreenshotTest::kanbanDragAndDrop()
     QQuickItem *board = item("kanbanBoard");
     QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
     QQuickItem *card = cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén"));
+    UI_VERIFY(waitReady(m_window.get(), card));
     const qreal boardBefore = board->property("contentX").toReal();
 
     // A held press moves the card: the column and the board do not flick.
@@ -277,7 +289,7 @@ void TasksScreenshotTest::kanbanDragAndDrop()
     QCOMPARE(ghost->opacity(), 0.86);
     QCOMPARE(card->opacity(), 0.35);
     QCOMPARE(board->property("contentX").toReal(), boardBefore);
-    shot(QStringLiteral("tasks_kanban_drag"), dark);
+    QVERIFY(shot(QStringLiteral("tasks_kanban_drag"), dark));
 
     // Held near the right edge, the board scrolls by itself to the last column.
     const int edgeX = int(board->mapToScene(QPointF(board->width() - 16, 0)).x());
@@ -313,6 +325,7 @@ void TasksScreenshotTest::dragCarriesItsTaskWhileCardsMove()
     tab->dropOn(1, 2);
     QTRY_COMPARE(m_fake.requestsTo("/staff/tasks/2/step").size(), 1u);
 
+    UI_VERIFY(waitReady(m_window.get(), [this, held] { return cardTitled(QStringLiteral("kanbanCard"), held); }, held));
     QPoint at = pressAndMove(centreOf(cardTitled(QStringLiteral("kanbanCard"), held)), QPoint(10, 4), 6);
     QTRY_VERIFY(item("kanbanGhost")->isVisible());
     QTRY_VERIFY(tab->workspace()->tasks[1].isDone());
@@ -342,6 +355,7 @@ void TasksScreenshotTest::kanbanPulledReloads()
     QCOMPARE(m_fake.requestsTo("/staff/tasks").size(), 1u);
     // Pulled down from the free part of a column, below its cards.
     QQuickItem *column = item("columnCards");
+    UI_VERIFY(waitReady(m_window.get(), column));
     const qreal below = std::min(column->height() - 200, column->property("contentHeight").toReal() + 20);
     QPoint at = pressAndMove(column->mapToScene(QPointF(column->width() / 2, below)).toPoint(), QPoint(0, 15), 12);
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);
@@ -366,6 +380,45 @@ void TasksScreenshotTest::createHiddenWhileReloading()
     QVERIFY(create->isVisible());
 }
 
+void TasksScreenshotTest::offlineCreationShowsAtOnce()
+{
+    TasksTab *tab = openTab();
+    QVERIFY(show(tab));
+    QTRY_VERIFY(tab->snapshot().showsContent());
+    m_fake.on("POST", "/staff/tasks", FakeResponse::close());
+    QVERIFY(clickItem(m_window.get(), item("createTaskButton")));
+    QTRY_COMPARE(m_app->sheets->depth(), 1);
+    QTRY_VERIFY(findInput(m_window->contentItem(), QStringLiteral("titleField")));
+    QString failure;
+    QVERIFY2(clickAndType(m_window.get(), findInput(m_window->contentItem(), QStringLiteral("titleField")),
+                          QStringLiteral("Sin red"), &failure),
+             qPrintable(failure));
+    // The wheel turned over the heading until the button shows.
+    QQuickItem *heading = item("sheetHeading");
+    QQuickItem *save = item("saveButton");
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            wheelDown(m_window.get(), heading->mapToScene(QPointF(heading->width() / 2, heading->height() / 2)));
+            return save->mapToScene(QPointF(0, save->height())).y() <= m_window->height();
+        },
+        5000));
+    QQuickItem *sheet = heading;
+    while (sheet && !sheet->property("moving").isValid())
+        sheet = sheet->parentItem();
+    QVERIFY(sheet);
+    QTRY_VERIFY(!sheet->property("moving").toBool());
+    QVERIFY(clickItem(m_window.get(), save));
+    QTRY_COMPARE(m_app->sheets->depth(), 0);
+
+    // In the first frames without the sheet, the queued task is in the list, where its
+    // due date (none) sorts it.
+    QVERIFY(waitForFrames(m_window.get()));
+    QQuickItem *card = cardTitled(QStringLiteral("taskCard"), QStringLiteral("Sin red"));
+    QVERIFY(card);
+    QCOMPARE(findItem(card, QStringLiteral("statusPill"))->property("label").toString(),
+             QStringLiteral("Pendiente de envío"));
+}
+
 void TasksScreenshotTest::dropOnOwnColumnSendsNothing()
 {
     TasksTab *tab = openTab();
@@ -374,11 +427,12 @@ void TasksScreenshotTest::dropOnOwnColumnSendsNothing()
     tab->setView(QStringLiteral("kanban"));
     QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
     QQuickItem *card = cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén"));
+    UI_VERIFY(waitReady(m_window.get(), card));
     QPoint at = pressAndMove(centreOf(card), QPoint(0, -12), 5);
     QTRY_VERIFY(item("kanbanGhost")->isVisible());
     QCOMPARE(tintedColumns(), QList<int>{});
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);
-    QTest::qWait(200);
+    QVERIFY(settledAfterDrop(tab));
     QCOMPARE(m_fake.requests().size(), 1u);
 }
 
@@ -390,15 +444,17 @@ void TasksScreenshotTest::noDragWithoutRight()
     tab->setView(QStringLiteral("kanban"));
     QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
     QQuickItem *card = cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén"));
+    UI_VERIFY(waitReady(m_window.get(), card));
     QPoint at = pressAndMove(centreOf(card), QPoint(20, 0), 6);
     QVERIFY(!item("kanbanGhost")->isVisible());
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);
-    QTest::qWait(100);
+    UI_VERIFY(waitFrames(m_window.get(), 10));
     QCOMPARE(m_fake.requests().size(), 1u);
 
     // A tap still opens the detail.
-    card = cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén"));
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(card));
+    UI_VERIFY(clickItem(m_window.get(),
+                        [this] { return cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")); },
+                        QStringLiteral("the card")));
     QTRY_COMPARE(m_app->sheets->depth(), 1);
     QVERIFY(qobject_cast<TaskDetailSheet *>(m_app->sheets->topModel()));
 }
@@ -413,21 +469,22 @@ void TasksScreenshotTest::planAndSheets()
         QTRY_VERIFY(tab->snapshot().showsContent());
         tab->setView(QStringLiteral("plan"));
         QTRY_COMPARE(countVisibleItems(m_window->contentItem(), QStringLiteral("planCard")) > 0, true);
-        shot(QStringLiteral("tasks_plan"), dark);
+        QVERIFY(shot(QStringLiteral("tasks_plan"), dark));
 
         tab->openAt(0);
         QTRY_COMPARE(m_app->sheets->depth(), 1);
         QTRY_VERIFY(item("detailTitle") && item("detailTitle")->isVisible());
         QVERIFY(item("completeButton")->isVisible());
-        shot(QStringLiteral("tasks_detail_sheet"), dark);
+        QVERIFY(shot(QStringLiteral("tasks_detail_sheet"), dark));
         m_app->sheets->closeAll();
 
         tab->startCreation();
         QTRY_COMPARE(m_app->sheets->depth(), 1);
         QTRY_VERIFY(item("saveButton") && item("saveButton")->isVisible());
-        shot(QStringLiteral("tasks_create_sheet"), dark);
+        QVERIFY(shot(QStringLiteral("tasks_create_sheet"), dark));
+        const QPointer<QQuickItem> sheet(item("saveButton"));
         m_app->sheets->closeAll();
-        QTest::qWait(50);
+        QTRY_VERIFY(!sheet); // gone before its window
         m_window.reset();
     }
 }
@@ -450,7 +507,7 @@ void TasksScreenshotTest::offlineShowsNotice()
     QTRY_VERIFY(tab->fromCache());
     QTRY_VERIFY(item("tasksCachedNotice") && item("tasksCachedNotice")->isVisible());
     QTRY_VERIFY(cardTitled(QStringLiteral("taskCard"), QStringLiteral("Llamar a la gestoría")));
-    shot(QStringLiteral("tasks_offline"), false);
+    QVERIFY(shot(QStringLiteral("tasks_offline"), false));
 }
 
 void TasksScreenshotTest::sortMenu()
@@ -460,21 +517,21 @@ void TasksScreenshotTest::sortMenu()
     m_system.setDark(dark);
     TasksTab *tab = openTab();
     QVERIFY(show(tab));
-    QTRY_VERIFY(item("sortButton") && item("sortButton")->isVisible());
+    UI_VERIFY(waitNamed(m_window.get(), QStringLiteral("sortButton")));
     const QPoint button = centreOf(item("sortButton"));
     QTest::mouseMove(m_window.get(), QPoint(5, 700));
     QTest::mouseMove(m_window.get(), button);
     QTRY_COMPARE(shownToolTip(m_window.get()), QStringLiteral("Ordenar tareas"));
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, button);
-    QQuickItem *entry = nullptr;
-    QTRY_VERIFY((entry = item("sort_dueDate")) && entry->isVisible() && entry->width() > 0);
+    UI_VERIFY(clickItem(m_window.get(), item("sortButton")));
+    UI_VERIFY(waitNamed(m_window.get(), QStringLiteral("sort_dueDate"))); // the menu open and laid out
+    QQuickItem *entry = item("sort_dueDate");
     QVERIFY(shownToolTip(m_window.get()).isEmpty());
     for (const char *name : {"sort_dueDate", "sort_priority"}) {
         QQuickItem *sortEntry = item(QLatin1String(name));
         QVERIFY2(sortEntry->width() >= sortEntry->implicitWidth(), name);
     }
     QCOMPARE(entry->property("text").toString(), QStringLiteral("Vencimiento primero"));
-    shot(QStringLiteral("tasks_sort_menu"), dark);
+    QVERIFY(shot(QStringLiteral("tasks_sort_menu"), dark));
 }
 
 QTEST_MAIN(TasksScreenshotTest)

@@ -5,6 +5,7 @@
 #include "tests/support/screen_screenshot_test.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -133,9 +134,7 @@ void TicketsScreenshotTest::list()
     QVERIFY(saveScreenshot(grabAfter(m_window.get(), 400ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
                            dark ? QStringLiteral("tickets_list_dark") : QStringLiteral("tickets_list_light")));
 
-    QQuickItem *card = item("ticketTapArea");
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
-                      card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint());
+    UI_VERIFY(clickListed(m_window.get(), QStringLiteral("ticketTapArea")));
     QTRY_COMPARE(m_opened, QStringList{QStringLiteral("/staff/tickets/12")});
 }
 
@@ -150,7 +149,7 @@ void TicketsScreenshotTest::emptyAndFailed()
                            QStringLiteral("tickets_failed")));
 
     m_fake.on("GET", "/staff/tickets", FakeResponse::json({{"items", Json::array()}}));
-    QMetaObject::invokeMethod(item("retryButton"), "clicked");
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("retryButton")));
     QTRY_VERIFY(item("ticketsEmpty") && item("ticketsEmpty")->isVisible());
     QVERIFY(item("ticketsHeader")->isVisible());
     QVERIFY(saveScreenshot(grabAfter(m_window.get(), 200ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),

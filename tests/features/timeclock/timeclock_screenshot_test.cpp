@@ -6,6 +6,7 @@
 #include "tests/support/screen_screenshot_test.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -163,10 +164,10 @@ void TimeclockScreenshotTest::screens()
     tab->toggleReport();
     QTRY_VERIFY(item("reportDay") && item("reportDay")->isVisible());
     auto *list = item("fichadorList");
-    QQuickItem *card = item("reportCard");
-    list->setProperty("contentY", card->mapToItem(list->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y() - 120);
+    UI_VERIFY(scrollIntoView(m_window.get(), item("reportCard")));
     QVERIFY(shoot(QStringLiteral("report"), dark));
     list->setProperty("contentY", -16);
+    UI_VERIFY(waitStill(list));
 
     // A tenant that asks for a location cannot clock here: the receipt needs one that does not.
     QByteArray withoutLocation(dashboardAnswer);

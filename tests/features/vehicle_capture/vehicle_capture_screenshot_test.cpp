@@ -3,6 +3,7 @@
 #include "features/vehicle_capture/vehicle_capture_form_screen.h"
 #include "features/vehicle_capture/vehicle_capture_screen.h"
 #include "tests/support/screen_screenshot_test.h"
+#include "tests/support/ui_input.h"
 #include "tests/support/stall_watch.h"
 #include "tests/support/ui_input.h"
 #include "vehicle_capture_fixture.h"
@@ -107,6 +108,7 @@ private Q_SLOTS:
     void emptyKanbanPulled_data() { screens_data(); }
     void emptyKanbanPulled();
     void contactShowsAgainWhatWasGiven();
+    void contactRefusalGoesWhenTheFieldIsFilled();
 
 private:
     void show(const QUrl &page, QObject *model);
@@ -262,6 +264,43 @@ void VehicleCaptureScreenshotTest::screens()
     m_app->dialogs->dismiss();
 }
 
+/// "Registrar contacto" without a date: the refusal under "Fecha y hora *" stands until the user
+/// types a date into the field, not until the next "Guardar".
+void VehicleCaptureScreenshotTest::contactRefusalGoesWhenTheFieldIsFilled()
+{
+    m_fake.on("GET", "/staff/modules/captacion/detail", FakeResponse::raw(200, "application/json", detailAnswer));
+    m_fake.on("GET", "/staff/modules/captacion/activity_schema",
+              FakeResponse::raw(200, "application/json", activityAnswer));
+    auto *record = new VehicleCaptureDetailScreen(m_app->context, vehicle_capture_test::sessionAt(m_base),
+                                                  QStringLiteral("captacion"), vehicle_capture_test::moduleWith(), 5);
+    show(VehicleCaptureDetailScreen::pageSource(), record);
+    QTRY_VERIFY(visible(QStringLiteral("contactButton")));
+    QVERIFY(clickItem(m_window.get(), item(QStringLiteral("contactButton"))));
+    QTRY_VERIFY(visible(QStringLiteral("dialogSave")));
+    QTRY_VERIFY(findInput(m_window->contentItem(), QStringLiteral("Fecha y hora *")));
+    QQuickItem *date = findInput(m_window->contentItem(), QStringLiteral("Fecha y hora *"));
+    // The field's own line under its box.
+    QQuickItem *support = nullptr;
+    for (QQuickItem *parent = date->parentItem(); parent && !support; parent = parent->parentItem())
+        support = findItem(parent, QStringLiteral("supportText"));
+    QVERIFY(support);
+
+    QVERIFY(clickItem(m_window.get(), date));
+    QTRY_VERIFY(date->hasActiveFocus());
+    QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(m_window.get(), Qt::Key_Backspace);
+    QTRY_COMPARE(date->property("text").toString(), QString());
+    QVERIFY(clickItem(m_window.get(), item(QStringLiteral("dialogSave"))));
+    QTRY_VERIFY(support->isVisible());
+    QCOMPARE(support->property("text").toString(), QStringLiteral("Este campo es obligatorio."));
+    QVERIFY(qobject_cast<VehicleContactDialog *>(m_app->dialogs->topModel()));
+
+    QString failure;
+    QVERIFY2(clickAndType(m_window.get(), date, QStringLiteral("2026-03-07 12:30"), &failure), qPrintable(failure));
+    QTRY_VERIFY(!support->isVisible());
+    QVERIFY(qobject_cast<VehicleContactDialog *>(m_app->dialogs->topModel()));
+}
+
 /// A column of 500 cards of one and two title lines flung to its end and back: the list must keep
 /// turning the event loop (Qt 6.4's list refills without end over a card that grows once placed).
 void VehicleCaptureScreenshotTest::longColumnFlungBothWays()
@@ -310,6 +349,7 @@ void VehicleCaptureScreenshotTest::emptyKanbanPulled()
     QVERIFY(!visible(QStringLiteral("captureKanban")));
     QVERIFY(shoot(QStringLiteral("kanban_empty"), dark));
 
+    UI_VERIFY(waitNamed(m_window.get(), QStringLiteral("captureKanbanEmpty")));
     pullDown(m_window.get(), item(QStringLiteral("captureKanbanEmpty")));
     QTRY_COMPARE(m_fake.requestsTo(QStringLiteral("/staff/modules/captacion/board")).size(), std::size_t(2));
     QTRY_VERIFY(visible(QStringLiteral("kanbanColumn_nueva")));

@@ -165,8 +165,23 @@ private:
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
     /// The control shown for the field at `position`; null while it is not built.
     QQuickItem *fieldAt(int position) const;
-    void click(QQuickItem *target);
-    void showFreeReport(FreeReportScreen *report);
+    /// The text input of that field; null while there is none.
+    QQuickItem *inputAt(int position) const
+    {
+        QQuickItem *field = fieldAt(position);
+        return field ? findItem(field, QStringLiteral("input")) : nullptr;
+    }
+    /// The input inside the item named `name`; null while there is none.
+    QQuickItem *inputIn(const QString &name) const
+    {
+        QQuickItem *named = item(name);
+        return named ? findItem(named, QStringLiteral("input")) : nullptr;
+    }
+    /// Scrolls `target` into sight, as a person would, and clicks it.
+    [[nodiscard]] UiStep click(QQuickItem *target);
+    /// The same, then types `text`.
+    [[nodiscard]] UiStep type(QQuickItem *input, const QString &text);
+    [[nodiscard]] bool showFreeReport(FreeReportScreen *report);
 
     std::unique_ptr<SectionLink> m_link;
     std::shared_ptr<RouteTileSource> m_tiles;
@@ -329,26 +344,26 @@ QQuickItem *WorkReportsScreenshotTest::fieldAt(int position) const
     return nullptr;
 }
 
-void WorkReportsScreenshotTest::click(QQuickItem *target)
+UiStep WorkReportsScreenshotTest::click(QQuickItem *target)
 {
-    QVERIFY(target);
-    // Laid out first: on a busy machine a field is shown a moment before its input has a width.
-    QTRY_VERIFY(target->isVisible() && target->width() > 0 && target->height() > 0);
-    // Scrolled into the window first, as a person would.
-    if (auto *form = item(QStringLiteral("freeReportForm")); form && form->isAncestorOf(target)) {
-        const qreal top = target->mapToItem(form, QPointF()).y();
-        if (top < 0 || top + target->height() > form->height())
-            form->setProperty("contentY", form->property("contentY").toReal() + top - form->height() / 3);
-    }
-    QVERIFY(clickItem(m_window.get(), target));
+    if (UiStep inSight = scrollIntoView(m_window.get(), target); !inSight)
+        return inSight;
+    return clickItem(m_window.get(), target);
 }
 
-void WorkReportsScreenshotTest::showFreeReport(FreeReportScreen *report)
+UiStep WorkReportsScreenshotTest::type(QQuickItem *input, const QString &text)
+{
+    if (UiStep inSight = scrollIntoView(m_window.get(), input); !inSight)
+        return inSight;
+    return clickAndType(m_window.get(), input, text);
+}
+
+bool WorkReportsScreenshotTest::showFreeReport(FreeReportScreen *report)
 {
     m_window.reset();
     m_app->navigator->replaceAll({FreeReportScreen::pageSource(), report});
-    QVERIFY(show(report, FreeReportScreen::pageSource()));
-    QTRY_VERIFY(item("freeReportForm") && item("freeReportForm")->isVisible());
+    return show(report, FreeReportScreen::pageSource()) &&
+           QTest::qWaitFor([this] { return item("freeReportForm") && item("freeReportForm")->isVisible(); });
 }
 
 void WorkReportsScreenshotTest::typedTextSurvivesScrolling()
@@ -361,10 +376,9 @@ void WorkReportsScreenshotTest::typedTextSurvivesScrolling()
     m_window.reset();
     m_app->navigator->replaceAll({AssignedFormScreen::pageSource(), screen});
     QVERIFY(show(screen, AssignedFormScreen::pageSource()));
-    QTRY_VERIFY(fieldAt(2));
+    QTRY_VERIFY(inputAt(2));
 
-    click(findItem(fieldAt(2), QStringLiteral("input")));
-    typeText(m_window.get(), QStringLiteral("Hola"));
+    UI_VERIFY(type(inputAt(2), QStringLiteral("Hola")));
     QCOMPARE(answerOf(screen->data(), QStringLiteral("f3")), QStringLiteral("Hola"));
 
     // Far enough that the list lets the control go, then back: it is built again.
@@ -372,12 +386,12 @@ void WorkReportsScreenshotTest::typedTextSurvivesScrolling()
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
     QTRY_VERIFY(fieldAt(29) && !fieldAt(2));
     QMetaObject::invokeMethod(list, "positionViewAtBeginning");
-    QTRY_VERIFY(fieldAt(2));
-    QQuickItem *input = findItem(fieldAt(2), QStringLiteral("input"));
+    QTRY_VERIFY(inputAt(2));
+    QQuickItem *input = inputAt(2);
     QCOMPARE(input->property("text").toString(), QStringLiteral("Hola"));
 
     // The next keystroke adds to the answer rather than replacing it.
-    click(input);
+    UI_VERIFY(type(input, QString()));
     QTest::keyClick(m_window.get(), Qt::Key_End);
     typeText(m_window.get(), QStringLiteral(" y"));
     QCOMPARE(input->property("text").toString(), QStringLiteral("Hola y"));
@@ -393,23 +407,27 @@ void WorkReportsScreenshotTest::templateSwitchEmptiesFields()
                                                                        templateOf(2, "Revisión", textFields(3))})}}}}));
     m_fake.on("GET", key + "free_reports", FakeResponse::json({{"data", {{"reports", Json::array()}}}}));
     auto *report = new FreeReportScreen(m_app->context, session(), QStringLiteral("work_reports"), std::nullopt);
-    showFreeReport(report);
-    QTRY_VERIFY(fieldAt(2));
-    for (int position : {0, 2}) {
-        click(findItem(fieldAt(position), QStringLiteral("input")));
-        typeText(m_window.get(), QStringLiteral("Bomba"));
-    }
+    QVERIFY(showFreeReport(report));
+    QTRY_VERIFY(inputAt(2));
+    for (int position : {0, 2})
+        UI_VERIFY(type(inputAt(position), QStringLiteral("Bomba")));
     QCOMPARE(answerOf(report->data(), QStringLiteral("f3")), QStringLiteral("Bomba"));
 
     // Another template through its drop-down, then back to the first: empty both times.
     for (const char *option : {"option_1", "option_0"}) {
-        click(findItem(item(QStringLiteral("templateChoice")), QStringLiteral("comboBox")));
-        QTRY_VERIFY(item(QLatin1String(option)) && item(QLatin1String(option))->isVisible());
-        click(item(QLatin1String(option)));
+        QTRY_VERIFY(item(QStringLiteral("templateChoice")));
+        QQuickItem *combo = findItem(item(QStringLiteral("templateChoice")), QStringLiteral("comboBox"));
+        QVERIFY(combo);
+        // Opened once the list of the last choice has gone, and chosen from once it has opened.
+        QObject *list = combo->property("popup").value<QObject *>();
+        QTRY_VERIFY(!list->property("visible").toBool());
+        UI_VERIFY(click(combo));
+        QTRY_VERIFY(list->property("opened").toBool());
+        UI_VERIFY(clickNamed(m_window.get(), QLatin1String(option)));
         QTRY_COMPARE(report->templateId(), QLatin1String(option) == QLatin1String("option_1") ? 2 : 1);
         for (int position = 0; position < 3; ++position) {
-            QTRY_VERIFY(fieldAt(position));
-            QCOMPARE(findItem(fieldAt(position), QStringLiteral("input"))->property("text").toString(), QString());
+            QTRY_VERIFY(inputAt(position));
+            QCOMPARE(inputAt(position)->property("text").toString(), QString());
             QCOMPARE(answerOf(report->data(), QStringLiteral("f%1").arg(position + 1)), QString());
         }
     }
@@ -438,14 +456,14 @@ void WorkReportsScreenshotTest::templateStaysWhileAFileGoesUp()
     m_app->context.filePicker = picker;
     auto *report =
         new FreeReportScreen(m_app->context, session(), QStringLiteral("work_reports"), std::nullopt);
-    showFreeReport(report);
+    QVERIFY(showFreeReport(report));
     QTRY_VERIFY(fieldAt(0));
 
-    click(findItem(fieldAt(0), QStringLiteral("fieldAttach")));
+    UI_VERIFY(click(findItem(fieldAt(0), QStringLiteral("fieldAttach"))));
     QTRY_VERIFY(report->busy());
     QQuickItem *choice = item(QStringLiteral("templateChoice"));
     QTRY_VERIFY(!choice->isEnabled());
-    click(findItem(choice, QStringLiteral("comboBox")));
+    UI_VERIFY(clickDisabled(m_window.get(), findItem(choice, QStringLiteral("comboBox"))));
     QTRY_VERIFY(!report->busy());
     // A list opened by that click would still be showing.
     QVERIFY(!item(QStringLiteral("option_1")) || !item(QStringLiteral("option_1"))->isVisible());
@@ -467,19 +485,18 @@ void WorkReportsScreenshotTest::filledFreeReport()
               FakeResponse::json({{"data", {{"templates", Json::array({templateOf(1, "Reparación", fields)})}}}}));
     m_fake.on("GET", key + "free_reports", FakeResponse::json({{"data", {{"reports", Json::array()}}}}));
     auto *report = new FreeReportScreen(m_app->context, session(), QStringLiteral("work_reports"), std::nullopt);
-    showFreeReport(report);
-    QTRY_VERIFY(fieldAt(0));
+    QVERIFY(showFreeReport(report));
+    QTRY_VERIFY(inputAt(0));
     // Typed as a person would, so the labels are seen over text, not over hints.
     const std::pair<const char *, const char *> typed[] = {{"destination", "Comunidad Las Fuentes"},
                                                            {"contact", "Marta Gil"},
                                                            {"address", "Calle Predicadores 40"},
                                                            {"travelKm", "12,5"}};
     for (const auto &[name, text] : typed) {
-        click(findItem(item(QLatin1String(name)), QStringLiteral("input")));
-        typeText(m_window.get(), QString::fromUtf8(text));
+        QTRY_VERIFY2(inputIn(QLatin1String(name)), name);
+        UI_VERIFY(type(inputIn(QLatin1String(name)), QString::fromUtf8(text)));
     }
-    click(findItem(fieldAt(0), QStringLiteral("input")));
-    typeText(m_window.get(), QStringLiteral("Cambio de bomba"));
+    UI_VERIFY(type(inputAt(0), QStringLiteral("Cambio de bomba")));
     QCOMPARE(report->destinationField()->text(), QStringLiteral("Comunidad Las Fuentes"));
     QCOMPARE(report->travelKmField()->text(), QStringLiteral("12,5"));
     for (const char *name : {"destination", "contact", "address", "travelKm"}) {

@@ -181,7 +181,8 @@ private:
                                  qint64 fileSize = 10);
     int requestsTo(const QString &apiPath) const;
     std::vector<RecordedRequest> mine(const QString &apiPath) const;
-    void waitSettled(ScreenTasks *tasks);
+    /// True once `tasks` run no more; a screen that closes itself at the end takes them along.
+    [[nodiscard]] static bool waitSettled(ScreenTasks *tasks);
 
     FakeCrm m_fake;
     QString m_base;
@@ -237,9 +238,10 @@ int WorkReportsTest::requestsTo(const QString &apiPath) const
     return int(mine(apiPath).size());
 }
 
-void WorkReportsTest::waitSettled(ScreenTasks *tasks)
+bool WorkReportsTest::waitSettled(ScreenTasks *tasks)
 {
-    QVERIFY(QTest::qWaitFor([tasks] { return !tasks->busy(); }, 5000));
+    const QPointer<ScreenTasks> watched(tasks);
+    return QTest::qWaitFor([watched] { return !watched || !watched->busy(); }, 5000);
 }
 
 WorkReportsTab *WorkReportsTest::openTab(const Json &items, std::optional<StaffMobileModule> module)
@@ -568,7 +570,7 @@ void WorkReportsTest::cardWithoutIdDoesNothingAndReturnReloads()
     const int before = requestsTo(path("dashboard"));
     m_app->navigator->back();
     QVERIFY(QTest::qWaitFor([&] { return requestsTo(path("dashboard")) == before + 1; }, 5000));
-    waitSettled(tab->tasks());
+    QVERIFY(waitSettled(tab->tasks()));
 }
 
 void WorkReportsTest::freeReportLauncherGating()
@@ -595,7 +597,7 @@ void WorkReportsTest::freeReportLauncherGating()
     QVERIFY(QTest::qWaitFor([&] { return requestsTo(path("dashboard")) == before + 1; }, 5000));
     auto *correction = qobject_cast<FreeReportScreen *>(m_app->navigator->topModel());
     QVERIFY(correction && correction->correcting());
-    waitSettled(correction->tasks());
+    QVERIFY(waitSettled(correction->tasks()));
 }
 
 // --- route
@@ -643,7 +645,7 @@ void WorkReportsTest::routeDetail()
     QCOMPARE(forms->forms()->rowCount(), 2);
     m_app->navigator->back();
     QVERIFY(QTest::qWaitFor([&] { return requestsTo(path("task")) == 2; }, 5000));
-    waitSettled(route->tasks());
+    QVERIFY(waitSettled(route->tasks()));
 }
 
 void WorkReportsTest::directions_data()
@@ -687,7 +689,7 @@ void WorkReportsTest::directions()
         QVERIFY(chooser);
         chooser->choose(int(MapProvider::google));
     }
-    waitSettled(route->tasks());
+    QVERIFY(waitSettled(route->tasks()));
     QCOMPARE(m_app->urlLauncher->opened.size(), url.isEmpty() ? 0 : 1);
     if (!url.isEmpty())
         QCOMPARE(m_app->urlLauncher->opened.front().toString(QUrl::FullyEncoded), url);
@@ -696,7 +698,7 @@ void WorkReportsTest::directions()
     if (sheet) {
         route->openStopDirections(0);
         QVERIFY(m_app->sheets->dismiss());
-        waitSettled(route->tasks());
+        QVERIFY(waitSettled(route->tasks()));
         QCOMPARE(m_app->urlLauncher->opened.size(), url.isEmpty() ? 0 : 1);
     }
 }
@@ -1053,7 +1055,7 @@ void WorkReportsTest::secondSaveWhileBusy()
     form->requestSaveDraft();
     form->requestSubmit();
     form->requestAttach(0);
-    waitSettled(form->tasks());
+    QVERIFY(waitSettled(form->tasks()));
     QVERIFY(!form->busy());
     QCOMPARE(requestsTo(path("save_draft")), 1);
     QCOMPARE(requestsTo(path("submit_delivery")), 0);
@@ -1153,7 +1155,7 @@ void WorkReportsTest::freeReportOpening()
     m_fake.on("GET", path("free_reports"), FakeResponse::json({{"message", "no"}}, 500));
     auto *failed = new FreeReportScreen(m_app->context, session(), QStringLiteral("work_reports"), std::nullopt);
     m_app->navigator->open({FreeReportScreen::pageSource(), failed});
-    waitSettled(failed->tasks());
+    QVERIFY(waitSettled(failed->tasks()));
     QCOMPARE(failed->templatesMessage(), QStringLiteral("No se pudieron cargar los tipos de parte."));
     QVERIFY(failed->returnedReports().isEmpty());
 
@@ -1203,7 +1205,7 @@ void WorkReportsTest::freeReportSubmitChecks()
         screen->requestSubmit();
         QCOMPARE(m_app->dialogs->depth(), 1);
         qobject_cast<FreeReportConfirmDialog *>(m_app->dialogs->topModel())->answer(false);
-        waitSettled(screen->tasks());
+        QVERIFY(waitSettled(screen->tasks()));
         QVERIFY(m_app->messenger->text().isEmpty());
     }
     QCOMPARE(requestsTo(path("submit_free_report")), 0);
@@ -1223,15 +1225,17 @@ void WorkReportsTest::freeReportSend()
     screen->setText(0, QStringLiteral("Bomba"));
     const auto confirm = [&] {
         screen->requestSubmit();
-        QCOMPARE(m_app->dialogs->depth(), 1);
-        qobject_cast<FreeReportConfirmDialog *>(m_app->dialogs->topModel())->answer(true);
-        waitSettled(screen->tasks());
+        auto *dialog = qobject_cast<FreeReportConfirmDialog *>(m_app->dialogs->topModel());
+        if (m_app->dialogs->depth() != 1 || !dialog)
+            return false;
+        dialog->answer(true);
+        return waitSettled(screen->tasks());
     };
-    confirm();
+    QVERIFY(confirm());
     QCOMPARE(m_app->messenger->text(), QStringLiteral("Plantilla cerrada"));
     QVERIFY(!screen->busy());
     QCOMPARE(m_app->navigator->topModel(), screen);
-    confirm();
+    QVERIFY(confirm());
     const auto sent = mine(path("submit_free_report"));
     QCOMPARE(int(sent.size()), 2);
     const Json &body = *sent.back().json;
@@ -1291,7 +1295,7 @@ void WorkReportsTest::freeReportUploadKeepsItsTemplate()
     QVERIFY(!screen->templateChoice()->enabled());
     screen->templateChoice()->choose(1);
     screen->selectTemplate(2);
-    waitSettled(screen->tasks());
+    QVERIFY(waitSettled(screen->tasks()));
     QCOMPARE(screen->templateId(), 1);
     QVERIFY(screen->templateChoice()->enabled());
     QCOMPARE(screen->fields()->rowAt(0).files, QStringList{"• acta.pdf"});
@@ -1304,7 +1308,7 @@ void WorkReportsTest::freeReportUploadKeepsItsTemplate()
     QTRY_COMPARE(m_files->requests.size(), 2);
     screen->templateChoice()->choose(1);
     QCOMPARE(screen->templateId(), 2);
-    waitSettled(screen->tasks());
+    QVERIFY(waitSettled(screen->tasks()));
     QCOMPARE(requestsTo(path("upload_free_attachment")), 1);
     QCOMPARE(screen->fields()->rowAt(0).files, QStringList());
     for (const Json &answer : screen->data())
@@ -1345,7 +1349,7 @@ void WorkReportsTest::freeReportCorrection()
         FormPickers pickers;
         auto *orphan = new FreeReportScreen(m_app->context, session(), QStringLiteral("work_reports"), report, pickers);
         m_app->navigator->open({FreeReportScreen::pageSource(), orphan});
-        waitSettled(orphan->tasks());
+        QVERIFY(waitSettled(orphan->tasks()));
         QCOMPARE(orphan->templateId(), 2);
         QCOMPARE(orphan->templateIndex(), -1);
         QCOMPARE(orphan->fields()->rowCount(), 0);
@@ -1353,7 +1357,7 @@ void WorkReportsTest::freeReportCorrection()
         orphan->destinationField()->setText(QStringLiteral("Nave"));
         orphan->requestSubmit();
         qobject_cast<FreeReportConfirmDialog *>(m_app->dialogs->topModel())->answer(true);
-        waitSettled(orphan->tasks());
+        QVERIFY(waitSettled(orphan->tasks()));
         const auto sent = mine(path("submit_free_report"));
         QCOMPARE(int(sent.size()), 1);
         const Json &body = *sent.front().json;
@@ -1383,7 +1387,7 @@ void WorkReportsTest::freeReportReturnedCard()
     QVERIFY(correction && correction->correcting());
     QCOMPARE(correction->originType(), QStringLiteral("recurring"));
     QCOMPARE(correction->destinationField()->text(), QStringLiteral("Nave"));
-    waitSettled(correction->tasks());
+    QVERIFY(waitSettled(correction->tasks()));
 }
 
 QTEST_MAIN(WorkReportsTest)

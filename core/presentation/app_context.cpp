@@ -1,0 +1,14 @@
+#include "app_context.h"
+
+void startOver(const AppContext &context, NavigatorPage page)
+{
+    // Dialogs lie over the sheets: the top layers go first, as a user would close them.
+    if (context.dialogs)
+        context.dialogs->closeAll();
+    if (context.sheets)
+        context.sheets->closeAll();
+    if (context.navigator)
+        context.navigator->replaceAll(std::move(page));
+    else
+        delete page.model;
+}

@@ -1,0 +1,8 @@
+// expect: textFormat `TextEdit.MarkdownText`
+import QtQuick
+
+TextEdit {
+    required property string name
+    text: name
+    textFormat: TextEdit.MarkdownText
+}
