@@ -34,6 +34,9 @@ ApplicationWindow {
                 id: stack
                 objectName: "rootStack"
                 anchors.fill: parent
+                // Holds the keys that no page control takes: Escape on a pushed page goes back.
+                focus: true
+                Keys.onEscapePressed: (event) => event.accepted = window.root.escape()
                 // Pages that left keep their models until their frames are destroyed.
                 Component.onCompleted: window.root.navigator.setViewAttached(true)
                 Component.onDestruction: window.root.navigator.setViewAttached(false)
@@ -54,17 +57,46 @@ ApplicationWindow {
     }
 
     // A dialog or sheet covers what lies under it and keeps the input to itself.
-    AppSheetHost {
-        host: window.root.sheets
+    LayerLoader {
+        file: "AppSheetHost.qml"
+        properties: ({ "host": window.root.sheets })
+        wanted: window.root.sheets.depth > 0
     }
 
-    AppDialogHost {
-        host: window.root.dialogs
+    LayerLoader {
+        file: "AppDialogHost.qml"
+        properties: ({ "host": window.root.dialogs })
+        wanted: window.root.dialogs.depth > 0
     }
 
     // Above the sheets and dialogs, so that a message raised inside one is seen.
-    AppSnackBarHost {
-        messenger: window.root.messenger
+    LayerLoader {
+        file: "AppSnackBarHost.qml"
+        properties: ({ "messenger": window.root.messenger })
+        wanted: window.root.messenger.visible
+    }
+
+    // A layer over the pages, made when it is first wanted and kept: the first frame has none
+    // to draw, nor its types to load. By address, so that the root view does not load it.
+    component LayerLoader: Loader {
+        required property string file
+        required property var properties
+        required property bool wanted
+
+        function make() {
+            if (wanted && status === Loader.Null)
+                setSource("qrc:/qt/qml/Vantelia/Core/Widgets/" + file, properties)
+        }
+
+        anchors.fill: parent
+        onWantedChanged: {
+            make()
+            // A layer that closed with nothing to give the keys back to gives them to the pages
+            // (after its own hand-back, which comes first).
+            if (!wanted)
+                Qt.callLater(() => { if (activeFocus) stack.forceActiveFocus() })
+        }
+        Component.onCompleted: make()
     }
 
     // The stack mirrors the navigator; pages get their view-model as `model`.

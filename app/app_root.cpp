@@ -19,3 +19,10 @@ bool AppRoot::back()
     }
     return m_navigator->back();
 }
+
+bool AppRoot::escape()
+{
+    if (m_dialogs->depth() == 0 && m_sheets->depth() == 0 && m_navigator->depth() < 2)
+        return false;
+    return back();
+}

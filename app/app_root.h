@@ -38,6 +38,9 @@ public:
     /// dialog or sheet, else lets the top page handle it (a page model with `bool handleBack()`),
     /// else pops the top page. False when nothing took it.
     Q_INVOKABLE bool back();
+    /// Escape that no control took: what `back` does, but on the first page it does nothing
+    /// (there the back key may leave the app).
+    Q_INVOKABLE bool escape();
 
 private:
     Navigator *m_navigator;

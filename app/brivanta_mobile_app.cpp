@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlFileSelector>
 #include <QQuickStyle>
 #include <QStandardPaths>
 #include <QtQml/qqmlextensionplugin.h>
@@ -67,6 +68,9 @@ BrivantaMobileApp::BrivantaMobileApp(AppLifecycle *lifecycle, QObject *parent)
     : QObject(parent), m_engine(std::make_unique<QQmlEngine>()), m_root(new AppRoot(lifecycle, this))
 {
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // With a file selector the toolkit's own dialogs (the file dialog) come in the style's
+    // variant, whose colours are the theme's, not in the plain one's fixed palette.
+    new QQmlFileSelector(m_engine.get(), m_engine.get());
     appMessengerKey().attach(m_root->messenger());
 
     QQmlComponent component(m_engine.get(), rootViewSource);

@@ -36,8 +36,6 @@ bool isStatusError(QNetworkReply::NetworkError error)
 
 } // namespace
 
-QtHttpTransport::QtHttpTransport(QSslConfiguration tls) : m_tls(std::move(tls)) {}
-
 QCoro::Task<HttpResponse> QtHttpTransport::send(HttpRequest request, HttpLimits limits)
 {
     if (!request.url.isValid() || request.url.host().isEmpty())
@@ -49,7 +47,9 @@ QCoro::Task<HttpResponse> QtHttpTransport::send(HttpRequest request, HttpLimits 
     manager->setAutoDeleteReplies(false);
 
     QNetworkRequest networkRequest(request.url);
-    networkRequest.setSslConfiguration(m_tls);
+    if (!m_tls)
+        m_tls = QSslConfiguration::defaultConfiguration();
+    networkRequest.setSslConfiguration(*m_tls);
     networkRequest.setTransferTimeout(0);
     for (const auto &[name, value] : request.headers)
         networkRequest.setRawHeader(name, value);

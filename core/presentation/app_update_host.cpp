@@ -3,6 +3,7 @@
 #include "app_messenger.h"
 
 #include <QQuickWindow>
+#include <QTimer>
 
 AppUpdateHost::AppUpdateHost(QQuickItem *parent) : QQuickItem(parent) {}
 
@@ -43,7 +44,9 @@ void AppUpdateHost::itemChange(ItemChange change, const ItemChangeData &value)
             if (m_firstFrameSeen)
                 return;
             m_firstFrameSeen = true;
-            requestCheck();
+            // After whatever else waited for that frame: the check's first steps (the TLS
+            // set-up among them) are no part of it.
+            QTimer::singleShot(0, this, &AppUpdateHost::requestCheck);
         },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }

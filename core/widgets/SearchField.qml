@@ -4,7 +4,8 @@ import Vantelia.Core.Presentation
 import Vantelia.Core.Widgets
 
 // A list's search box: a search icon, the label as hint while empty and, while it holds text,
-// a clear icon that empties the box and tells the screen (`cleared`).
+// a clear icon that empties the box and tells the screen (`cleared`); Escape does the same
+// while there is text, else it goes on to what holds the box.
 Rectangle {
     id: root
 
@@ -60,6 +61,13 @@ Rectangle {
         Accessible.name: root.label
         onTextEdited: root.edited(text)
         onAccepted: root.accepted()
+        Keys.onEscapePressed: (event) => {
+            event.accepted = field.length > 0
+            if (event.accepted) {
+                field.clear()
+                root.cleared()
+            }
+        }
 
         Text {
             anchors.verticalCenter: parent.verticalCenter

@@ -12,6 +12,58 @@ AppDialogFrame {
 
     padding: 20
 
+    // A column of numbers: dragged, turned by the mouse wheel a number a notch (down for the
+    // next), or set by a click on a number.
+    component NumberColumn: Tumbler {
+        id: column
+
+        /// The number shown first, and whether numbers are written with two digits.
+        property int first: 0
+        property bool twoDigits: false
+        /// Wheel turn not yet worth a whole number (a touchpad turns a little at a time).
+        property real pendingTurn: 0
+
+        width: 72
+        height: 150
+        visibleItemCount: 3
+
+        FocusRing {
+            controlRadius: 12
+            inside: true
+        }
+        // Spelt out: inside an inline component Qt 6.4 does not wrap the delegate by itself.
+        delegate: Component {
+            Label {
+                required property int modelData
+                required property int index // Tumbler.displacement needs it
+                readonly property int number: modelData + column.first
+                TextWrap.line: column.twoDigits && number < 10 ? "0" + number : String(number)
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font.pixelSize: TypeScale.headlineSmall
+                color: root.theme.onSurface
+                opacity: 1.0 - Math.abs(Tumbler.displacement) / 2
+
+                TapHandler {
+                    onTapped: column.currentIndex = parent.index
+                }
+            }
+        }
+
+        WheelHandler {
+            target: null
+            onWheel: (event) => {
+                column.pendingTurn += event.angleDelta.y / 120
+                const steps = column.pendingTurn > 0 ? Math.floor(column.pendingTurn) : Math.ceil(column.pendingTurn)
+                if (steps === 0)
+                    return
+                column.pendingTurn -= steps
+                column.currentIndex = ((column.currentIndex - steps) % column.count + column.count) % column.count
+            }
+        }
+    }
+
     Column {
         width: 280
         spacing: 12
@@ -35,29 +87,11 @@ AppDialogFrame {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 8
 
-            Tumbler {
+            NumberColumn {
                 objectName: "hourTumbler"
-                width: 72
-                height: 150
-
-                FocusRing {
-                    controlRadius: 12
-                    inside: true
-                }
                 model: 12
-                visibleItemCount: 3
+                first: 1
                 currentIndex: root.model.hour12 - 1
-                delegate: Label {
-                    required property int modelData
-                    required property int index
-                    TextWrap.line: modelData + 1
-                    textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    font.pixelSize: TypeScale.headlineSmall
-                    color: root.theme.onSurface
-                    opacity: 1.0 - Math.abs(Tumbler.displacement) / 2
-                }
                 onCurrentIndexChanged: root.model.hour12 = currentIndex + 1
             }
             Label {
@@ -67,29 +101,11 @@ AppDialogFrame {
                 font.pixelSize: TypeScale.headlineSmall
                 color: root.theme.onSurface
             }
-            Tumbler {
+            NumberColumn {
                 objectName: "minuteTumbler"
-                width: 72
-                height: 150
-
-                FocusRing {
-                    controlRadius: 12
-                    inside: true
-                }
                 model: 60
-                visibleItemCount: 3
+                twoDigits: true
                 currentIndex: root.model.minute
-                delegate: Label {
-                    required property int modelData
-                    required property int index // Tumbler.displacement needs it
-                    TextWrap.line: modelData < 10 ? "0" + modelData : modelData
-                    textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    font.pixelSize: TypeScale.headlineSmall
-                    color: root.theme.onSurface
-                    opacity: 1.0 - Math.abs(Tumbler.displacement) / 2
-                }
                 onCurrentIndexChanged: root.model.minute = currentIndex
             }
             Column {

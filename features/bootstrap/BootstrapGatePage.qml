@@ -10,8 +10,9 @@ Item {
 
     required property BootstrapGate model
 
-    // The first frame shows the spinner at once; the run (and the page it leads to) follows
-    // once that frame is under way, or after a moment when the window draws none.
+    // The first frame shows the backdrop alone (a spinner's drawing set-up costs that frame a
+    // good part of its time); the spinner and the run (and the page it leads to) follow once
+    // that frame is under way, or after a moment when the window draws none.
     property bool started: false
 
     function startOnce() {
@@ -44,18 +45,15 @@ Item {
         anchors.centerIn: parent
         width: 40
         height: 40
-        visible: page.model.content === BootstrapGate.Spinner || content.status === Loader.Loading
+        visible: page.started && (page.model.content === BootstrapGate.Spinner || content.status === Loader.Loading)
     }
 
-    // Made only when it is needed: the first frame shows the spinner alone.
+    // Made only when it is needed: the first frame shows the spinner alone. By address, so
+    // that neither the view nor the types it uses are loaded for that frame.
     Loader {
         anchors.fill: parent
         active: page.model.content === BootstrapGate.Failure
-        sourceComponent: Component {
-            BootstrapFailureView {
-                gate: page.model
-            }
-        }
+        Component.onCompleted: setSource("BootstrapFailureView.qml", { "gate": page.model })
     }
 
     // Built in the background, so the first frame comes at once (with the spinner) while the

@@ -3,8 +3,10 @@ import Vantelia.Core.Presentation
 import Vantelia.Core.Widgets
 
 // One card of the kanban: the title, the pending pill, the first two labels and the
-// assignees. A card that can be dragged moves `dragTarget` (the board's image of it) with a
-// held press; the press is kept from the lists, so the column and the board stay still.
+// assignees. A card that can be dragged moves `dragTarget` (the board's image of it) when the
+// press moves sideways first, or after a hold; from then on the press is kept from the lists,
+// so the column and the board stay still. A press that moves up or down first is the column's:
+// it scrolls it or, pulled down at the top, reloads it.
 Item {
     id: root
 
@@ -108,26 +110,39 @@ Item {
                 id: handle
                 objectName: "kanbanCardHandle"
                 property bool moved: false
+                /// The press was held still long enough: it moves the card whichever way it goes.
+                property bool holding: false
                 anchors.fill: parent
                 enabled: root.interactive
                 cursorShape: root.draggable ? Qt.OpenHandCursor : Qt.PointingHandCursor
-                preventStealing: root.draggable
+                // Sideways the card takes the press at its own threshold, below the lists'; up
+                // or down the column's list takes it, unless the press was held first.
+                pressAndHoldInterval: 500
                 drag.target: root.draggable ? root.dragTarget : null
+                drag.axis: holding || drag.active ? Drag.XAndYAxis : Drag.XAxis
                 drag.threshold: 6
                 onPressed: (mouse) => {
                     moved = false
+                    holding = false
                     if (root.draggable)
                         root.dragStarted(root, mouse.x, mouse.y)
                 }
+                onPressAndHold: if (root.draggable) holding = true
                 drag.onActiveChanged: {
                     if (drag.active) {
                         moved = true
                         root.dragActive()
                     }
                 }
-                onReleased: if (root.draggable) root.dragEnded()
-                onCanceled: if (root.draggable) root.dragEnded()
+                onReleased: handle.finish()
+                onCanceled: handle.finish()
                 onClicked: if (!moved) root.tapped()
+
+                function finish() {
+                    holding = false
+                    if (root.draggable)
+                        root.dragEnded()
+                }
             }
         }
     }

@@ -4,27 +4,29 @@ import Vantelia.Core.Presentation
 import Vantelia.Core.Widgets
 import Vantelia.Tasks
 
-// The kanban board: one column per flow step, side by side in a horizontal row. A card is
-// dragged with a held press: its handler keeps the press from the lists (wheel and touchpad
-// still scroll them), the board scrolls by itself while the card is held near an edge, and a
-// column is tinted while it would take the drop. The section decides what a column accepts.
-// Each column pulled down reloads the section.
+// The kanban board: one column per flow step, side by side in a horizontal row. A card moves
+// when its drag starts sideways or after a hold; a drag that starts up or down pulls its column,
+// which reloads the section when pulled down, as the gaps between the cards do. While a card is
+// held the board scrolls by itself near an edge, and a column is tinted while it would take the
+// drop. The section decides what a column accepts. Shift+wheel and a sideways wheel scroll the
+// board, and its scroll bar shows where the view is.
 // The column under the held card is found by hand rather than by drop areas, so it stays
-// right while the board scrolls under a card that does not move.
+// right while the board scrolls under a card that does not move. The drag names the task and
+// the column by their ids, as text: a QML number rounds ids past 2^53, and a reload may move the
+// columns and the cards while the card is held.
 Item {
     id: board
 
     required property TasksTab section
-    /// A card is picked up; `dragTaskId` is its task's id. The id, not the card's place, goes
-    /// through the drag: the cards may move while it is held (a move or completion ends).
+    /// A card is picked up; `dragTaskId` is its task's id.
     property bool picked: false
-    property real dragTaskId: 0
+    property string dragTaskId
     /// The press has moved past the drag threshold.
     property bool held: false
     /// Where in the image the card was picked up.
     property point hotSpot: Qt.point(0, 0)
-    /// The column under the held card, or -1.
-    property int hoverColumn: -1
+    /// The step id of the column under the held card, or empty.
+    property string hoverStep
     readonly property bool dragging: picked && held
     readonly property real edge: 48
     readonly property var theme: AppAppearance.theme
@@ -52,19 +54,19 @@ Item {
     }
     function updateHover() {
         if (!board.dragging) {
-            board.hoverColumn = -1
+            board.hoverStep = ""
             return
         }
         const at = ghost.mapToItem(columnRow, board.hotSpot.x, board.hotSpot.y)
         const under = columnRow.childAt(at.x, at.y)
-        board.hoverColumn = under && under.columnIndex !== undefined ? under.columnIndex : -1
+        board.hoverStep = under && under.stepId !== undefined ? under.stepId : ""
     }
     function endDrag() {
-        const column = board.hoverColumn
-        if (board.dragging && column >= 0 && board.section.accepts(column, board.dragTaskId))
-            board.section.dropOn(column, board.dragTaskId)
+        const step = board.hoverStep
+        if (board.dragging && step.length > 0 && board.section.accepts(step, board.dragTaskId))
+            board.section.dropOn(step, board.dragTaskId)
         board.held = false
-        board.hoverColumn = -1
+        board.hoverStep = ""
         board.picked = false
     }
 
@@ -91,12 +93,12 @@ Item {
                 Item {
                     id: column
                     required property int index
+                    required property string stepId
                     required property string name
                     required property int count
                     required property var cards
-                    readonly property int columnIndex: index
-                    readonly property bool accepting: board.hoverColumn === index
-                                                      && board.section.accepts(index, board.dragTaskId)
+                    readonly property bool accepting: board.hoverStep === stepId
+                                                      && board.section.accepts(stepId, board.dragTaskId)
                     objectName: "kanbanColumn"
                     width: 290
                     height: columns.height
@@ -168,7 +170,7 @@ Item {
                                 required assigneesText
                                 required draggable
                                 required property int visibleIndex
-                                required property real taskId
+                                required property string taskId
                                 dimmed: board.dragging && board.dragTaskId === taskId
                                 dragTarget: ghost
                                 onTapped: board.section.openAt(visibleIndex)
@@ -181,6 +183,10 @@ Item {
                 }
             }
         }
+    }
+
+    SidewaysScroll {
+        flickable: columns
     }
 
     // Scrolls the board while the card is held near its left or right edge, so a column out

@@ -70,7 +70,7 @@ const RowRoles<TaskRow> &TaskRow::roles()
 {
     static const RowRoles<TaskRow> table{
         fieldRole("visibleIndex", &TaskRow::visibleIndex),
-        {"taskId", [](const TaskRow &row) { return QVariant(row.task->id); }},
+        {"taskId", [](const TaskRow &row) { return QVariant(QString::number(row.task->id)); }},
         {"title", [](const TaskRow &row) { return QVariant(row.task->title); }},
         {"done", [](const TaskRow &row) { return QVariant(row.task->isDone()); }},
         {"pending", [](const TaskRow &row) { return QVariant(row.task->isPending()); }},
@@ -99,7 +99,7 @@ const RowRoles<TaskRow> &TaskRow::roles()
 const RowRoles<KanbanColumnRow> &KanbanColumnRow::roles()
 {
     static const RowRoles<KanbanColumnRow> table{
-        {"stepId", [](const KanbanColumnRow &row) { return QVariant(row.step.id); }},
+        {"stepId", [](const KanbanColumnRow &row) { return QVariant(QString::number(row.step.id)); }},
         {"name", [](const KanbanColumnRow &row) { return QVariant(row.step.name); }},
         fieldRole("count", &KanbanColumnRow::count),
         {"cards", [](const KanbanColumnRow &row) { return QVariant::fromValue(row.cards); }},
@@ -516,31 +516,47 @@ QCoro::Task<> TasksTab::move(Task task, TaskFlowStep step)
     replaceWorkspace(std::move(changed));
 }
 
-const Task *TasksTab::visibleTask(qint64 taskId) const
+const Task *TasksTab::visibleTask(const QString &taskId) const
 {
+    bool valid = false;
+    const qint64 id = taskId.toLongLong(&valid);
+    if (!valid)
+        return nullptr;
     // Pending creations share no server id and are never dragged.
     const auto found = std::find_if(m_visible.begin(), m_visible.end(),
-                                    [taskId](const Task &task) { return task.id == taskId && !task.isPending(); });
+                                    [id](const Task &task) { return task.id == id && !task.isPending(); });
     return found == m_visible.end() ? nullptr : &*found;
 }
 
-bool TasksTab::accepts(int column, qint64 taskId) const
+std::optional<TaskFlowStep> TasksTab::columnStep(const QString &stepId) const
 {
-    const std::vector<TaskFlowStep> steps = columnSteps();
-    const Task *task = visibleTask(taskId);
-    if (column < 0 || column >= int(steps.size()) || !task)
-        return false;
-    const TaskFlowStep &step = steps[size_t(column)];
-    // A column of the device copy has no id the server knows: it takes no drop.
-    return canComplete() && step.id >= 0 && task->stepId != step.id;
+    bool valid = false;
+    const qint64 id = stepId.toLongLong(&valid);
+    if (!valid)
+        return std::nullopt;
+    for (const TaskFlowStep &step : columnSteps()) {
+        if (step.id == id)
+            return step;
+    }
+    return std::nullopt;
 }
 
-void TasksTab::dropOn(int column, qint64 taskId)
+bool TasksTab::accepts(const QString &stepId, const QString &taskId) const
 {
-    if (!accepts(column, taskId))
+    const std::optional<TaskFlowStep> step = columnStep(stepId);
+    const Task *task = visibleTask(taskId);
+    if (!step || !task)
+        return false;
+    // A column of the device copy has no id the server knows: it takes no drop.
+    return canComplete() && step->id >= 0 && task->stepId != step->id;
+}
+
+void TasksTab::dropOn(const QString &stepId, const QString &taskId)
+{
+    if (!accepts(stepId, taskId))
         return;
     const Task task = *visibleTask(taskId);
-    const TaskFlowStep step = columnSteps()[size_t(column)];
+    const TaskFlowStep step = *columnStep(stepId);
     m_screenTasks->launch([this, task, step] { return move(task, step); });
 }
 

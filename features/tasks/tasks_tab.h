@@ -61,7 +61,7 @@ struct TaskRow
     }
 };
 
-/// Visible tasks. Roles: `visibleIndex`, `taskId`, `title`, `done`, `pending`, `barColor`, `statusLabel`,
+/// Visible tasks. Roles: `visibleIndex`, `taskId` (as text), `title`, `done`, `pending`, `barColor`, `statusLabel`,
 /// `statusColor`, `priorityLabel`, `priorityColor`, `hasDue`, `dueLabel`, `dueColor`, `labels`,
 /// `firstLabels`, `assigneesText`, `completing`, `completable`, `draggable`, `planProgress`,
 /// `planColor`, `planPill`, `planText`.
@@ -114,7 +114,7 @@ struct KanbanColumnRow
     bool operator==(const KanbanColumnRow &) const = default;
 };
 
-/// The kanban's columns. Roles: `stepId`, `name`, `count`, `cards`.
+/// The kanban's columns. Roles: `stepId` (as text), `name`, `count`, `cards`.
 class KanbanColumnListModel : public VANTELIA_ROW_LIST_MODEL(KanbanColumnRow)
 {
     Q_OBJECT
@@ -240,12 +240,13 @@ public:
     Q_INVOKABLE void openAt(int visibleIndex);
     /// "Nueva".
     Q_INVOKABLE void startCreation();
-    /// Whether the column would take the visible task of that id dropped on it. A drag carries
-    /// the task's id: the visible list may change while the card is held (a move or a
-    /// completion ends).
-    Q_INVOKABLE bool accepts(int column, qint64 taskId) const;
-    /// A drop of the visible task of that id on a column that accepts it.
-    Q_INVOKABLE void dropOn(int column, qint64 taskId);
+    /// Whether the column of that step would take the visible task of that id dropped on it.
+    /// A drag carries both ids, not places: the cards and the columns may move while the card
+    /// is held (a move, a completion or a reload ends). Both go as text (the `taskId` and
+    /// `stepId` roles): a QML number rounds ids past 2^53.
+    Q_INVOKABLE bool accepts(const QString &stepId, const QString &taskId) const;
+    /// A drop of the visible task of that id on the column of that step, when it accepts it.
+    Q_INVOKABLE void dropOn(const QString &stepId, const QString &taskId);
 
 Q_SIGNALS:
     void workspaceChanged();
@@ -263,7 +264,9 @@ private:
     [[nodiscard]] std::vector<TaskFlowStep> columnSteps() const;
     [[nodiscard]] bool columnHolds(const TaskFlowStep &column, const Task &task) const;
     /// The visible task (not a pending creation) with that id, or null.
-    [[nodiscard]] const Task *visibleTask(qint64 taskId) const;
+    [[nodiscard]] const Task *visibleTask(const QString &taskId) const;
+    /// The column's step of that id, or none.
+    [[nodiscard]] std::optional<TaskFlowStep> columnStep(const QString &stepId) const;
     [[nodiscard]] QDate today() const;
     void showFailure(const QString &message);
 

@@ -124,6 +124,7 @@ Item {
                         label: page.model.labels.searchHint
                         Component.onCompleted: search.input.text = page.model.searchText
                         onAccepted: page.model.submitSearch(search.input.text)
+                        onCleared: page.model.submitSearch("")
                     }
                     SegmentedChoice {
                         objectName: "captureViewSwitch"
@@ -278,6 +279,9 @@ Item {
                         }
                     }
                 }
+            }
+            SidewaysScroll {
+                flickable: board
             }
         }
     }

@@ -112,6 +112,7 @@ Item {
                         label: page.model.labels.searchHint
                         Component.onCompleted: search.input.text = page.model.searchText
                         onAccepted: page.model.submitSearch(search.input.text)
+                        onCleared: page.model.submitSearch("")
                     }
                     Flickable {
                         objectName: "workshopScopes"

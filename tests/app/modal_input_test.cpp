@@ -1,6 +1,7 @@
 #include "app/brivanta_mobile_app.h"
 #include "core/network/crm_api.h"
 #include "core/presentation/app_appearance.h"
+#include "core/presentation/dialog_file_picker.h"
 #include "core/presentation/time_picker_model.h"
 #include "core/services/app_update_service.h"
 #include "features/budgets/budgets_routes.h"
@@ -13,10 +14,13 @@
 #include "tests/support/test_app_context.h"
 #include "tests/support/ui_input.h"
 
+#include <QFile>
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace test_support;
 using namespace std::chrono_literals;
@@ -104,11 +108,55 @@ bool isInside(const QQuickItem *item, const QString &ancestorName)
     return false;
 }
 
+/// The contrast ratio of two colours, 1 to 21 (WCAG).
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &colour) {
+        const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+/// The shown item under `item` whose text is `text`.
+QQuickItem *withText(QQuickItem *item, const QString &text)
+{
+    if (item == nullptr)
+        return nullptr;
+    if (item->isVisible() && item->property("text").toString() == text)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = withText(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+/// Runs `task`, setting `done` once it ends.
+QCoro::Task<> runTo(QCoro::Task<QStringList> task, std::shared_ptr<bool> done)
+{
+    co_await std::move(task);
+    *done = true;
+}
+
+/// A page's model that keeps the first back for itself.
+class KeepsFirstBack : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE bool handleBack() { return ++asked == 1; }
+    int asked = 0;
+};
+
 } // namespace
 
 /// The root view's modal layers take the input from what lies under them: the wheel over an
 /// open sheet leaves the page where it was, the keys return to the sheet when its dialog
-/// closes, and a message raised inside a sheet shows above it. Real pages, mouse and keys.
+/// closes, and a message raised inside a sheet shows above it; Escape closes the top layer, menu
+/// or search first, and only then takes a pushed page back; the file dialog is drawn in the
+/// theme. Real pages, mouse and keys.
 class ModalInputTest : public QObject
 {
     Q_OBJECT
@@ -122,12 +170,24 @@ private Q_SLOTS:
     void openListTakesThePointer();
     void keyboardFocusShowsItsRing_data();
     void keyboardFocusShowsItsRing();
+    void escapeGoesBackFromPushedPages();
+    void fileDialogTakesTheTheme_data() { sheetKeepsTheInputAndShowsItsMessages_data(); }
+    void fileDialogTakesTheTheme();
 
 private:
     QQuickWindow *window() const { return m_view->window(); }
     QQuickItem *item(const QString &name) const { return findItem(window()->contentItem(), name); }
+    /// A section's page, made as the home shell makes it, through the feature's own route.
+    NavigatorPage section(const QString &key, const QString &screen);
     void showSection(const QString &key, const QString &screen);
     void showTasks();
+    /// The budgets tab of a new tenant, its list and its first budget answered.
+    NavigatorPage budgets();
+    /// Pushes `page` and waits until it is the shown one, its item `named` (unless empty) on screen.
+    void pushAndWait(NavigatorPage page, const QString &named);
+    void escape() { QTest::keyClick(window(), Qt::Key_Escape); }
+    /// The shown page of the root stack.
+    QQuickItem *top() const { return item(QStringLiteral("rootStack"))->property("currentItem").value<QQuickItem *>(); }
     /// With a menu or a drop-down's list open (its `popup`), the wheel, the hover and a press
     /// at `point` beside it reach nothing under it: `scroller` stays, the list with it, and the
     /// press only closes it. Closed, the same pointer reaches the page again.
@@ -200,7 +260,7 @@ void ModalInputTest::cleanupTestCase()
     AppAppearance::instance().setSystemTheme(nullptr);
 }
 
-void ModalInputTest::showSection(const QString &key, const QString &screen)
+NavigatorPage ModalInputTest::section(const QString &key, const QString &screen)
 {
     SectionContext section;
     section.session.destinationId = QStringLiteral("d%1").arg(++m_counter);
@@ -211,8 +271,26 @@ void ModalInputTest::showSection(const QString &key, const QString &screen)
     section.key = key;
     section.screen = screen;
     section.link = m_link.get();
-    // Made as the home shell makes it, through the feature's own route.
-    m_view->root().navigator()->replaceAll(m_app->context.routes.sectionScreens.at(screen)(section));
+    return m_app->context.routes.sectionScreens.at(screen)(section);
+}
+
+void ModalInputTest::showSection(const QString &key, const QString &screen)
+{
+    m_view->root().navigator()->replaceAll(section(key, screen));
+}
+
+NavigatorPage ModalInputTest::budgets()
+{
+    m_fake.on("GET", "/staff/commercial-documents", FakeResponse::raw(200, "application/json", manyBudgets()));
+    m_fake.on("GET", "/staff/commercial-documents/budget/140",
+              FakeResponse::json({{"data",
+                                   {{"id", 140},
+                                    {"title", "Presupuesto 140"},
+                                    {"status", "draft"},
+                                    {"total", "100.00"},
+                                    {"currency", "EUR"},
+                                    {"client_name", "Talleres Soria"}}}}));
+    return section(QStringLiteral("proposals"), QStringLiteral("BudgetsTab"));
 }
 
 void ModalInputTest::showTasks()
@@ -239,16 +317,7 @@ void ModalInputTest::sheetKeepsTheInputAndShowsItsMessages()
 {
     QFETCH(bool, dark);
     m_system.setDark(dark);
-    m_fake.on("GET", "/staff/commercial-documents", FakeResponse::raw(200, "application/json", manyBudgets()));
-    m_fake.on("GET", "/staff/commercial-documents/budget/140",
-              FakeResponse::json({{"data",
-                                   {{"id", 140},
-                                    {"title", "Presupuesto 140"},
-                                    {"status", "draft"},
-                                    {"total", "100.00"},
-                                    {"currency", "EUR"},
-                                    {"client_name", "Talleres Soria"}}}}));
-    showSection(QStringLiteral("proposals"), QStringLiteral("BudgetsTab"));
+    m_view->root().navigator()->replaceAll(budgets());
     QTRY_VERIFY(item("budgetCard") && item("budgetCard")->isVisible());
     QQuickItem *list = item("budgetsList");
     QVERIFY(list);
@@ -499,6 +568,154 @@ void ModalInputTest::keyboardFocusShowsItsRing()
     UI_VERIFY(clickNamed(window(), QStringLiteral("statusChip")));
     QTRY_VERIFY(item("statusChip")->hasActiveFocus());
     QCOMPARE(countVisibleItems(window()->contentItem(), QStringLiteral("focusRing")), 0);
+}
+
+void ModalInputTest::pushAndWait(NavigatorPage page, const QString &named)
+{
+    const int depth = m_view->root().navigator()->depth();
+    m_view->root().navigator()->open(std::move(page));
+    QCOMPARE(m_view->root().navigator()->depth(), depth + 1);
+    QTRY_VERIFY(!item(QStringLiteral("rootStack"))->property("busy").toBool());
+    QVERIFY(top());
+    if (!named.isEmpty())
+        QTRY_VERIFY2(findInput(top(), named), qPrintable(named));
+}
+
+void ModalInputTest::escapeGoesBackFromPushedPages()
+{
+    // A page that keeps a back for itself, as a page closes its own panel.
+    QTemporaryDir dir;
+    QFile plain(dir.filePath(QStringLiteral("PlainPage.qml")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.write("import QtQuick\nItem { property QtObject model }\n");
+    plain.close();
+    const QUrl plainPage = QUrl::fromLocalFile(plain.fileName());
+
+    // On the first page Escape does nothing, not even the page's own back: the back key there
+    // may leave the app.
+    Navigator *navigator = m_view->root().navigator();
+    auto *first = new KeepsFirstBack;
+    navigator->replaceAll({plainPage, first});
+    QTRY_VERIFY(!item(QStringLiteral("rootStack"))->property("busy").toBool());
+    window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    escape();
+    QTest::qWait(200);
+    QCOMPARE(navigator->depth(), 1);
+    QCOMPARE(first->asked, 0);
+
+    // A pushed page: Escape with nothing in focus goes back.
+    pushAndWait(budgets(), QStringLiteral("budgetCard"));
+    escape();
+    QTRY_COMPARE(navigator->depth(), 1);
+
+    // Escape in the search box empties it first, and goes back from the empty box.
+    pushAndWait(budgets(), QStringLiteral("budgetsSearch"));
+    QQuickItem *search = findInput(top(), QStringLiteral("budgetsSearch"));
+    QString failure;
+    QVERIFY2(clickAndType(window(), search, QStringLiteral("acme"), &failure), qPrintable(failure));
+    escape();
+    QTRY_COMPARE(search->property("text").toString(), QString());
+    QTest::qWait(200);
+    QCOMPARE(navigator->depth(), 2);
+    escape();
+    QTRY_COMPARE(navigator->depth(), 1);
+
+    // Over a pushed page the sheet closes first, and the next Escape goes back.
+    pushAndWait(budgets(), QStringLiteral("budgetTapArea"));
+    QVERIFY(clickItem(window(), findInput(top(), QStringLiteral("budgetTapArea"))));
+    QTRY_COMPARE(m_view->root().sheets()->depth(), 1);
+    QTRY_VERIFY(item("sendButton") && item("sendButton")->isVisible());
+    escape();
+    QTRY_COMPARE(m_view->root().sheets()->depth(), 0);
+    QCOMPARE(navigator->depth(), 2);
+    escape();
+    QTRY_COMPARE(navigator->depth(), 1);
+
+    // So does a menu.
+    m_fake.on("GET", "/staff/tasks", FakeResponse::raw(200, "application/json", manyTasks()));
+    pushAndWait(section(QStringLiteral("tasks"), QStringLiteral("TasksTab")), QStringLiteral("sortButton"));
+    QVERIFY(clickItem(window(), findInput(top(), QStringLiteral("sortButton"))));
+    auto *menu = top()->findChild<QObject *>(QStringLiteral("sortMenu"));
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    escape();
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    QCOMPARE(navigator->depth(), 2);
+    escape();
+    QTRY_COMPARE(navigator->depth(), 1);
+
+    // The page's own back comes first: it keeps the first Escape, the second goes back.
+    auto *keeper = new KeepsFirstBack;
+    pushAndWait({plainPage, keeper}, {});
+    escape();
+    QTRY_COMPARE(keeper->asked, 1);
+    QCOMPARE(navigator->depth(), 2);
+    escape();
+    QTRY_COMPARE(navigator->depth(), 1);
+}
+
+// The toolkit's file dialog over the root view, a row highlighted by a click: the names read
+// against their rows in both themes and the filter shows whole.
+void ModalInputTest::fileDialogTakesTheTheme()
+{
+    QFETCH(bool, dark);
+    m_system.setDark(dark);
+    m_view->root().navigator()->replaceAll(budgets());
+    QTemporaryDir dir;
+    for (const char *name : {"acta de la visita.pdf", "factura diciembre.docx", "presupuesto.doc"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    DialogFilePicker picker(m_view->root().dialogs());
+    FilePickerOptions options;
+    options.extensions = {QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx")};
+    options.title = QStringLiteral("Seleccionar documento");
+    auto done = std::make_shared<bool>(false);
+    runTo(picker.pickFiles(options), done);
+    QObject *shown = nullptr;
+    QTRY_VERIFY([&] {
+        for (QObject *object : window()->findChildren<QObject *>()) {
+            if (object->inherits("QQuickFileDialogImpl") && object->property("visible").toBool())
+                shown = object;
+        }
+        return shown != nullptr;
+    }());
+    QVERIFY(shown->setProperty("currentFolder", QUrl::fromLocalFile(dir.path())));
+    auto *list = shown->property("contentItem").value<QQuickItem *>();
+    QVERIFY(list);
+    QTRY_COMPARE(list->property("count").toInt(), 3);
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = findItem(list, QStringLiteral("fileDialogDelegate1"))) && row->isVisible());
+    QVERIFY(clickItem(window(), row));
+    QTRY_VERIFY(row->property("highlighted").toBool());
+    const QImage shot = grabAfter(window(), themeChangeDuration() + 300ms);
+    QVERIFY(saveScreenshot(shot, QStringLiteral(VANTELIA_SCREENSHOT_DIR),
+                           QStringLiteral("file_dialog_") + (dark ? "dark" : "light")));
+    // Each row's name reads against the row, the highlighted one too.
+    const qreal scale = shot.width() / qreal(window()->width());
+    for (const char *name : {"factura diciembre.docx", "presupuesto.doc"}) {
+        QQuickItem *label = withText(list, QString::fromUtf8(name));
+        QVERIFY2(label, name);
+        const QRectF area = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
+        const QPointF beside = row->mapToScene(QPointF(4, row->height() / 2));
+        const QColor background = shot.pixelColor((QPointF(beside.x(), area.center().y()) * scale).toPoint());
+        double best = 1;
+        for (int y = int(area.top() * scale); y < int(area.bottom() * scale); ++y) {
+            for (int x = int(area.left() * scale); x < int(area.right() * scale); ++x)
+                best = std::max(best, contrast(shot.pixelColor(x, y), background));
+        }
+        QVERIFY2(best >= 4.5, qPrintable(QStringLiteral("%1: %2").arg(QString::fromUtf8(name)).arg(best)));
+    }
+    // The filter shows whole.
+    QQuickItem *filter = withText(shown->property("footer").value<QQuickItem *>(),
+                                  FilePickerRequest::nameFiltersFor(options.extensions).constFirst());
+    QVERIFY(filter);
+    QVERIFY2(filter->property("contentWidth").toReal() <= filter->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(filter->property("contentWidth").toReal()).arg(filter->width())));
+    QVERIFY(QMetaObject::invokeMethod(shown, "reject"));
+    QTRY_VERIFY(*done);
 }
 
 QTEST_MAIN(ModalInputTest)

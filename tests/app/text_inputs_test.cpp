@@ -18,6 +18,7 @@
 #include "tests/support/ui_input.h"
 
 #include <QAbstractItemModel>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -133,6 +134,7 @@ private:
         QString expected;
         std::function<int()> count; ///< the list the input works on; none when empty
         int countAfter = 0;
+        int countCleared = -1; ///< a search box's list once Escape emptied it; -1 for other inputs
     };
     struct Family
     {
@@ -144,9 +146,10 @@ private:
     };
 
     Family family(const QString &name);
-    /// A search box typed into: the model's "searchText" takes the keys, `list` then holds `after` rows.
-    static Input search(const QString &name, const QString &typed, QObject *model, QAbstractItemModel *list, int after,
-                        bool submit = false);
+    /// A search box typed into: the model's "searchText" takes the keys, `list` then holds `after`
+    /// rows; Escape empties it, and `list` holds `before` rows again.
+    static Input search(const QString &name, const QString &typed, QObject *model, QAbstractItemModel *list,
+                        int before, int after, bool submit = false);
     /// A staff module's section whose module allows GET on `operation`.
     SectionContext moduleSection(const QString &slug, const char *screenType, const char *operation);
     SessionData session(const Json &capabilities = Json::object()) const;
@@ -188,15 +191,15 @@ TextInputsTest::Family TextInputsTest::sectionList(const QString &key, const QSt
     auto *list = new SectionList(m_app->context, section);
     Family result{SectionList::pageSource(), list, rowsOf(list->cards()), before, {}};
     if (!typed.isEmpty())
-        result.inputs.push_back(search(QStringLiteral("sectionSearch"), typed, list, list->cards(), after));
+        result.inputs.push_back(search(QStringLiteral("sectionSearch"), typed, list, list->cards(), before, after));
     return result;
 }
 
 TextInputsTest::Input TextInputsTest::search(const QString &name, const QString &typed, QObject *model,
-                                             QAbstractItemModel *list, int after, bool submit)
+                                             QAbstractItemModel *list, int before, int after, bool submit)
 {
     return {{}, name, typed, submit, [model] { return model->property("searchText").toString(); }, typed,
-            rowsOf(list), after};
+            rowsOf(list), after, before};
 }
 
 SectionContext TextInputsTest::moduleSection(const QString &slug, const char *screenType, const char *operation)
@@ -239,21 +242,21 @@ TextInputsTest::Family TextInputsTest::family(const QString &name)
         section.key = QStringLiteral("proposals");
         auto *tab = new BudgetsTab(m_app->context, section);
         return {BudgetsTab::pageSource(), tab, rowsOf(tab->budgets()), 3,
-                {search(QStringLiteral("budgetsSearch"), QStringLiteral("acme"), tab, tab->budgets(), 1)}};
+                {search(QStringLiteral("budgetsSearch"), QStringLiteral("acme"), tab, tab->budgets(), 3, 1)}};
     }
     if (name == QLatin1String("invoices")) {
         m_fake.on("GET", "/staff/fiscal-invoices", FakeResponse::raw(200, "application/json", invoicesAnswer));
         section.key = QStringLiteral("invoices");
         auto *tab = new InvoicesTab(m_app->context, section);
         return {InvoicesTab::pageSource(), tab, rowsOf(tab->invoices()), 2,
-                {search(QStringLiteral("invoicesSearch"), QStringLiteral("farmacia"), tab, tab->invoices(), 1)}};
+                {search(QStringLiteral("invoicesSearch"), QStringLiteral("farmacia"), tab, tab->invoices(), 2, 1)}};
     }
     if (name == QLatin1String("expenses")) {
         m_fake.on("GET", "/staff/expenses?limit=50", FakeResponse::raw(200, "application/json", expensesAnswer));
         section.key = QStringLiteral("expenses");
         auto *tab = new ExpensesTab(m_app->context, section);
         return {ExpensesTab::pageSource(), tab, rowsOf(tab->expenses()), 3,
-                {search(QStringLiteral("expensesSearch"), QStringLiteral("viajes"), tab, tab->expenses(), 1)}};
+                {search(QStringLiteral("expensesSearch"), QStringLiteral("viajes"), tab, tab->expenses(), 3, 1)}};
     }
     if (name == QLatin1String("workshop")) {
         m_fake.on("GET", "/staff/modules/taller/dashboard", FakeResponse::raw(200, "application/json", workshopBoard));
@@ -262,7 +265,7 @@ TextInputsTest::Family TextInputsTest::family(const QString &name)
         const SectionContext module = moduleSection(QStringLiteral("taller"), "workshop_v1", "dashboard");
         auto *tab = new WorkshopTab(m_app->context, module);
         return {WorkshopTab::pageSource(), tab, rowsOf(tab->orders()), 3,
-                {search(QStringLiteral("workshopSearch"), QStringLiteral("1234"), tab, tab->orders(), 1, true)}};
+                {search(QStringLiteral("workshopSearch"), QStringLiteral("1234"), tab, tab->orders(), 3, 1, true)}};
     }
     if (name == QLatin1String("vehicleCapture")) {
         m_fake.on("GET", "/staff/modules/captacion/board", FakeResponse::raw(200, "application/json", captureBoard));
@@ -270,7 +273,7 @@ TextInputsTest::Family TextInputsTest::family(const QString &name)
         const SectionContext module = moduleSection(QStringLiteral("captacion"), "vehicle_capture_v1", "board");
         auto *board = new VehicleCaptureScreen(m_app->context, module);
         return {VehicleCaptureScreen::pageSource(), board, rowsOf(board->rows()), 3,
-                {search(QStringLiteral("captureSearch"), QStringLiteral("Ruiz"), board, board->rows(), 1, true)}};
+                {search(QStringLiteral("captureSearch"), QStringLiteral("Ruiz"), board, board->rows(), 3, 1, true)}};
     }
     if (name == QLatin1String("moduleList")) {
         m_fake.on("GET", "/staff/modules/visitas/list", FakeResponse::raw(200, "application/json", visitsAnswer));
@@ -281,7 +284,7 @@ TextInputsTest::Family TextInputsTest::family(const QString &name)
         auto *screen = new GenericModuleScreen(m_app->context, section);
         GenericModuleListScreen *list = screen->listScreen();
         return {GenericModuleScreen::pageSource(), screen, rowsOf(list->cards()), 2,
-                {search(QStringLiteral("moduleSearch"), QStringLiteral("present"), list, list->cards(), 1)}};
+                {search(QStringLiteral("moduleSearch"), QStringLiteral("present"), list, list->cards(), 2, 1)}};
     }
     if (name == QLatin1String("noteEditor")) {
         m_fake.on("GET", "/staff/notes?limit=100", FakeResponse::raw(200, "application/json", notesAnswer));
@@ -306,7 +309,7 @@ TextInputsTest::Family TextInputsTest::family(const QString &name)
                   QStringLiteral("Antes del lunes"), {}, 0},
                  {QStringLiteral("editorPicker"), QStringLiteral("memberSearch"), QStringLiteral("luc"), false,
                   [picker] { return picker() ? picker()->searchText() : QString(); }, QStringLiteral("luc"),
-                  [picker] { return picker() ? picker()->members()->rowCount() : -1; }, 1}}};
+                  [picker] { return picker() ? picker()->members()->rowCount() : -1; }, 1, 3}}};
     }
     // The sign-in screen: the e-mail reaches the model as typed, the password with the submit.
     const QString base = m_base;
@@ -381,6 +384,18 @@ void TextInputsTest::typedIntoThePage()
         QTRY_COMPARE(input.received(), input.expected);
         if (input.count)
             QTRY_COMPARE(input.count(), input.countAfter);
+        if (input.countCleared < 0)
+            continue;
+        // Escape in a search box with text empties it and the list shows all again; in a sheet
+        // the sheet stays.
+        const int sheets = m_app->sheets->depth();
+        const QPointer<QQuickItem> box = field;
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(box && box->property("text").toString().isEmpty());
+        QTRY_COMPARE(input.received(), QString());
+        QTRY_COMPARE(input.count(), input.countCleared);
+        QCOMPARE(m_app->sheets->depth(), sheets);
+        QVERIFY(box && box->hasActiveFocus());
     }
 }
 

@@ -271,7 +271,12 @@ int lightness(const QImage &image, int x, int y)
 
 void wheelDown(QQuickWindow *window, QPointF point)
 {
-    QWheelEvent wheel(point, window->mapToGlobal(point), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+    turnWheel(window, point, QPoint(0, -120));
+}
+
+void turnWheel(QQuickWindow *window, QPointF point, QPoint angleDelta, Qt::KeyboardModifiers modifiers)
+{
+    QWheelEvent wheel(point, window->mapToGlobal(point), QPoint(), angleDelta, Qt::NoButton, modifiers,
                       Qt::NoScrollPhase, false);
     // A hand turns the wheel later than the turn before (a Flickable that sees two turns at one
     // time moves for the first only) and later than the press before it, which a list measures

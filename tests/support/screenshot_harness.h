@@ -84,6 +84,9 @@ void showDark(bool dark);
 
 /// One notch of a mouse wheel turned down (towards the user) at `point` of `window`.
 void wheelDown(QQuickWindow *window, QPointF point);
+/// A wheel turned by `angleDelta` (eighths of a degree; 120 a notch, x sideways) at `point` of
+/// `window`, with `modifiers` held.
+void turnWheel(QQuickWindow *window, QPointF point, QPoint angleDelta, Qt::KeyboardModifiers modifiers = {});
 
 /// Waits until `window` has drawn `count` more frames; false when it has not within `timeout`.
 /// Two make sure that one was prepared after the call.

@@ -85,7 +85,11 @@ private Q_SLOTS:
     void dropOnOwnColumnSendsNothing();
     void noDragWithoutRight();
     void dragCarriesItsTaskWhileCardsMove();
+    void dropCarriesAnIdPastDoublePrecision();
+    void kanbanPulledReloads_data();
     void kanbanPulledReloads();
+    void kanbanWheelScrollsSideways_data();
+    void kanbanWheelScrollsSideways();
     void createHiddenWhileReloading();
     void planAndSheets();
     void offlineShowsNotice();
@@ -101,6 +105,8 @@ private:
     QQuickItem *cardTitled(const QString &name, const QString &title) const;
     /// Presses at `at` and moves the held mouse `count` times by `step`; where it ends.
     QPoint pressAndMove(QPoint at, QPoint step, int count);
+    /// Moves the held mouse from `at` sideways to `x` of the window, as a hand does; where it ends.
+    QPoint moveAcross(QPoint at, int x);
     /// After a release: a few frames drawn and the board's work done, so that a move it sent
     /// would have reached the server.
     [[nodiscard]] bool settledAfterDrop(TasksTab *tab);
@@ -203,6 +209,16 @@ QPoint TasksScreenshotTest::pressAndMove(QPoint at, QPoint step, int count)
     QTest::mousePress(m_window.get(), Qt::LeftButton, {}, at);
     for (int i = 0; i < count; ++i) {
         at += step;
+        QTest::mouseMove(m_window.get(), at);
+        QTest::qWait(16);
+    }
+    return at;
+}
+
+QPoint TasksScreenshotTest::moveAcross(QPoint at, int x)
+{
+    while (at.x() != x) {
+        at.setX(at.x() < x ? std::min(x, at.x() + 20) : std::max(x, at.x() - 20));
         QTest::mouseMove(m_window.get(), at);
         QTest::qWait(16);
     }
@@ -322,7 +338,7 @@ void TasksScreenshotTest::dragCarriesItsTaskWhileCardsMove()
     tab->setView(QStringLiteral("kanban"));
     const QString held = QStringLiteral("Actualizar el catálogo de primavera");
     QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), held));
-    tab->dropOn(1, 2);
+    tab->dropOn(QStringLiteral("2"), QStringLiteral("2"));
     QTRY_COMPARE(m_fake.requestsTo("/staff/tasks/2/step").size(), 1u);
 
     UI_VERIFY(waitReady(m_window.get(), [this, held] { return cardTitled(QStringLiteral("kanbanCard"), held); }, held));
@@ -345,23 +361,110 @@ void TasksScreenshotTest::dragCarriesItsTaskWhileCardsMove()
     QVERIFY(m_fake.requestsTo("/staff/tasks/4/step").empty());
 }
 
+void TasksScreenshotTest::dropCarriesAnIdPastDoublePrecision()
+{
+    // 2^53 + 1: a QML number holds it as 2^53.
+    const qint64 big = (qint64(1) << 53) + 1;
+    Json tasks = sampleTasks();
+    tasks[5]["id"] = big;
+    m_fake.on("GET", "/staff/tasks", FakeResponse::json({{"items", tasks}, {"steps", steps}}));
+    m_fake.on("PATCH", "/staff/tasks/9007199254740993/step",
+              FakeResponse::json({{"data", {{"status", "en_progreso"}}}}));
+    TasksTab *tab = openTab();
+    QVERIFY(show(tab));
+    QTRY_VERIFY(tab->snapshot().showsContent());
+    tab->setView(QStringLiteral("kanban"));
+    QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
+    QQuickItem *card = cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén"));
+    // Dragged sideways onto "En curso".
+    QPoint at = pressAndMove(centreOf(card), QPoint(10, 0), 3);
+    QTRY_VERIFY(item("kanbanGhost")->isVisible());
+    at = moveAcross(at, int(item("kanbanBoard")->mapToScene(QPointF(302 + 16, 0)).x()));
+    QTRY_COMPARE(tintedColumns(), QList<int>{1});
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);
+    QTRY_COMPARE(m_fake.requestsTo("/staff/tasks/9007199254740993/step").size(), 1u);
+    QVERIFY(m_fake.requestsTo("/staff/tasks/9007199254740993/step").front().json->at("step_id") == 2);
+    QTRY_COMPARE(tab->workspace()->tasks[5].stepId, 2);
+}
+
+void TasksScreenshotTest::kanbanPulledReloads_data()
+{
+    QTest::addColumn<bool>("onCard");
+    QTest::newRow("from the gap below the cards") << false;
+    QTest::newRow("from a card") << true;
+}
+
 void TasksScreenshotTest::kanbanPulledReloads()
 {
+    QFETCH(bool, onCard);
     TasksTab *tab = openTab();
     QVERIFY(show(tab));
     QTRY_VERIFY(tab->snapshot().showsContent());
     tab->setView(QStringLiteral("kanban"));
     QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
     QCOMPARE(m_fake.requestsTo("/staff/tasks").size(), 1u);
-    // Pulled down from the free part of a column, below its cards.
     QQuickItem *column = item("columnCards");
     UI_VERIFY(waitReady(m_window.get(), column));
-    const qreal below = std::min(column->height() - 200, column->property("contentHeight").toReal() + 20);
-    QPoint at = pressAndMove(column->mapToScene(QPointF(column->width() / 2, below)).toPoint(), QPoint(0, 15), 12);
+    QPoint from;
+    if (onCard) {
+        // The column's first card, which can be dragged: a pull that starts down is the column's.
+        QQuickItem *card = findItem(column, QStringLiteral("kanbanCard"));
+        QVERIFY(card && card->property("draggable").toBool());
+        from = centreOf(card);
+    } else {
+        const qreal below = std::min(column->height() - 200, column->property("contentHeight").toReal() + 20);
+        from = column->mapToScene(QPointF(column->width() / 2, below)).toPoint();
+    }
+    QPoint at = pressAndMove(from, QPoint(0, 15), 12);
+    QVERIFY(!item("kanbanGhost")->isVisible());
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);
     QTRY_COMPARE(m_fake.requestsTo("/staff/tasks").size(), 2u);
     QTRY_VERIFY(!tab->snapshot().waiting);
     QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
+    QCOMPARE(m_fake.requests().size(), 2u); // no card moved
+}
+
+void TasksScreenshotTest::kanbanWheelScrollsSideways_data()
+{
+    QTest::addColumn<QPoint>("angleDelta");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("sideways");
+    QTest::newRow("shift and wheel") << QPoint(0, -120) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+    QTest::newRow("sideways wheel") << QPoint(-120, 0) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("plain wheel") << QPoint(0, -120) << Qt::KeyboardModifiers() << false;
+}
+
+void TasksScreenshotTest::kanbanWheelScrollsSideways()
+{
+    QFETCH(QPoint, angleDelta);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, sideways);
+    TasksTab *tab = openTab();
+    QVERIFY(show(tab));
+    QTRY_VERIFY(tab->snapshot().showsContent());
+    tab->setView(QStringLiteral("kanban"));
+    QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
+    QQuickItem *board = item("kanbanBoard");
+    QVERIFY(board->property("contentWidth").toReal() > board->width());
+    QQuickItem *bar = item("sidewaysScrollBar");
+    QVERIFY(bar && bar->isVisible() && bar->height() > 0);
+    QCOMPARE(bar->property("position").toReal(), 0.0);
+
+    // Over a card of the first column.
+    turnWheel(m_window.get(), QPointF(centreOf(cardTitled(QStringLiteral("kanbanCard"),
+                                                          QStringLiteral("Ordenar el almacén")))),
+              angleDelta, modifiers);
+    if (sideways) {
+        QTRY_VERIFY(board->property("contentX").toReal() > 0);
+        QTRY_VERIFY(bar->property("position").toReal() > 0);
+        // Back the other way to the start, and no further.
+        for (int notch = 0; notch < 3; ++notch)
+            turnWheel(m_window.get(), QPointF(centreOf(board)), -angleDelta, modifiers);
+        QTRY_COMPARE(board->property("contentX").toReal(), 0.0);
+    } else {
+        QTest::qWait(200);
+        QCOMPARE(board->property("contentX").toReal(), 0.0);
+    }
 }
 
 void TasksScreenshotTest::createHiddenWhileReloading()
@@ -428,7 +531,16 @@ void TasksScreenshotTest::dropOnOwnColumnSendsNothing()
     QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
     QQuickItem *card = cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén"));
     UI_VERIFY(waitReady(m_window.get(), card));
-    QPoint at = pressAndMove(centreOf(card), QPoint(0, -12), 5);
+    // Held still first, the card moves up and down within its own column, in steps past the
+    // lists' own drag threshold.
+    QPoint at = centreOf(card);
+    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, at);
+    QTest::qWait(700); // the user's hold, longer than the toolkit's
+    for (int i = 0; i < 3; ++i) {
+        at += QPoint(0, 12);
+        QTest::mouseMove(m_window.get(), at);
+        QTest::qWait(16);
+    }
     QTRY_VERIFY(item("kanbanGhost")->isVisible());
     QCOMPARE(tintedColumns(), QList<int>{});
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void settingsAreWrittenOnChange();
     void offlineCreationComesFirstAndIsInert();
     void kanbanAcceptsAndMoves();
+    void dropNamesItsColumnAcrossReorder();
     void cachedColumnsGatherByNameAndTakeNoDrop();
     void failedMoveLeavesTheCard();
     void createSheetValidatesAndBinds();
@@ -381,12 +382,13 @@ void TasksTabTest::kanbanAcceptsAndMoves()
     QCOMPARE(tab->columns()->rowCount(), 2);
     QCOMPARE(tab->columns()->rowAt(0).count, 1);
     QCOMPARE(tab->columns()->rowAt(1).count, 0);
-    // Drops name the task by its id.
-    QVERIFY(!tab->accepts(0, 1)); // its own column
-    QVERIFY(tab->accepts(1, 1));
-    QVERIFY(tab->accepts(0, 2)); // no step differs from every column
-    QVERIFY(!tab->accepts(1, 3)); // no such task
-    tab->dropOn(0, 1);
+    // Drops name the column by its step's id and the task by its id, both as text.
+    QVERIFY(!tab->accepts(QStringLiteral("10"), QStringLiteral("1"))); // its own column
+    QVERIFY(tab->accepts(QStringLiteral("11"), QStringLiteral("1")));
+    QVERIFY(tab->accepts(QStringLiteral("10"), QStringLiteral("2"))); // no step differs from every column
+    QVERIFY(!tab->accepts(QStringLiteral("11"), QStringLiteral("3"))); // no such task
+    QVERIFY(!tab->accepts(QStringLiteral("12"), QStringLiteral("1"))); // no such column
+    tab->dropOn(QStringLiteral("10"), QStringLiteral("1"));
     QCOMPARE(m_fake.requests().size(), 1u);
 
     m_fake.on("PATCH", "/staff/tasks/1/step", FakeResponse::json({{"data", {{"status", "en_progreso"}}}}));
@@ -396,8 +398,31 @@ void TasksTabTest::kanbanAcceptsAndMoves()
     QCOMPARE(tab->workspace()->tasks[0].stepName, QStringLiteral("B"));
 
     TasksTab *readOnly = openTab(false);
-    QVERIFY(!readOnly->accepts(1, 1));
+    QVERIFY(!readOnly->accepts(QStringLiteral("11"), QStringLiteral("1")));
     QVERIFY(!readOnly->tasks()->rowAt(0).draggable);
+}
+
+void TasksTabTest::dropNamesItsColumnAcrossReorder()
+{
+    const Json tasks = Json::array({{{"id", 1}, {"title", "En A"}, {"step_id", 10}, {"step_name", "A"}}});
+    serve(tasks, Json::array({{{"id", 10}, {"name", "A"}}, {{"id", 11}, {"name", "B"}}, {{"id", 12}, {"name", "C"}}}));
+    TasksTab *tab = openTab();
+    // What the board holds for the column under the card, read as the page reads it.
+    const QModelIndex second = tab->columns()->index(1);
+    const QString held = tab->columns()->data(second, KanbanColumnListModel::StepIdRole).toString();
+    const QString task = tab->tasks()->data(tab->tasks()->index(0), TaskListModel::TaskIdRole).toString();
+    QCOMPARE(held, QStringLiteral("11"));
+    QCOMPARE(task, QStringLiteral("1"));
+
+    // A reload while the card is held puts "C" second.
+    serve(tasks, Json::array({{{"id", 10}, {"name", "A"}}, {{"id", 12}, {"name", "C"}}, {{"id", 11}, {"name", "B"}}}));
+    syncWait(tab->reload());
+    QCOMPARE(tab->columns()->rowAt(1).step.name, QStringLiteral("C"));
+    m_fake.on("PATCH", "/staff/tasks/1/step", FakeResponse::json({{"data", {{"status", "en_progreso"}}}}));
+    QVERIFY(tab->accepts(held, task));
+    tab->dropOn(held, task);
+    QTRY_COMPARE(m_fake.requestsTo("/staff/tasks/1/step").size(), 1u);
+    QVERIFY(m_fake.requestsTo("/staff/tasks/1/step").front().json->at("step_id") == 11);
 }
 
 void TasksTabTest::cachedColumnsGatherByNameAndTakeNoDrop()
@@ -418,7 +443,7 @@ void TasksTabTest::cachedColumnsGatherByNameAndTakeNoDrop()
     QCOMPARE(tab->columns()->rowAt(0).step, (TaskFlowStep{-1, QStringLiteral("A")}));
     QCOMPARE(tab->columns()->rowAt(0).count, 1);
     QCOMPARE(tab->columns()->rowAt(1).count, 1);
-    QVERIFY(!tab->accepts(1, tab->visible()[0].id));
+    QVERIFY(!tab->accepts(QStringLiteral("-2"), QString::number(tab->visible()[0].id)));
 }
 
 void TasksTabTest::failedMoveLeavesTheCard()

@@ -107,6 +107,8 @@ private Q_SLOTS:
     void longColumnFlungBothWays();
     void emptyKanbanPulled_data() { screens_data(); }
     void emptyKanbanPulled();
+    void kanbanWheelScrollsSideways_data();
+    void kanbanWheelScrollsSideways();
     void contactShowsAgainWhatWasGiven();
     void contactRefusalGoesWhenTheFieldIsFilled();
 
@@ -354,6 +356,48 @@ void VehicleCaptureScreenshotTest::emptyKanbanPulled()
     QTRY_COMPARE(m_fake.requestsTo(QStringLiteral("/staff/modules/captacion/board")).size(), std::size_t(2));
     QTRY_VERIFY(visible(QStringLiteral("kanbanColumn_nueva")));
     QVERIFY(!visible(QStringLiteral("captureKanbanEmpty")));
+}
+
+void VehicleCaptureScreenshotTest::kanbanWheelScrollsSideways_data()
+{
+    QTest::addColumn<QPoint>("angleDelta");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("sideways");
+    QTest::newRow("shift and wheel") << QPoint(0, -120) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+    QTest::newRow("sideways wheel") << QPoint(-120, 0) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("plain wheel") << QPoint(0, -120) << Qt::KeyboardModifiers() << false;
+}
+
+/// Over a column's cards, Shift+wheel and a sideways wheel scroll the board, and its scroll bar
+/// follows; a plain wheel is the column's.
+void VehicleCaptureScreenshotTest::kanbanWheelScrollsSideways()
+{
+    QFETCH(QPoint, angleDelta);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, sideways);
+    m_fake.on("GET", "/staff/modules/captacion/board", FakeResponse::raw(200, "application/json", boardAnswer));
+    showBoard();
+    QVERIFY(m_window);
+    QTRY_VERIFY(visible(QStringLiteral("kanbanColumn_nueva")));
+    QQuickItem *board = item(QStringLiteral("captureKanban"));
+    QQuickItem *bar = findItem(board, QStringLiteral("sidewaysScrollBar"));
+    QVERIFY(bar && bar->isVisible() && bar->width() > 0);
+    const qreal start = board->property("contentX").toReal();
+    const qreal position = bar->property("position").toReal();
+    QQuickItem *cards = findItem(item(QStringLiteral("kanbanColumn_nueva")), QStringLiteral("columnCards"));
+    const QPointF over = cards->mapToScene(QPointF(cards->width() / 2, 40));
+
+    turnWheel(m_window.get(), over, angleDelta, modifiers);
+    if (sideways) {
+        QTRY_VERIFY(board->property("contentX").toReal() > start);
+        QTRY_VERIFY(bar->property("position").toReal() > position);
+        for (int notch = 0; notch < 3; ++notch)
+            turnWheel(m_window.get(), over, -angleDelta, modifiers);
+        QTRY_COMPARE(board->property("contentX").toReal(), start);
+    } else {
+        QTest::qWait(200);
+        QCOMPARE(board->property("contentX").toReal(), start);
+    }
 }
 
 /// After a save whose outcome is unknown, "Registrar contacto" opens with what was given, its

@@ -92,6 +92,49 @@ Item {
             tryCompare(Fixtures, "result", "09:40")
         }
 
+        // A desktop's hands: the wheel over a column turns it a number a notch, a click on a
+        // number takes it.
+        function test_timePickerWheelAndClick() {
+            Fixtures.pickTime(21, 40)
+            const picker = dialogContent()
+            const hours = findChild(picker, "hourTumbler")
+            const minutes = findChild(picker, "minuteTumbler")
+            mouseWheel(hours, hours.width / 2, hours.height / 2, 0, -120)
+            tryCompare(findChild(picker, "timeText"), "text", "10:40 PM")
+            mouseWheel(hours, hours.width / 2, hours.height / 2, 0, 240)
+            tryCompare(findChild(picker, "timeText"), "text", "8:40 PM")
+            // A touchpad's small turns add up to one number.
+            for (let i = 0; i < 4; ++i)
+                mouseWheel(minutes, minutes.width / 2, minutes.height / 2, 0, -30)
+            tryCompare(findChild(picker, "timeText"), "text", "8:41 PM")
+            // The number above the middle one, then the one below it, once the columns stand still.
+            tryVerify(() => standsStill(minutes))
+            mouseClick(minutes, minutes.width / 2, minutes.height / 6)
+            tryCompare(findChild(picker, "timeText"), "text", "8:40 PM")
+            tryVerify(() => standsStill(hours))
+            mouseClick(hours, hours.width / 2, hours.height * 5 / 6)
+            tryCompare(findChild(picker, "timeText"), "text", "9:40 PM")
+            mouseClick(findChild(picker, "confirmButton"))
+            tryCompare(Fixtures, "result", "21:40")
+        }
+
+        // Whether the column's current number stands in its middle: the turn to it has ended.
+        function standsStill(column) {
+            const numbers = []
+            const collect = (item) => {
+                for (let i = 0; i < item.children.length; ++i) {
+                    const child = item.children[i]
+                    if (child.text !== undefined)
+                        numbers.push(child)
+                    else
+                        collect(child)
+                }
+            }
+            collect(column.contentItem)
+            return numbers.some((number) => number.modelData === column.currentIndex
+                                && Math.abs(number.mapToItem(column, 0, number.height / 2).y - column.height / 2) < 0.5)
+        }
+
         function sheetContent() {
             tryVerify(() => findChild(sheetHost, "sheetContent") && findChild(sheetHost, "sheetContent").item)
             return findChild(sheetHost, "sheetContent").item

@@ -8,7 +8,7 @@ Item {
     id: page
     required property ProbeScreen model
     required property string name
-    readonly property var labels: model.labels
+    readonly property var labels: model.labels // the screen's fixed texts
 
     component Entry: PlainMenuItem {}
 
