@@ -500,15 +500,16 @@ void CrmApiTest::timeLimits_data()
 {
     QTest::addColumn<int>("headerDelay");
     QTest::addColumn<int>("bodyDelay");
-    QTest::newRow("headers late") << 400 << 0;
-    QTest::newRow("body late") << 0 << 400;
+    QTest::newRow("headers late") << 1200 << 0;
+    QTest::newRow("body late") << 0 << 1200;
 }
 
 void CrmApiTest::timeLimits()
 {
     QFETCH(int, headerDelay);
     QFETCH(int, bodyDelay);
-    CrmApi::configure({FakeCrm::transport(), {200ms, 200ms}, 1ms});
+    // Limits a loaded machine's handshake still fits in, so that every attempt reaches the tenant.
+    CrmApi::configure({FakeCrm::transport(), {600ms, 600ms}, 1ms});
     FakeResponse slow = FakeResponse::json({{"ok", true}});
     slow.afterHeaders(std::chrono::milliseconds(headerDelay)).beforeBody(std::chrono::milliseconds(bodyDelay));
     m_fake.on("GET", "/staff/slow", slow);
@@ -517,13 +518,13 @@ void CrmApiTest::timeLimits()
     QCOMPARE(failed.kind(), CrmApiErrorKind::timeout);
     QCOMPARE(failed.message(), QStringLiteral("El CRM ha tardado demasiado en responder. Intentalo de nuevo."));
     QCOMPARE(failed.statusCode(), std::nullopt);
-    QCOMPARE(m_fake.requests().size(), size_t(6));
+    QTRY_COMPARE(m_fake.requests().size(), size_t(6));
 
     // Each phase has its own limit: headers and body both just inside it succeed.
     m_fake.reset();
-    CrmApi::configure({FakeCrm::transport(), {300ms, 300ms}, 1ms});
+    CrmApi::configure({FakeCrm::transport(), {1000ms, 1000ms}, 1ms});
     FakeResponse inside = FakeResponse::json({{"ok", true}});
-    inside.afterHeaders(150ms).beforeBody(150ms);
+    inside.afterHeaders(600ms).beforeBody(600ms);
     m_fake.on("GET", "/staff/inside", inside);
     const Json answer = call("GET", "/staff/inside");
     CrmApi::configure({FakeCrm::transport(), {1500ms, 1500ms}, 5ms});

@@ -346,14 +346,10 @@ void BudgetsScreenshotTest::offlineSaveShowsThePendingBudgetAtOnce()
     // after it, while the reload still waits.
     QVERIFY(waitForFrames(m_window.get()));
     QCOMPARE(countItems(m_window->contentItem(), QStringLiteral("budgetCard")), 6);
-    QList<QQuickItem *> titles;
-    collect(m_window->contentItem(), QStringLiteral("budgetTitle"), &titles);
-    std::sort(titles.begin(), titles.end(), [](QQuickItem *a, QQuickItem *b) {
-        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
-    });
-    QVERIFY(!titles.isEmpty());
-    QCOMPARE(titles.front()->property("text").toString(), QStringLiteral("Reforma sin red"));
-    QQuickItem *pill = findItem(titles.front()->parentItem(), QStringLiteral("statusPill"));
+    QQuickItem *first = findListed(m_window->contentItem(), QStringLiteral("budgetTitle"));
+    QVERIFY(first);
+    QCOMPARE(first->property("text").toString(), QStringLiteral("Reforma sin red"));
+    QQuickItem *pill = findItem(first->parentItem(), QStringLiteral("statusPill"));
     QVERIFY(pill);
     QCOMPARE(pill->property("label").toString(), QStringLiteral("Pendiente de envío"));
     QVERIFY(tab->snapshot().waiting);
