@@ -456,14 +456,14 @@ void WorkReportsScreenshotTest::templateStaysWhileAFileGoesUp()
     m_app->context.filePicker = picker;
     auto *report =
         new FreeReportScreen(m_app->context, session(), QStringLiteral("work_reports"), std::nullopt);
-    showFreeReport(report);
+    QVERIFY(showFreeReport(report));
     QTRY_VERIFY(fieldAt(0));
 
-    click(findItem(fieldAt(0), QStringLiteral("fieldAttach")));
+    UI_VERIFY(click(findItem(fieldAt(0), QStringLiteral("fieldAttach"))));
     QTRY_VERIFY(report->busy());
     QQuickItem *choice = item(QStringLiteral("templateChoice"));
     QTRY_VERIFY(!choice->isEnabled());
-    click(findItem(choice, QStringLiteral("comboBox")));
+    UI_VERIFY(clickDisabled(m_window.get(), findItem(choice, QStringLiteral("comboBox"))));
     QTRY_VERIFY(!report->busy());
     // A list opened by that click would still be showing.
     QVERIFY(!item(QStringLiteral("option_1")) || !item(QStringLiteral("option_1"))->isVisible());

@@ -1295,7 +1295,7 @@ void WorkReportsTest::freeReportUploadKeepsItsTemplate()
     QVERIFY(!screen->templateChoice()->enabled());
     screen->templateChoice()->choose(1);
     screen->selectTemplate(2);
-    waitSettled(screen->tasks());
+    QVERIFY(waitSettled(screen->tasks()));
     QCOMPARE(screen->templateId(), 1);
     QVERIFY(screen->templateChoice()->enabled());
     QCOMPARE(screen->fields()->rowAt(0).files, QStringList{"• acta.pdf"});
@@ -1308,7 +1308,7 @@ void WorkReportsTest::freeReportUploadKeepsItsTemplate()
     QTRY_COMPARE(m_files->requests.size(), 2);
     screen->templateChoice()->choose(1);
     QCOMPARE(screen->templateId(), 2);
-    waitSettled(screen->tasks());
+    QVERIFY(waitSettled(screen->tasks()));
     QCOMPARE(requestsTo(path("upload_free_attachment")), 1);
     QCOMPARE(screen->fields()->rowAt(0).files, QStringList());
     for (const Json &answer : screen->data())
