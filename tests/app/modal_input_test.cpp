@@ -600,7 +600,7 @@ void ModalInputTest::escapeGoesBackFromPushedPages()
     window()->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(window()));
     escape();
-    QTest::qWait(200);
+    UI_VERIFY(waitFrames(window(), 5));
     QCOMPARE(navigator->depth(), 1);
     QCOMPARE(first->asked, 0);
 
@@ -616,7 +616,7 @@ void ModalInputTest::escapeGoesBackFromPushedPages()
     QVERIFY2(clickAndType(window(), search, QStringLiteral("acme"), &failure), qPrintable(failure));
     escape();
     QTRY_COMPARE(search->property("text").toString(), QString());
-    QTest::qWait(200);
+    UI_VERIFY(waitFrames(window(), 5));
     QCOMPARE(navigator->depth(), 2);
     escape();
     QTRY_COMPARE(navigator->depth(), 1);

@@ -11,7 +11,6 @@
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/ui_input.h"
 #include "tests/support/sync_wait.h"
-#include "tests/support/ui_input.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -163,7 +162,6 @@ void AuthPagesScreenshotTest::settingsListAndDialogs()
              QStringLiteral("Indica un tenant o una URL válida."));
     QVERIFY(shoot(QStringLiteral("destination_edit_dialog_invalid")));
     showDark(true);
-    QTest::qWait(int(themeChangeDuration().count()));
     const bool dark = shoot(QStringLiteral("destination_edit_dialog_invalid_dark"));
     showDark(false);
     QVERIFY(dark);

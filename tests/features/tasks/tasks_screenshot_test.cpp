@@ -462,7 +462,8 @@ void TasksScreenshotTest::kanbanWheelScrollsSideways()
             turnWheel(m_window.get(), QPointF(centreOf(board)), -angleDelta, modifiers);
         QTRY_COMPARE(board->property("contentX").toReal(), 0.0);
     } else {
-        QTest::qWait(200);
+        // A plain wheel is the list's: some frames later the board has not moved.
+        UI_VERIFY(waitFrames(m_window.get(), 5));
         QCOMPARE(board->property("contentX").toReal(), 0.0);
     }
 }

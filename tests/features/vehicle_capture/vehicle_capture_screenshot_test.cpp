@@ -5,7 +5,6 @@
 #include "tests/support/screen_screenshot_test.h"
 #include "tests/support/ui_input.h"
 #include "tests/support/stall_watch.h"
-#include "tests/support/ui_input.h"
 #include "vehicle_capture_fixture.h"
 
 #include <QQuickItem>
@@ -395,7 +394,8 @@ void VehicleCaptureScreenshotTest::kanbanWheelScrollsSideways()
             turnWheel(m_window.get(), over, -angleDelta, modifiers);
         QTRY_COMPARE(board->property("contentX").toReal(), start);
     } else {
-        QTest::qWait(200);
+        // A plain wheel is the column's: some frames later the board has not moved.
+        UI_VERIFY(waitFrames(m_window.get(), 5));
         QCOMPARE(board->property("contentX").toReal(), start);
     }
 }
