@@ -109,7 +109,9 @@ Item {
             MouseArea {
                 id: handle
                 objectName: "kanbanCardHandle"
+                /// The press travelled: its release is no tap, whether or not the card moved.
                 property bool moved: false
+                property point pressedAt
                 /// The press was held still long enough: it moves the card whichever way it goes.
                 property bool holding: false
                 anchors.fill: parent
@@ -124,8 +126,13 @@ Item {
                 onPressed: (mouse) => {
                     moved = false
                     holding = false
+                    pressedAt = Qt.point(mouse.x, mouse.y)
                     if (root.draggable)
                         root.dragStarted(root, mouse.x, mouse.y)
+                }
+                onPositionChanged: (mouse) => {
+                    if (!moved && Math.max(Math.abs(mouse.x - pressedAt.x), Math.abs(mouse.y - pressedAt.y)) > drag.threshold)
+                        moved = true
                 }
                 onPressAndHold: if (root.draggable) holding = true
                 drag.onActiveChanged: {

@@ -548,6 +548,8 @@ void TasksScreenshotTest::noDragWithoutRight()
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);
     UI_VERIFY(waitFrames(m_window.get(), 10));
     QCOMPARE(m_fake.requests().size(), 1u);
+    // A press that travelled is no tap either.
+    QCOMPARE(m_app->sheets->depth(), 0);
 
     // A tap still opens the detail.
     UI_VERIFY(clickItem(m_window.get(),
