@@ -289,4 +289,14 @@ void turnWheel(QQuickWindow *window, QPointF point, QPoint angleDelta, Qt::Keybo
     QGuiApplication::sendEvent(window, &wheel);
 }
 
+void addBoardWheelRows()
+{
+    QTest::addColumn<QPoint>("angleDelta");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("sideways");
+    QTest::newRow("shift and wheel") << QPoint(0, -120) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+    QTest::newRow("sideways wheel") << QPoint(-120, 0) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("plain wheel") << QPoint(0, -120) << Qt::KeyboardModifiers() << false;
+}
+
 } // namespace test_support

@@ -87,5 +87,8 @@ void wheelDown(QQuickWindow *window, QPointF point);
 /// A wheel turned by `angleDelta` (eighths of a degree; 120 a notch, x sideways) at `point` of
 /// `window`, with `modifiers` held.
 void turnWheel(QQuickWindow *window, QPointF point, QPoint angleDelta, Qt::KeyboardModifiers modifiers = {});
+/// The rows of a board's wheel test: columns `angleDelta`, `modifiers` and `sideways` (whether
+/// the turn scrolls the board); Shift+wheel and a sideways wheel do, a plain wheel does not.
+void addBoardWheelRows();
 
 } // namespace test_support

@@ -426,12 +426,7 @@ void TasksScreenshotTest::kanbanPulledReloads()
 
 void TasksScreenshotTest::kanbanWheelScrollsSideways_data()
 {
-    QTest::addColumn<QPoint>("angleDelta");
-    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-    QTest::addColumn<bool>("sideways");
-    QTest::newRow("shift and wheel") << QPoint(0, -120) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
-    QTest::newRow("sideways wheel") << QPoint(-120, 0) << Qt::KeyboardModifiers() << true;
-    QTest::newRow("plain wheel") << QPoint(0, -120) << Qt::KeyboardModifiers() << false;
+    addBoardWheelRows();
 }
 
 void TasksScreenshotTest::kanbanWheelScrollsSideways()

@@ -359,12 +359,7 @@ void VehicleCaptureScreenshotTest::emptyKanbanPulled()
 
 void VehicleCaptureScreenshotTest::kanbanWheelScrollsSideways_data()
 {
-    QTest::addColumn<QPoint>("angleDelta");
-    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-    QTest::addColumn<bool>("sideways");
-    QTest::newRow("shift and wheel") << QPoint(0, -120) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
-    QTest::newRow("sideways wheel") << QPoint(-120, 0) << Qt::KeyboardModifiers() << true;
-    QTest::newRow("plain wheel") << QPoint(0, -120) << Qt::KeyboardModifiers() << false;
+    addBoardWheelRows();
 }
 
 /// Over a column's cards, Shift+wheel and a sideways wheel scroll the board, and its scroll bar
