@@ -139,14 +139,20 @@ void ConnectionServicesTest::heartbeatCadenceAndSingleFlight()
     FakeResponse slow = FakeResponse::json(Json::object());
     slow.afterHeaders(150ms);
     m_fake.on("POST", "/staff/auth/heartbeat", slow);
+    {
+        // No tick comes before the first beat ends, however loaded the machine.
+        MobilePresenceService presence(1h);
+        presence.start(session());
+        QCOMPARE(presence.isSending(), true);
+        presence.start(session()); // while the first beat is in flight: its beat is skipped
+        QTRY_VERIFY(!presence.isSending());
+        QCOMPARE(beats(), 1);
+        presence.dispose();
+    }
+    // Ticks go on every interval, one beat at a time.
     MobilePresenceService presence(100ms);
     presence.start(session());
-    QCOMPARE(presence.isSending(), true);
-    presence.start(session()); // while the first beat is in flight: its beat is skipped
-    QTRY_COMPARE(beats(), 1);
-    QTRY_VERIFY(!presence.isSending());
-    // Ticks go on every interval, one beat at a time.
-    QTRY_VERIFY_WITH_TIMEOUT(beats() >= 3, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(beats() >= 4, 5000);
     presence.dispose();
     QTRY_VERIFY(!presence.isSending());
     const int after = beats();
@@ -168,7 +174,9 @@ void ConnectionServicesTest::backgroundPausesAndResumeBeatsAtOnce()
     QCOMPARE(beats(), 1);
     QVERIFY(presence.isRunning());
     presence.handleLifecycle(Qt::ApplicationActive);
-    QTRY_COMPARE_WITH_TIMEOUT(beats(), 2, 150);
+    // At once, not at the next tick.
+    QVERIFY(presence.isSending());
+    QTRY_VERIFY(beats() >= 2);
     presence.dispose();
 }
 
