@@ -2,7 +2,6 @@
 #include "core/network/crm_api.h"
 #include "core/presentation/app_appearance.h"
 #include "core/presentation/dialog_file_picker.h"
-#include "core/services/app_update_service.h"
 #include "core/services/session_store.h"
 #include "feature_routes.h"
 #include "features/auth/login_screen.h"
@@ -120,11 +119,7 @@ void LeavingTest::initTestCase()
     initialiseToolkit();
     AppAppearance::instance().setSystemTheme(&m_system);
     CrmApi::configure({FakeCrm::transport(), {2000ms, 2000ms}, 2ms});
-    AppUpdateSettings updates;
-    updates.manifestBaseUrl = FakeCrm::refusedBaseUrl();
-    updates.preferences = std::make_shared<MemoryPreferences>();
-    updates.launcher = std::make_shared<RecordingUrlLauncher>();
-    AppUpdateService::instance().configure(updates);
+    refuseUpdateChecks();
 
     m_app = std::make_unique<TestAppContext>(QDateTime(QDate(2026, 12, 16), QTime(9, 0), Qt::UTC));
     m_view = std::make_unique<BrivantaMobileApp>(m_app->lifecycle.get());

@@ -3,11 +3,9 @@
 #include "core/presentation/app_appearance.h"
 #include "core/presentation/dialog_file_picker.h"
 #include "core/presentation/time_picker_model.h"
-#include "core/services/app_update_service.h"
 #include "features/budgets/budgets_routes.h"
 #include "features/tasks/tasks_routes.h"
 #include "tests/support/fake_crm.h"
-#include "tests/support/memory_preferences.h"
 #include "tests/support/platform_fakes.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
@@ -213,11 +211,7 @@ void ModalInputTest::initTestCase()
     initialiseToolkit();
     AppAppearance::instance().setSystemTheme(&m_system);
     CrmApi::configure({FakeCrm::transport(), {2000ms, 2000ms}, 2ms});
-    AppUpdateSettings updates;
-    updates.manifestBaseUrl = FakeCrm::refusedBaseUrl();
-    updates.preferences = std::make_shared<MemoryPreferences>();
-    updates.launcher = std::make_shared<RecordingUrlLauncher>();
-    AppUpdateService::instance().configure(updates);
+    refuseUpdateChecks();
 
     m_view = std::make_unique<BrivantaMobileApp>(&m_lifecycle);
     QVERIFY2(window() != nullptr, qPrintable(m_view->errorText()));

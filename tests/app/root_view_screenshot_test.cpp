@@ -1,10 +1,8 @@
 #include "app/brivanta_mobile_app.h"
 #include "core/presentation/app_appearance.h"
-#include "core/services/app_update_service.h"
-#include "tests/support/fake_crm.h"
-#include "tests/support/memory_preferences.h"
 #include "tests/support/platform_fakes.h"
 #include "tests/support/screenshot_harness.h"
+#include "tests/support/test_app_context.h"
 #include "tests/support/ui_input.h"
 
 #include <QQuickItem>
@@ -40,11 +38,7 @@ void RootViewScreenshotTest::initTestCase()
 {
     initialiseToolkit();
     AppAppearance::instance().setSystemTheme(&m_system);
-    AppUpdateSettings updates;
-    updates.manifestBaseUrl = FakeCrm::refusedBaseUrl();
-    updates.preferences = std::make_shared<MemoryPreferences>();
-    updates.launcher = std::make_shared<RecordingUrlLauncher>();
-    AppUpdateService::instance().configure(updates);
+    refuseUpdateChecks();
 
     m_view = std::make_unique<BrivantaMobileApp>(&m_lifecycle);
     QVERIFY2(m_view->window() != nullptr, qPrintable(m_view->errorText()));

@@ -1,12 +1,10 @@
 #include "app/brivanta_mobile_app.h"
 #include "core/presentation/app_appearance.h"
-#include "core/services/app_update_service.h"
 #include "core/services/destination_store.h"
 #include "features/auth/destination_settings_screen.h"
 #include "features/auth/login_screen.h"
 #include "features/bootstrap/bootstrap_gate.h"
 #include "feature_routes.h"
-#include "tests/support/fake_crm.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
@@ -50,11 +48,7 @@ void StartPageScreenshotTest::initTestCase()
     initialiseToolkit();
     collectQmlWarnings();
     AppAppearance::instance().setSystemTheme(&m_system);
-    AppUpdateSettings updates;
-    updates.manifestBaseUrl = FakeCrm::refusedBaseUrl();
-    updates.preferences = std::make_shared<MemoryPreferences>();
-    updates.launcher = std::make_shared<RecordingUrlLauncher>();
-    AppUpdateService::instance().configure(updates);
+    refuseUpdateChecks();
 
     m_view = std::make_unique<BrivantaMobileApp>(m_app.lifecycle.get());
     QVERIFY2(m_view->window() != nullptr, qPrintable(m_view->errorText()));

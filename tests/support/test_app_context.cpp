@@ -1,5 +1,8 @@
 #include "test_app_context.h"
 
+#include "core/services/app_update_service.h"
+#include "tests/support/fake_crm.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QUrl>
@@ -67,6 +70,15 @@ QString TestAppContext::topRoute() const
 void TestAppContext::settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void refuseUpdateChecks()
+{
+    AppUpdateSettings updates;
+    updates.manifestBaseUrl = FakeCrm::refusedBaseUrl();
+    updates.preferences = std::make_shared<MemoryPreferences>();
+    updates.launcher = std::make_shared<RecordingUrlLauncher>();
+    AppUpdateService::instance().configure(updates);
 }
 
 } // namespace test_support

@@ -60,4 +60,8 @@ public:
     AppContext context;
 };
 
+/// Points the app's update check at a host that refuses, so that no update notice comes up over
+/// a root view under test.
+void refuseUpdateChecks();
+
 } // namespace test_support

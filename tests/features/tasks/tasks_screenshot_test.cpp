@@ -103,6 +103,13 @@ private:
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
     QPoint centreOf(QQuickItem *it) const { return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint(); }
     QQuickItem *cardTitled(const QString &name, const QString &title) const;
+    /// Switches `tab` to the kanban and waits until its card titled `title` can be pressed.
+    [[nodiscard]] UiStep showKanban(TasksTab *tab, const QString &title = QStringLiteral("Ordenar el almacén"));
+    /// The kanban card titled `title`.
+    QQuickItem *kanbanCard(const QString &title = QStringLiteral("Ordenar el almacén")) const
+    {
+        return cardTitled(QStringLiteral("kanbanCard"), title);
+    }
     /// Presses at `at` and moves the held mouse `count` times by `step`; where it ends.
     QPoint pressAndMove(QPoint at, QPoint step, int count);
     /// Moves the held mouse from `at` sideways to `x` of the window, as a hand does; where it ends.
@@ -204,6 +211,12 @@ QQuickItem *TasksScreenshotTest::cardTitled(const QString &name, const QString &
     return walk(m_window->contentItem());
 }
 
+UiStep TasksScreenshotTest::showKanban(TasksTab *tab, const QString &title)
+{
+    tab->setView(QStringLiteral("kanban"));
+    return waitReady(m_window.get(), [this, title] { return kanbanCard(title); }, title);
+}
+
 QPoint TasksScreenshotTest::pressAndMove(QPoint at, QPoint step, int count)
 {
     QTest::mousePress(m_window.get(), Qt::LeftButton, {}, at);
@@ -289,12 +302,9 @@ void TasksScreenshotTest::kanbanDragAndDrop()
     TasksTab *tab = openTab();
     QVERIFY(show(tab));
     QTRY_VERIFY(tab->snapshot().showsContent());
-    tab->setView(QStringLiteral("kanban"));
-    QTRY_VERIFY(item("kanbanBoard") && item("kanbanBoard")->isVisible());
+    UI_VERIFY(showKanban(tab));
     QQuickItem *board = item("kanbanBoard");
-    QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
-    QQuickItem *card = cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén"));
-    UI_VERIFY(waitReady(m_window.get(), card));
+    QQuickItem *card = kanbanCard();
     const qreal boardBefore = board->property("contentX").toReal();
 
     // A held press moves the card: the column and the board do not flick.
@@ -335,14 +345,13 @@ void TasksScreenshotTest::dragCarriesItsTaskWhileCardsMove()
     TasksTab *tab = openTab();
     QVERIFY(show(tab));
     QTRY_VERIFY(tab->snapshot().showsContent());
-    tab->setView(QStringLiteral("kanban"));
     const QString held = QStringLiteral("Actualizar el catálogo de primavera");
-    QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), held));
+    UI_VERIFY(showKanban(tab, held));
     tab->dropOn(QStringLiteral("2"), QStringLiteral("2"));
     QTRY_COMPARE(m_fake.requestsTo("/staff/tasks/2/step").size(), 1u);
 
-    UI_VERIFY(waitReady(m_window.get(), [this, held] { return cardTitled(QStringLiteral("kanbanCard"), held); }, held));
-    QPoint at = pressAndMove(centreOf(cardTitled(QStringLiteral("kanbanCard"), held)), QPoint(10, 4), 6);
+    UI_VERIFY(waitReady(m_window.get(), [this, held] { return kanbanCard(held); }, held));
+    QPoint at = pressAndMove(centreOf(kanbanCard(held)), QPoint(10, 4), 6);
     QTRY_VERIFY(item("kanbanGhost")->isVisible());
     QTRY_VERIFY(tab->workspace()->tasks[1].isDone());
     QCOMPARE(tab->visible().size(), 5u);
@@ -373,9 +382,8 @@ void TasksScreenshotTest::dropCarriesAnIdPastDoublePrecision()
     TasksTab *tab = openTab();
     QVERIFY(show(tab));
     QTRY_VERIFY(tab->snapshot().showsContent());
-    tab->setView(QStringLiteral("kanban"));
-    QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
-    QQuickItem *card = cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén"));
+    UI_VERIFY(showKanban(tab));
+    QQuickItem *card = kanbanCard();
     // Dragged sideways onto "En curso".
     QPoint at = pressAndMove(centreOf(card), QPoint(10, 0), 3);
     QTRY_VERIFY(item("kanbanGhost")->isVisible());
@@ -400,8 +408,7 @@ void TasksScreenshotTest::kanbanPulledReloads()
     TasksTab *tab = openTab();
     QVERIFY(show(tab));
     QTRY_VERIFY(tab->snapshot().showsContent());
-    tab->setView(QStringLiteral("kanban"));
-    QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
+    UI_VERIFY(showKanban(tab));
     QCOMPARE(m_fake.requestsTo("/staff/tasks").size(), 1u);
     QQuickItem *column = item("columnCards");
     UI_VERIFY(waitReady(m_window.get(), column));
@@ -420,7 +427,7 @@ void TasksScreenshotTest::kanbanPulledReloads()
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);
     QTRY_COMPARE(m_fake.requestsTo("/staff/tasks").size(), 2u);
     QTRY_VERIFY(!tab->snapshot().waiting);
-    QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
+    QTRY_VERIFY(kanbanCard());
     QCOMPARE(m_fake.requests().size(), 2u); // no card moved
 }
 
@@ -437,8 +444,7 @@ void TasksScreenshotTest::kanbanWheelScrollsSideways()
     TasksTab *tab = openTab();
     QVERIFY(show(tab));
     QTRY_VERIFY(tab->snapshot().showsContent());
-    tab->setView(QStringLiteral("kanban"));
-    QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
+    UI_VERIFY(showKanban(tab));
     QQuickItem *board = item("kanbanBoard");
     QVERIFY(board->property("contentWidth").toReal() > board->width());
     QQuickItem *bar = item("sidewaysScrollBar");
@@ -446,9 +452,7 @@ void TasksScreenshotTest::kanbanWheelScrollsSideways()
     QCOMPARE(bar->property("position").toReal(), 0.0);
 
     // Over a card of the first column.
-    turnWheel(m_window.get(), QPointF(centreOf(cardTitled(QStringLiteral("kanbanCard"),
-                                                          QStringLiteral("Ordenar el almacén")))),
-              angleDelta, modifiers);
+    turnWheel(m_window.get(), QPointF(centreOf(kanbanCard())), angleDelta, modifiers);
     if (sideways) {
         QTRY_VERIFY(board->property("contentX").toReal() > 0);
         QTRY_VERIFY(bar->property("position").toReal() > 0);
@@ -508,10 +512,8 @@ void TasksScreenshotTest::dropOnOwnColumnSendsNothing()
     TasksTab *tab = openTab();
     QVERIFY(show(tab));
     QTRY_VERIFY(tab->snapshot().showsContent());
-    tab->setView(QStringLiteral("kanban"));
-    QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
-    QQuickItem *card = cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén"));
-    UI_VERIFY(waitReady(m_window.get(), card));
+    UI_VERIFY(showKanban(tab));
+    QQuickItem *card = kanbanCard();
     // Held still first, the card moves up and down within its own column, in steps past the
     // lists' own drag threshold.
     QPoint at = centreOf(card);
@@ -534,10 +536,8 @@ void TasksScreenshotTest::noDragWithoutRight()
     TasksTab *tab = openTab(false);
     QVERIFY(show(tab));
     QTRY_VERIFY(tab->snapshot().showsContent());
-    tab->setView(QStringLiteral("kanban"));
-    QTRY_VERIFY(cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")));
-    QQuickItem *card = cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén"));
-    UI_VERIFY(waitReady(m_window.get(), card));
+    UI_VERIFY(showKanban(tab));
+    QQuickItem *card = kanbanCard();
     QPoint at = pressAndMove(centreOf(card), QPoint(20, 0), 6);
     QVERIFY(!item("kanbanGhost")->isVisible());
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at);
@@ -548,7 +548,7 @@ void TasksScreenshotTest::noDragWithoutRight()
 
     // A tap still opens the detail.
     UI_VERIFY(clickItem(m_window.get(),
-                        [this] { return cardTitled(QStringLiteral("kanbanCard"), QStringLiteral("Ordenar el almacén")); },
+                        [this] { return kanbanCard(); },
                         QStringLiteral("the card")));
     QTRY_COMPARE(m_app->sheets->depth(), 1);
     QVERIFY(qobject_cast<TaskDetailSheet *>(m_app->sheets->topModel()));
