@@ -7,6 +7,9 @@ void startOver(const AppContext &context, NavigatorPage page)
         context.dialogs->closeAll();
     if (context.sheets)
         context.sheets->closeAll();
+    // What the last session said is not for whoever sits down next.
+    if (context.messenger)
+        context.messenger->clearSessionSnackBars();
     if (context.navigator)
         context.navigator->replaceAll(std::move(page));
     else

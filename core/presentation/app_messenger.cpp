@@ -1,5 +1,7 @@
 #include "app_messenger.h"
 
+#include <algorithm>
+
 AppMessenger::AppMessenger(QObject *parent) : QObject(parent)
 {
     m_timer.setSingleShot(true);
@@ -8,9 +10,47 @@ AppMessenger::AppMessenger(QObject *parent) : QObject(parent)
 
 void AppMessenger::showSnackBar(SnackBar snackBar)
 {
+    if (QObject *owner = snackBar.owner) {
+        // A screen's newer message about its action stands for the older one.
+        dropWhere([owner](const SnackBar &shown) { return shown.owner == owner && !shown.duration; });
+        watch(owner);
+    }
+    if (m_current && !m_current->duration) {
+        // One that waits for its action gives way and comes back after the newcomer.
+        m_timer.stop();
+        m_waiting.push_front(std::move(*m_current));
+        m_current.reset();
+        m_waiting.push_front(std::move(snackBar));
+        showNext();
+        return;
+    }
     m_waiting.push_back(std::move(snackBar));
     if (!m_current)
         showNext();
+}
+
+void AppMessenger::watch(QObject *owner)
+{
+    if (std::find(m_watched.begin(), m_watched.end(), owner) != m_watched.end())
+        return;
+    m_watched.push_back(owner);
+    // The action belongs to its screen: when that goes, so does the snack bar.
+    connect(owner, &QObject::destroyed, this, [this, owner] {
+        m_watched.erase(std::remove(m_watched.begin(), m_watched.end(), owner), m_watched.end());
+        dropWhere([owner](const SnackBar &shown) { return shown.owner == owner; });
+    });
+}
+
+void AppMessenger::dropWhere(const std::function<bool(const SnackBar &)> &drops)
+{
+    std::erase_if(m_waiting, drops);
+    if (m_current && drops(*m_current))
+        hideCurrentSnackBar();
+}
+
+void AppMessenger::clearSessionSnackBars()
+{
+    dropWhere([](const SnackBar &shown) { return !shown.outlivesSession; });
 }
 
 void AppMessenger::showMessage(const QString &text, std::chrono::milliseconds duration)

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <vector>
 
 /// How long a snack bar stays when its screen names no time.
 inline constexpr std::chrono::milliseconds defaultSnackBarDuration = std::chrono::seconds(4);
@@ -28,10 +29,17 @@ struct SnackBar
     QString icon{};
     QColor backgroundColor{};
     QColor foregroundColor{};
+    /// The screen whose action this is: the snack bar leaves when that screen goes, and a newer
+    /// one of the same screen takes its place.
+    QObject *owner = nullptr;
+    /// Whether it stays when the session ends (the update notice); a session's own messages go
+    /// with it, so the next person at the device does not read them.
+    bool outlivesSession = false;
 };
 
 /// The root snack-bar messenger: shows one snack bar at a time over whichever screen is
-/// visible, the others waiting in turn. QML draws `current`; behaviour stays here.
+/// visible, the others waiting in turn. One that waits for its action does not hold back a
+/// newer message: it gives way and comes back after it. QML draws `current`; behaviour stays here.
 class AppMessenger : public QObject
 {
     Q_OBJECT
@@ -59,6 +67,8 @@ public:
     void showMessage(const QString &text, std::chrono::milliseconds duration = defaultSnackBarDuration);
     /// Hides the snack bar shown and drops every one waiting.
     Q_INVOKABLE void clearSnackBars();
+    /// Hides and drops the snack bars of the session that ended; those that outlive it stay.
+    void clearSessionSnackBars();
     /// Hides the snack bar shown, if any; the next one waiting follows.
     Q_INVOKABLE void hideCurrentSnackBar();
     /// The user tapped the action: it runs once and the snack bar goes.
@@ -80,10 +90,14 @@ Q_SIGNALS:
 
 private:
     void showNext();
+    /// Drops the snack bars, shown or waiting, that `drops` picks.
+    void dropWhere(const std::function<bool(const SnackBar &)> &drops);
+    void watch(QObject *owner);
 
     std::optional<SnackBar> m_current;
     std::deque<SnackBar> m_waiting;
     QTimer m_timer;
+    std::vector<const QObject *> m_watched;
 };
 
 /// The app-wide handle of the root messenger: code outside any screen reaches the snack

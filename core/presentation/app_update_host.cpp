@@ -80,6 +80,7 @@ QCoro::Task<> AppUpdateHost::checkForUpdate()
                 messenger->hideCurrentSnackBar();
                 SnackBar notice;
                 notice.text = noticeText(*check);
+                notice.outlivesSession = true;
                 // An address that would not be opened is not offered.
                 if (AppUpdateService::canOpen(check->release)) {
                     notice.actionLabel = QStringLiteral("Actualizar");

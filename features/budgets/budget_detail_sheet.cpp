@@ -252,6 +252,10 @@ QCoro::Task<> BudgetDetailSheet::runSend(std::optional<BudgetSendValues> start)
     } catch (const std::exception &error) {
         failure = mobileMutationErrorMessage(error);
     }
+    if (!self)
+        co_return;
+    if (!sent)
+        Q_EMIT sendFailed();
     if (!self || !shown())
         co_return;
     if (sent) {
@@ -262,6 +266,7 @@ QCoro::Task<> BudgetDetailSheet::runSend(std::optional<BudgetSendValues> start)
     // Stays until dismissed; its retry reopens the dialog with what was typed.
     const BudgetSendValues typed = *values;
     SnackBar snack{failure, QStringLiteral("Reintentar"), {}, std::nullopt};
+    snack.owner = this;
     snack.onAction = [self, typed] {
         if (self)
             self->m_tasks->launch([self, typed] { return self->send(typed); });

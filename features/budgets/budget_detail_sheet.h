@@ -172,6 +172,8 @@ public:
 
 Q_SIGNALS:
     void budgetChanged();
+    /// A send ended without an answer that it was made: the tenant may have sent it all the same.
+    void sendFailed();
 
 private:
     QCoro::Task<> runSend(std::optional<BudgetSendValues> start);

@@ -219,8 +219,11 @@ QCoro::Task<> BudgetsTab::openDetail(Budget budget)
         co_return;
     const QPointer<BudgetsTab> self(this);
     const bool write = canWrite();
-    auto shown = m_context.sheets->show<Budget>(
-        BudgetDetailSheet::request(m_context, m_session, budget.id, {write, write, false}));
+    ModalRequest request = BudgetDetailSheet::request(m_context, m_session, budget.id, {write, write, false});
+    // The list shows what the tenant holds, also after a send whose answer never came.
+    connect(static_cast<BudgetDetailSheet *>(request.model), &BudgetDetailSheet::sendFailed, this,
+            [this] { m_tasks->launch([this] { return reload(); }); });
+    auto shown = m_context.sheets->show<Budget>(std::move(request));
     const std::optional<Budget> returned = co_await std::move(shown);
     if (!self || !returned)
         co_return;

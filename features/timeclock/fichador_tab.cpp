@@ -302,6 +302,7 @@ QCoro::Task<> FichadorTab::clockWith(QString clockType)
     const QPointer<FichadorTab> self(this);
     const Json policy = json::objectAt(m_data, "location_policy");
     std::optional<QString> message;
+    bool clocked = false;
     try {
         // The app has no location facility: a tenant that needs one is refused before anything is sent.
         if (json::isTrue(policy, "geolocation_required") || json::isTrue(policy, "geofence_enabled"))
@@ -315,6 +316,7 @@ QCoro::Task<> FichadorTab::clockWith(QString clockType)
         const Json receipt = co_await std::move(post);
         if (!self)
             co_return;
+        clocked = true;
         if (m_context.dialogs) {
             auto *dialog = new ClockReceiptDialog(receipt);
             dialog->setHost(m_context.dialogs);
@@ -334,6 +336,22 @@ QCoro::Task<> FichadorTab::clockWith(QString clockType)
         co_return;
     if (message && m_context.messenger)
         m_context.messenger->showMessage(*message, 4s);
+    if (message && !clocked) {
+        // The server wins: a clocking it made although its answer was lost shows as made, so the
+        // button matches the day it holds. Without an answer the day stays as shown.
+        std::optional<Json> day;
+        try {
+            auto task = m_repository.dashboard(m_session, m_moduleKey);
+            day = co_await std::move(task);
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+        if (day) {
+            show(std::move(*day));
+            Q_EMIT dashboardChanged();
+        }
+    }
     setBusy(false);
 }
 

@@ -47,6 +47,9 @@ private Q_SLOTS:
     void snackBarsQueueAndTime();
     void snackBarActionRunsOnce();
     void clearDropsTheQueue();
+    void waitingForAnActionHoldsNothingBack();
+    void anActionLeavesWithItsScreen();
+    void sessionEndKeepsOnlyWhatOutlivesIt();
 };
 
 void ScreenServicesTest::indicatorStaysUntilTheReloadEnds()
@@ -145,6 +148,69 @@ void ScreenServicesTest::clearDropsTheQueue()
     messenger.clearSnackBars();
     QVERIFY(!messenger.visible());
     QCOMPARE(messenger.waitingCount(), 0);
+}
+
+void ScreenServicesTest::waitingForAnActionHoldsNothingBack()
+{
+    AppMessenger messenger;
+    QObject sheet;
+    SnackBar retry{QStringLiteral("El CRM ha tardado demasiado en responder."), QStringLiteral("Reintentar"),
+                   [] {}, std::nullopt};
+    retry.owner = &sheet;
+    messenger.showSnackBar(retry);
+    // A newer message shows at once; the one waiting for its action comes back after it.
+    messenger.showMessage(QStringLiteral("Bad Gateway"), 30ms);
+    QCOMPARE(messenger.text(), QStringLiteral("Bad Gateway"));
+    QTRY_COMPARE(messenger.text(), QStringLiteral("El CRM ha tardado demasiado en responder."));
+    QCOMPARE(messenger.actionLabel(), QStringLiteral("Reintentar"));
+    // The same screen's newer failure takes the older one's place.
+    retry.text = QStringLiteral("Bad Gateway");
+    messenger.showSnackBar(retry);
+    QCOMPARE(messenger.text(), QStringLiteral("Bad Gateway"));
+    QCOMPARE(messenger.waitingCount(), 0);
+}
+
+void ScreenServicesTest::anActionLeavesWithItsScreen()
+{
+    AppMessenger messenger;
+    int runs = 0;
+    auto sheet = std::make_unique<QObject>();
+    SnackBar retry{QStringLiteral("uno"), QStringLiteral("Reintentar"), [&runs] { ++runs; }, std::nullopt};
+    retry.owner = sheet.get();
+    // Shown, and waiting behind a newer message: both go with their screen.
+    messenger.showSnackBar(retry);
+    sheet.reset();
+    QVERIFY(!messenger.visible());
+    sheet = std::make_unique<QObject>();
+    retry.owner = sheet.get();
+    messenger.showSnackBar(retry);
+    messenger.showMessage(QStringLiteral("dos"));
+    QCOMPARE(messenger.waitingCount(), 1);
+    sheet.reset();
+    QCOMPARE(messenger.text(), QStringLiteral("dos"));
+    QCOMPARE(messenger.waitingCount(), 0);
+    messenger.hideCurrentSnackBar();
+    QVERIFY(!messenger.visible());
+    QCOMPARE(runs, 0);
+}
+
+void ScreenServicesTest::sessionEndKeepsOnlyWhatOutlivesIt()
+{
+    AppMessenger messenger;
+    SnackBar notice{QStringLiteral("Hay una nueva versión"), QStringLiteral("Actualizar"), [] {},
+                    std::nullopt};
+    notice.outlivesSession = true;
+    messenger.showMessage(QStringLiteral("Tarea completada: Llamar a Marta"));
+    messenger.showSnackBar(
+        {QStringLiteral("Bad Gateway"), QStringLiteral("Reintentar"), [] {}, std::nullopt});
+    messenger.showSnackBar(notice);
+    messenger.clearSessionSnackBars();
+    QCOMPARE(messenger.text(), QStringLiteral("Hay una nueva versión"));
+    QCOMPARE(messenger.waitingCount(), 0);
+    messenger.hideCurrentSnackBar();
+    messenger.showMessage(QStringLiteral("Guardado en el CRM."));
+    messenger.clearSessionSnackBars();
+    QVERIFY(!messenger.visible());
 }
 
 QTEST_GUILESS_MAIN(ScreenServicesTest)

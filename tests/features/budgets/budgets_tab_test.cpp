@@ -65,6 +65,7 @@ private Q_SLOTS:
     void sendWithoutRecipient();
     void sendSucceeds();
     void sendFailureRetriesWithTypedTexts();
+    void failedSendShowsWhatTheTenantHolds();
     void secondSendWhileRunningIsIgnored();
     void sharePdfWritesPrivateFile();
     void sharePdfRefusesPages();
@@ -555,6 +556,30 @@ void BudgetsTabTest::sendFailureRetriesWithTypedTexts()
     dialog->cancel();
     m_app->sheets->closeAll();
     QVERIFY(!syncWait(std::move(shown)));
+}
+
+void BudgetsTabTest::failedSendShowsWhatTheTenantHolds()
+{
+    serveList(Json::array({budgetJson(42, "A", "draft")}));
+    m_fake.on("GET", budget42, FakeResponse::json({{"data", budgetJson(42, "A", "draft")}}));
+    BudgetsTab *tab = openTab(true);
+    QTRY_COMPARE(tab->budgets()->rowCount(), 1);
+    BudgetDetailSheet *sheet = openDetail(tab, 0);
+    QVERIFY(sheet);
+    // The tenant sends it, but its answer is lost on the way.
+    m_fake.on("POST", budget42 + "/send-email", FakeResponse::close());
+    serveList(Json::array({budgetJson(42, "A", "sent")}));
+    sheet->startSend();
+    BudgetSendDialog *dialog = waitForDialog();
+    QVERIFY(dialog);
+    dialog->confirm();
+    QTRY_COMPARE(m_app->messenger->actionLabel(), QStringLiteral("Reintentar"));
+    QTRY_COMPARE(tab->budgets()->rowAt(0).budget.status, QStringLiteral("sent"));
+    // Its retry belongs to the sheet: closed, the message goes with it.
+    const QPointer<BudgetDetailSheet> closing(sheet);
+    m_app->sheets->closeAll();
+    QTRY_VERIFY(!closing);
+    QVERIFY(!m_app->messenger->visible());
 }
 
 void BudgetsTabTest::secondSendWhileRunningIsIgnored()

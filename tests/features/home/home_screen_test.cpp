@@ -86,6 +86,8 @@ private Q_SLOTS:
     void forbiddenKeepsTheMode();
     void unauthorizedEndsOnLoginOnce();
     void expiryOfAnotherSessionIsIgnored();
+    void sessionEndTakesItsMessages_data();
+    void sessionEndTakesItsMessages();
     void checkAfterSignOutRunsNothing();
     void timerTickDuringExitStartsNothing();
 
@@ -638,6 +640,36 @@ void HomeScreenTest::unauthorizedEndsOnLoginOnce()
     QVERIFY(!m_storage->values.contains(SessionStore::secureKey(QStringLiteral("dest-1"))));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!guard);
+}
+
+void HomeScreenTest::sessionEndTakesItsMessages_data()
+{
+    QTest::addColumn<bool>("expires");
+    QTest::newRow("sign-out") << false;
+    QTest::newRow("expiry") << true;
+}
+
+void HomeScreenTest::sessionEndTakesItsMessages()
+{
+    QFETCH(bool, expires);
+    scriptOnline();
+    HomeScreen *shell = open(fullCapabilities());
+    waitForModules(shell);
+    m_messenger->showMessage(QStringLiteral("Tarea completada: Llamar a Marta"));
+    m_messenger->showSnackBar(
+        {QStringLiteral("Bad Gateway"), QStringLiteral("Reintentar"), [] {}, std::nullopt});
+    SnackBar notice{QStringLiteral("Hay una nueva versión"), QStringLiteral("Actualizar"), [] {},
+                    std::nullopt};
+    notice.outlivesSession = true;
+    m_messenger->showSnackBar(notice);
+    if (expires)
+        syncWait(shell->handleSessionExpired(shell->session()));
+    else
+        shell->logout();
+    QTRY_COMPARE(m_logins.size(), std::size_t(1));
+    // The next person at the device reads none of it; the update notice is the device's own.
+    QCOMPARE(m_messenger->text(), QStringLiteral("Hay una nueva versión"));
+    QCOMPARE(m_messenger->waitingCount(), 0);
 }
 
 void HomeScreenTest::expiryOfAnotherSessionIsIgnored()

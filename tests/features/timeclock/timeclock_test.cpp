@@ -102,6 +102,7 @@ private Q_SLOTS:
     void secondPressWhileBusy();
     void clockFailures_data();
     void clockFailures();
+    void lostAnswerShowsTheServersDay();
     void screenGoneMidRequest();
     void incidentSheet();
     void absenceSheet();
@@ -551,7 +552,8 @@ void TimeclockTest::clockFailures_data()
     QTest::addColumn<bool>("failPost");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("dashboards");
-    QTest::newRow("post refused") << true << "Ya has fichado la entrada." << 1;
+    // A refused clocking reads the day again: the server may already hold it.
+    QTest::newRow("post refused") << true << "Ya has fichado la entrada." << 2;
     QTest::newRow("reload after the receipt fails") << false << "HTTP 422" << 2;
 }
 
@@ -576,6 +578,33 @@ void TimeclockTest::clockFailures()
     QVERIFY(!tab->busy());
     QCOMPARE(requestsTo(dashboardPath), dashboards);
     QCOMPARE(tab->snapshot().showsError(), !failPost);
+}
+
+void TimeclockTest::lostAnswerShowsTheServersDay()
+{
+    FichadorTab *tab = openLoaded(Json{{"state", "out"}});
+    // The tenant made the entry, but its answer never came.
+    m_fake.on("POST", clockPath, FakeResponse::close());
+    serveDashboard(Json{{"state", "in"}});
+    syncWait(tab->clockWith(QStringLiteral("in")));
+    QVERIFY(!tab->busy());
+    QVERIFY(!tab->snapshot().showsError());
+    QCOMPARE(tab->clockHeadline(), QStringLiteral("Fichaje · ") + fichador::stateLabel(QStringLiteral("in")));
+    QStringList offered;
+    for (const QVariant &action : tab->actions())
+        offered << action.value<ClockAction>().clockType;
+    QVERIFY2(!offered.contains(QStringLiteral("in")), qPrintable(offered.join(u',')));
+    // The next action is another submission: it goes under an id of its own.
+    const std::vector<RecordedRequest> before = m_fake.requestsTo(clockPath);
+    QVERIFY(!before.empty());
+    m_fake.on("POST", clockPath,
+              FakeResponse::json(Json{{"data", {{"clock_type", json::ss(offered.first())}}}}));
+    auto next = tab->clockWith(offered.first());
+    QTRY_VERIFY(top<ClockReceiptDialog>(m_app->dialogs.get()));
+    top<ClockReceiptDialog>(m_app->dialogs.get())->close();
+    syncWait(std::move(next));
+    const RecordedRequest sent = m_fake.requestsTo(clockPath).back();
+    QVERIFY(sent.header("Idempotency-Key") != before.front().header("Idempotency-Key"));
 }
 
 void TimeclockTest::screenGoneMidRequest()

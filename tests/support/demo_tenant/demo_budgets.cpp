@@ -124,20 +124,13 @@ Json *DemoBudgets::find(qint64 id)
     return nullptr;
 }
 
-std::optional<FakeResponse> DemoBudgets::answer(const RecordedRequest &request, const QString &user)
+std::optional<FakeResponse> DemoBudgets::answer(const RecordedRequest &request)
 {
     const QUrl url(QStringLiteral("https://demo") + request.apiPath);
     const QString path = url.path();
     if (path != basePath && !path.startsWith(basePath + QLatin1Char('/')))
         return std::nullopt;
     const Json body = request.json && request.json->is_object() ? *request.json : Json::object();
-    const QString operationId = request.method == "GET" ? QString() : DemoRecordStore::operationIdOf(request);
-    const QString answeredKey = user + QLatin1Char('\n') + QString::fromLatin1(request.method) + QLatin1Char(' ')
-                                + path + QLatin1Char('\n') + operationId;
-    if (!operationId.isEmpty()) {
-        if (const auto seen = m_answered.constFind(answeredKey); seen != m_answered.constEnd())
-            return *seen;
-    }
 
     FakeResponse response = message(404, "Ruta no encontrada");
     if (path == basePath) {
@@ -151,8 +144,6 @@ std::optional<FakeResponse> DemoBudgets::answer(const RecordedRequest &request, 
         if (rest.size() <= 3 && rest[0] == QLatin1String("budget") && id)
             response = onBudget(request.method, *id, rest.value(2), body);
     }
-    if (!operationId.isEmpty() && response.status < 300)
-        m_answered.insert(answeredKey, response);
     return response;
 }
 

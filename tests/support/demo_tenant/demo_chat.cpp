@@ -127,14 +127,7 @@ std::optional<FakeResponse> DemoChat::answer(const RecordedRequest &request, qin
     const QStringList parts = path.mid(prefix.size()).split(QLatin1Char('/'));
     const auto missing = [] { return FakeResponse::json(Json{{"message", "Ruta de Talvora no encontrada."}}, 404); };
     if (request.method == "POST") {
-        const QString operationId = DemoRecordStore::operationIdOf(request);
-        const QString key = QString::number(userId) + QLatin1Char('\n') + operationId;
-        if (!operationId.isEmpty() && m_answered.contains(key))
-            return m_answered.value(key);
-        FakeResponse response = post(parts, request.json.value_or(Json::object()), userId, userName);
-        if (!operationId.isEmpty() && response.status < 300)
-            m_answered.insert(key, response);
-        return response;
+        return post(parts, request.json.value_or(Json::object()), userId, userName);
     }
     if (request.method != "GET")
         return missing();

@@ -13,8 +13,7 @@ namespace test_support {
 /// The demo tenant's internal chat under "/staff/talvora/": channels of each kind, topics open
 /// and resolved (one closed to posting), messages that mention tasks, notes, budgets, agenda
 /// events and people, summaries of the mentioned entities, and new messages and topics kept
-/// in memory while the tenant runs. A change sent again under the same operation id by the same
-/// user gets the first answer and changes nothing.
+/// in memory while the tenant runs.
 class DemoChat
 {
 public:
@@ -39,7 +38,6 @@ private:
 
     std::vector<Json> m_channels;
     std::vector<Topic> m_topics;
-    QHash<QString, FakeResponse> m_answered; ///< user and operation id → the first answer
     qint64 m_lastTopicId = 0;
 };
 

@@ -13,15 +13,14 @@ namespace test_support {
 /// The demo tenant's fiscal invoices ("/staff/fiscal-invoices") and the clients a draft may be
 /// linked to ("/staff/clients?limit=100"): eight samples with lines (drafts, issued invoices
 /// accepted and rejected by the tax agency, a test invoice, rectifications), kept in memory with
-/// the drafts the app creates, updates and rectifies. A change under an operation id already
-/// seen gets its first answer again.
+/// the drafts the app creates, updates and rectifies.
 class DemoInvoices
 {
 public:
     DemoInvoices();
 
-    /// Answers a request on the invoices' paths for the signed-in `user`; none for other paths.
-    [[nodiscard]] std::optional<FakeResponse> answer(const RecordedRequest &request, const QString &user);
+    /// Answers a request on the invoices' paths ; none for other paths.
+    [[nodiscard]] std::optional<FakeResponse> answer(const RecordedRequest &request);
     [[nodiscard]] const std::vector<Json> &invoices() const { return m_invoices; }
 
 private:
@@ -31,7 +30,6 @@ private:
 
     std::vector<Json> m_invoices;
     qint64 m_lastId = 0;
-    QHash<QString, FakeResponse> m_answered; ///< user, method, path and operation id → first answer
 };
 
 } // namespace test_support

@@ -163,11 +163,6 @@ std::optional<FakeResponse> DemoPortal::answer(const RecordedRequest &request)
 
 FakeResponse DemoPortal::decide(const RecordedRequest &request, qint64 id)
 {
-    const QString operationId = DemoRecordStore::operationIdOf(request);
-    if (!operationId.isEmpty()) {
-        if (const auto seen = m_answered.constFind(operationId); seen != m_answered.constEnd())
-            return *seen;
-    }
     const QString choice =
         request.json && request.json->is_object() ? json::textOf(*request.json, "decision") : QString();
     if (choice != QLatin1String("accept") && choice != QLatin1String("reject"))
@@ -180,10 +175,7 @@ FakeResponse DemoPortal::decide(const RecordedRequest &request, qint64 id)
         return FakeResponse::json(Json{{"message", "Este presupuesto ya no está pendiente de tu decisión."}},
                                   409);
     (*found)["status"] = choice == QLatin1String("accept") ? "accepted" : "rejected";
-    FakeResponse response = FakeResponse::json(Json{{"data", *found}});
-    if (!operationId.isEmpty())
-        m_answered.insert(operationId, response);
-    return response;
+    return FakeResponse::json(Json{{"data", *found}});
 }
 
 } // namespace test_support

@@ -12,8 +12,7 @@ namespace test_support {
 
 /// The client portal's read-mostly content on the demo tenant: shared knowledge pages with their
 /// steps, upcoming meetings, the client's budgets (a decision on a sent one changes its status in
-/// memory) and energy supply contracts. A decision sent again under the same operation id gets
-/// its first answer and changes nothing.
+/// memory) and energy supply contracts.
 class DemoPortal
 {
 public:
@@ -31,7 +30,6 @@ private:
     std::vector<Json> m_meetings;
     std::vector<Json> m_budgets; ///< each with its detail keys and "items"
     std::vector<Json> m_contracts;
-    QHash<QString, FakeResponse> m_answered; ///< operation id → the first answer
 };
 
 } // namespace test_support

@@ -122,7 +122,7 @@ DemoRecordStore::Kind *DemoRecordStore::kindOf(const QString &path, QStringList 
     return found;
 }
 
-std::optional<FakeResponse> DemoRecordStore::answer(const RecordedRequest &request, const QString &user)
+std::optional<FakeResponse> DemoRecordStore::answer(const RecordedRequest &request)
 {
     const QString path = request.apiPath.section(QLatin1Char('?'), 0, 0);
     const QUrlQuery query(request.apiPath.section(QLatin1Char('?'), 1));
@@ -135,15 +135,6 @@ std::optional<FakeResponse> DemoRecordStore::answer(const RecordedRequest &reque
     const QByteArray method = request.method.toUpper();
     const bool change = method != "GET" && method != "HEAD";
     const QString operationId = change ? operationIdOf(request) : QString();
-    const QString answeredKey = user + QLatin1Char('\n') + operationId;
-    if (!operationId.isEmpty()) {
-        const auto seen = m_answered.constFind(answeredKey);
-        if (seen != m_answered.constEnd()) {
-            if (seen->method == method && seen->path == path)
-                return seen->response;
-            return message(409, "Este identificador de operación ya se usó en otra solicitud.");
-        }
-    }
 
     Json body = Json::object();
     if (!request.body.trimmed().isEmpty()) {
@@ -151,11 +142,9 @@ std::optional<FakeResponse> DemoRecordStore::answer(const RecordedRequest &reque
             return message(400, "La solicitud no es válida.");
         body = *request.json;
     }
-    FakeResponse response = rest.isEmpty()    ? onCollection(*kind, method, query, body, operationId)
+    FakeResponse response = rest.isEmpty()     ? onCollection(*kind, method, query, body, operationId)
                             : rest.size() == 1 ? onRecord(*kind, method, rest.front(), body, operationId)
                                                : onAction(*kind, method, rest, body, operationId);
-    if (!operationId.isEmpty())
-        m_answered.insert(answeredKey, Answered{method, path, response});
     return response;
 }
 

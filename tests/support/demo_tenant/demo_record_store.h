@@ -45,17 +45,15 @@ struct DemoKind
 
 /// The demo tenant's records in memory, per registered kind, answered as a tenant's REST
 /// collections: list and create on the kind's path, read, update and delete on "<path>/<id>".
-/// A change that carries an operation id already seen from the same user gets the first
-/// answer again and changes nothing, so a replayed creation is not made twice.
+/// A change's answer echoes the operation id it came with.
 class DemoRecordStore
 {
 public:
     /// Registers a kind with its sample records; a kind registered again replaces the first.
     void add(DemoKind kind);
 
-    /// Answers `request` when its path is a registered kind's, for the signed-in `user` (whose
-    /// operation ids are kept apart from other users'); none otherwise.
-    [[nodiscard]] std::optional<FakeResponse> answer(const RecordedRequest &request, const QString &user);
+    /// Answers `request` when its path is a registered kind's; none otherwise.
+    [[nodiscard]] std::optional<FakeResponse> answer(const RecordedRequest &request);
 
     /// Changes the record `id` of a kind in place; false when there is no such record.
     bool change(const QString &audience, const QString &name, qint64 id,
@@ -75,12 +73,6 @@ private:
         std::vector<Json> records;
         qint64 lastId = 0;
     };
-    struct Answered
-    {
-        QByteArray method;
-        QString path;
-        FakeResponse response;
-    };
 
     /// The registered kind `path` starts with, the longest one, and the rest of the path.
     Kind *kindOf(const QString &path, QStringList *rest);
@@ -92,7 +84,6 @@ private:
                           const QString &operationId);
 
     std::vector<Kind> m_kinds;
-    QHash<QString, Answered> m_answered; ///< user and operation id → the first answer
 };
 
 } // namespace test_support

@@ -333,12 +333,27 @@ const DemoAccount *DemoTenant::signedIn(const QString &audience, const RecordedR
 }
 
 FakeResponse DemoTenant::forUser(const QString &audience, const RecordedRequest &request,
-                                 const std::function<FakeResponse(const DemoAccount &)> &answer) const
+                                 const std::function<FakeResponse(const DemoAccount &)> &answer)
 {
     const DemoAccount *account = signedIn(audience, request);
     if (!account)
         return refusal(401, "La sesión no es válida o ha caducado.");
-    return answer(*account);
+    const QByteArray method = request.method.toUpper();
+    const QString operationId =
+        method == "GET" || method == "HEAD" ? QString() : DemoRecordStore::operationIdOf(request);
+    if (operationId.isEmpty())
+        return answer(*account);
+    // One place for every handler: a change whose answer was lost is sent again under its id.
+    const QString key = accountKey(*account) + QLatin1Char('\n') + operationId;
+    if (const auto seen = m_answered.constFind(key); seen != m_answered.constEnd()) {
+        if (seen->method == method && seen->path == request.apiPath)
+            return seen->response;
+        return refusal(409, "Este identificador de operación ya se usó en otra solicitud.");
+    }
+    FakeResponse response = answer(*account);
+    if (!response.closeWithoutAnswer)
+        m_answered.insert(key, Answered{method, request.apiPath, response});
+    return response;
 }
 
 FakeResponse DemoTenant::otherRequest(const RecordedRequest &request)
@@ -356,7 +371,7 @@ FakeResponse DemoTenant::otherRequest(const RecordedRequest &request)
             return *chat;
         if (std::optional<FakeResponse> posted = portalMessage(request, account))
             return *posted;
-        if (std::optional<FakeResponse> kept = m_records.answer(request, accountKey(account)))
+        if (std::optional<FakeResponse> kept = m_records.answer(request))
             return *kept;
         if (audience == portal) {
             if (std::optional<FakeResponse> content = m_portal.answer(request))
@@ -365,9 +380,9 @@ FakeResponse DemoTenant::otherRequest(const RecordedRequest &request)
         if (audience == staff) {
             if (std::optional<FakeResponse> agenda = m_calendar.answer(request))
                 return *agenda;
-            if (std::optional<FakeResponse> budget = m_budgets.answer(request, accountKey(account)))
+            if (std::optional<FakeResponse> budget = m_budgets.answer(request))
                 return *budget;
-            if (std::optional<FakeResponse> invoice = m_invoices.answer(request, accountKey(account)))
+            if (std::optional<FakeResponse> invoice = m_invoices.answer(request))
                 return *invoice;
             if (std::optional<FakeResponse> form = demoFinanceComposer(request))
                 return *form;

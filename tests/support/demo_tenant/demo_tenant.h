@@ -36,7 +36,9 @@ struct DemoAccount
 /// Every call but the sign-in needs a token it handed out; the tokens are kept as SHA-256
 /// hashes, in `sessionFile` when one is given, so a session survives a restart of the tenant.
 /// Records of the registered kinds are kept in memory while it runs (DemoRecordStore). While
-/// `offlineFile` exists it hangs up on every request, so the app sees no connection.
+/// `offlineFile` exists it hangs up on every request, so the app sees no connection. A change
+/// a user sends again under the same operation id gets the first answer and changes nothing,
+/// whichever handler serves it; the id sent with another method or path is refused with a 409.
 class DemoTenant
 {
 public:
@@ -49,9 +51,10 @@ private:
     FakeResponse logout(const RecordedRequest &request);
     /// The account the request's bearer token belongs to, when it was handed out for `audience`.
     [[nodiscard]] const DemoAccount *signedIn(const QString &audience, const RecordedRequest &request) const;
-    /// Runs `answer` for a signed-in user of `audience`, or refuses the request with a 401.
+    /// Runs `answer` for a signed-in user of `audience`, or refuses the request with a 401. A
+    /// change under an operation id that user already sent is not run again.
     FakeResponse forUser(const QString &audience, const RecordedRequest &request,
-                         const std::function<FakeResponse(const DemoAccount &)> &answer) const;
+                         const std::function<FakeResponse(const DemoAccount &)> &answer);
     FakeResponse otherRequest(const RecordedRequest &request);
     /// A message the client posts to a ticket or a chat topic, added to its conversation; none
     /// for any other request.
@@ -77,6 +80,13 @@ private:
     DemoWorkshop m_workshop;
     DemoVehicleCapture m_vehicleCapture;
     std::vector<DemoAccount> m_accounts;
+    struct Answered
+    {
+        QByteArray method;
+        QString path;
+        FakeResponse response;
+    };
+    QHash<QString, Answered> m_answered;   ///< user and operation id → the first answer
     QHash<QByteArray, QString> m_sessions; ///< token hash → "audience:e-mail" of its account
     QString m_sessionFile;
     QString m_offlineFile;

@@ -110,6 +110,19 @@ std::optional<CrmApiErrorKind> failureOf(const std::function<void()> &request, Q
     return std::nullopt;
 }
 
+/// Replaces "{order}" and "{capture}" with the ids of a workshop order and a vehicle capture.
+QString withIds(QString text, const QString &order, const QString &capture)
+{
+    return text.replace(QStringLiteral("{order}"), order).replace(QStringLiteral("{capture}"), capture);
+}
+
+/// What `pointer` names in `value`: the length of a list, or a number as it stands.
+qint64 countAt(const Json &value, const std::string &pointer)
+{
+    const Json &at = value.at(Json::json_pointer(pointer));
+    return at.is_array() ? qint64(at.size()) : at.get<qint64>();
+}
+
 } // namespace
 
 class DemoTenantTest : public QObject
@@ -138,6 +151,8 @@ private Q_SLOTS:
     void notesShareWithTheDirectory();
     void offlineSwitch();
     void sessionsSurviveRestartAndTokensAreChecked();
+    void creationsSentTwiceAreMadeOnce_data();
+    void creationsSentTwiceAreMadeOnce();
 
 private:
     [[nodiscard]] QString sessionFile() const { return m_dir.filePath(QStringLiteral("sessions.json")); }
@@ -744,10 +759,12 @@ void DemoTenantTest::timeClockKeepsEachUsersDay()
 {
     const QString email = QStringLiteral("ana@demo.vantelia.test");
     const SessionData session = signIn(CrmAudience::staff, m_tenant->baseUrl, email, m_tenant->accounts[email].password);
-    const auto call = [&session](const char *method, const char *action, Json body = Json()) {
-        auto task = CrmApi::requestJson(session, QString::fromLatin1(method),
-                                        QStringLiteral("/staff/modules/fichador/") + QString::fromLatin1(action),
-                                        body.is_null() ? std::nullopt : std::optional<Json>(std::move(body)));
+    const auto call = [&session](const char *method, const char *action, Json body = Json(),
+                                 std::optional<QString> operationId = std::nullopt) {
+        auto task = CrmApi::requestJson(
+            session, QString::fromLatin1(method),
+            QStringLiteral("/staff/modules/fichador/") + QString::fromLatin1(action),
+            body.is_null() ? std::nullopt : std::optional<Json>(std::move(body)), std::move(operationId));
         return syncWait(std::move(task)).at("data");
     };
     const Json modules =
@@ -758,8 +775,13 @@ void DemoTenantTest::timeClockKeepsEachUsersDay()
     QVERIFY(before == QLatin1String("out") || before == QLatin1String("in"));
     if (before == QLatin1String("in"))
         call("POST", "clock", Json{{"clock_type", "out"}, {"timezone", "UTC"}});
-    const Json receipt = call("POST", "clock", Json{{"clock_type", "in"}, {"timezone", "Europe/Madrid"}});
+    const QString entry = CrmApi::newClientOperationId();
+    const Json receipt =
+        call("POST", "clock", Json{{"clock_type", "in"}, {"timezone", "Europe/Madrid"}}, entry);
     QCOMPARE(json::textOf(receipt, "receipt_hash").size(), qsizetype(40));
+    // The entry's answer lost, the same entry sent again gets its receipt, not a refusal.
+    QVERIFY(call("POST", "clock", Json{{"clock_type", "in"}, {"timezone", "Europe/Madrid"}}, entry) ==
+            receipt);
     QCOMPARE(json::textOf(call("GET", "dashboard"), "state"), QStringLiteral("in"));
     // A record that does not follow the day is refused.
     try {
@@ -897,6 +919,137 @@ void DemoTenantTest::vehicleCaptureBoardAndDuplicates()
     const Json record = call("GET", QStringLiteral("detail?id=%1").arg(id));
     QCOMPARE(json::textOf(record.at("item"), "estado"), QStringLiteral("cita"));
     QVERIFY(!record.at("item").at("history").empty());
+}
+
+void DemoTenantTest::creationsSentTwiceAreMadeOnce_data()
+{
+    QTest::addColumn<bool>("portal");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("listPath"); ///< where the records made are counted
+    QTest::addColumn<QByteArray>("counted");
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const auto row = [](const char *name, bool portal, const QString &path, const Json &body,
+                        const QString &listPath, const char *counted) {
+        QTest::newRow(name) << portal << path << QByteArray::fromStdString(body.dump()) << listPath
+                            << QByteArray(counted);
+    };
+    const QString clock = QStringLiteral("/staff/modules/fichador/");
+    const QString workshop = QStringLiteral("/staff/modules/taller_reparaciones/");
+    const QString capture = QStringLiteral("/staff/modules/captacion_vehiculos/");
+    row("task", false, QStringLiteral("/staff/tasks"), Json{{"title", "Dos veces"}},
+        QStringLiteral("/staff/tasks"), "/items");
+    row("note", false, QStringLiteral("/staff/notes"), Json{{"title", "Dos veces"}, {"content", "Texto"}},
+        QStringLiteral("/staff/notes"), "/items");
+    row("expense", false, QStringLiteral("/staff/expenses"),
+        Json{{"title", "Peaje"}, {"category", "Viajes"}, {"amount", 4.5}}, QStringLiteral("/staff/expenses"),
+        "/data");
+    row("agenda event", false, QStringLiteral("/staff/calendar"),
+        Json{
+            {"event_type", "event"}, {"title", "Dos veces"}, {"start_at", json::ss(today + "T16:00:00.000")}},
+        QStringLiteral("/staff/calendar?range=today_7d"), "/items");
+    row("module record", false, QStringLiteral("/staff/modules/visitas/save"), Json{{"cliente", "Dos veces"}},
+        QStringLiteral("/staff/modules/visitas/list"), "/items");
+    row("budget", false, QStringLiteral("/staff/commercial-documents"),
+        Json{{"document_type", "budget"},
+             {"title", "Dos veces"},
+             {"status", "draft"},
+             {"items",
+              Json::array({{{"concept", "Hora"}, {"qty", 1}, {"unit_price", 50}, {"tax_percent", 21}}})}},
+        QStringLiteral("/staff/commercial-documents"), "/items");
+    row("invoice", false, QStringLiteral("/staff/fiscal-invoices"),
+        Json{{"customer_name", "Dos veces"},
+             {"client_id", 0},
+             {"description", "Horas"},
+             {"tax_rate", 21},
+             {"issue_date", json::ss(today)},
+             {"currency", "EUR"},
+             {"lines", Json::array({{{"description", "Hora"}, {"quantity", 1}, {"unit_price", 50}}})}},
+        QStringLiteral("/staff/fiscal-invoices"), "/items");
+    row("incident", false, clock + QStringLiteral("incident_create"),
+        Json{{"incident_type", "other"}, {"incident_date", json::ss(today)}, {"details", "Dos veces"}},
+        clock + QStringLiteral("dashboard"), "/data/incidents");
+    row("absence", false, clock + QStringLiteral("absence_create"),
+        Json{{"absence_type", "permiso"},
+             {"start_date", json::ss(today)},
+             {"end_date", json::ss(today)},
+             {"notes", ""}},
+        clock + QStringLiteral("dashboard"), "/data/absences");
+    row("workshop reception", false, workshop + QStringLiteral("create_reception"),
+        Json{{"client_id", 1},
+             {"plate", "1111ZZZ"},
+             {"brand", "Opel"},
+             {"model", "Corsa"},
+             {"mileage", 1200},
+             {"breakdown_reason", "Dos veces"},
+             {"security_lastname", "Ruiz"},
+             {"priority", "media"},
+             {"order_type", "reparacion"},
+             {"promised_delivery_at", ""}},
+        workshop + QStringLiteral("dashboard?scope=active"), "/data/items");
+    row("workshop note", false, workshop + QStringLiteral("add_note"),
+        Json{{"id", "{order}"}, {"title", "Dos veces"}, {"description", ""}},
+        workshop + QStringLiteral("order?id={order}"), "/data/events");
+    row("vehicle capture", false, capture + QStringLiteral("create"),
+        Json{{"propietario", "Dos veces"}, {"matricula", "9999 zzz"}, {"estado", "nueva"}},
+        capture + QStringLiteral("board"), "/data/total");
+    row("capture contact", false, capture + QStringLiteral("contact_create"),
+        Json{{"id", "{capture}"}, {"tipo", "llamada"}, {"resultado", "contactado"}, {"notas", "Dos veces"}},
+        capture + QStringLiteral("detail?id={capture}"), "/data/item/contacts");
+    row("capture follow-up", false, capture + QStringLiteral("followup_create"),
+        Json{{"id", "{capture}"}, {"motivo", "Dos veces"}, {"fecha_prevista", json::ss(today)}},
+        capture + QStringLiteral("detail?id={capture}"), "/data/item/followups");
+    row("chat topic", false, QStringLiteral("/staff/talvora/topics"),
+        Json{{"channel_id", 2}, {"title", "Dos veces"}}, QStringLiteral("/staff/talvora/channels/2/topics"),
+        "/topics");
+    row("portal ticket", true, QStringLiteral("/portal/tickets"),
+        Json{{"subject", "Dos veces"}, {"message", "Texto"}, {"priority", "low"}},
+        QStringLiteral("/portal/tickets"), "/data/items");
+}
+
+void DemoTenantTest::creationsSentTwiceAreMadeOnce()
+{
+    QFETCH(bool, portal);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, listPath);
+    QFETCH(QByteArray, counted);
+    const QString email = QStringLiteral("ana@demo.vantelia.test");
+    const SessionData session = portal ? portalSession()
+                                       : withProfile(signIn(CrmAudience::staff, m_tenant->baseUrl, email,
+                                                            m_tenant->accounts[email].password));
+    QString order;
+    QString capture;
+    if (!portal) {
+        const Json orders =
+            call(session, "GET", QStringLiteral("/staff/modules/taller_reparaciones/dashboard?scope=active"));
+        order = json::textOf(orders.at("data").at("items").at(0), "id");
+        const Json captures =
+            call(session, "GET", QStringLiteral("/staff/modules/captacion_vehiculos/board"));
+        capture = json::textOf(captures.at("data").at("items").at(0), "id");
+    }
+    const QString list = withIds(listPath, order, capture);
+    Json json = Json::parse(body.toStdString());
+    if (json.contains("id"))
+        json["id"] =
+            withIds(QString::fromStdString(json["id"].get<std::string>()), order, capture).toLongLong();
+    const std::string pointer = counted.toStdString();
+
+    const qint64 before = countAt(call(session, "GET", list), pointer);
+    const QString operationId = CrmApi::newClientOperationId();
+    const Json first = call(session, "POST", withIds(path, order, capture), json, operationId);
+    // Its answer lost, the app sends it again under the same id: the first answer, nothing new.
+    const Json again = call(session, "POST", withIds(path, order, capture), json, operationId);
+    QVERIFY2(again == first, again.dump().c_str());
+    QCOMPARE(countAt(call(session, "GET", list), pointer), before + 1);
+    // The id sent with another request is refused.
+    std::optional<int> status;
+    try {
+        call(session, "PUT", withIds(path, order, capture), json, operationId);
+    } catch (const CrmApiException &refused) {
+        status = refused.statusCode();
+    }
+    QCOMPARE(status, std::optional<int>(409));
 }
 
 QTEST_GUILESS_MAIN(DemoTenantTest)
