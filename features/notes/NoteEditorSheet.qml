@@ -86,7 +86,6 @@ Flickable {
                 width: parent.width - 2 * 14
                 enabled: root.model.fieldsEnabled
                 text: root.model.title
-                placeholderText: root.model.labels.titleHint
                 font.pixelSize: TypeScale.titleLarge
                 font.weight: Font.Bold
                 color: root.theme.onSurface
@@ -94,6 +93,11 @@ Flickable {
                 EnterKey.type: Qt.EnterKeyNext
                 onTextEdited: root.model.editTitle(text)
                 onAccepted: contentField.forceActiveFocus()
+
+                FieldHint {
+                    control: titleField
+                    TextWrap.line: root.model.labels.titleHint
+                }
             }
             Rectangle {
                 id: divider
@@ -115,12 +119,16 @@ Flickable {
                     objectName: "contentField"
                     enabled: root.model.fieldsEnabled
                     TextWrap.text: root.model.content
-                    placeholderText: root.model.labels.contentHint
                     textFormat: TextEdit.PlainText
                     font.pixelSize: TypeScale.bodyLarge
                     color: root.theme.onSurface
                     background: null
                     onTextChanged: if (text !== root.model.content) root.model.editContent(text)
+
+                    FieldHint {
+                        control: contentField
+                        text: root.model.labels.contentHint
+                    }
                 }
             }
         }

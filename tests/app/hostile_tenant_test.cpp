@@ -308,6 +308,84 @@ bool isText(const QQuickItem *item)
     return item->inherits("QQuickText") || item->inherits("QQuickTextEdit") || item->inherits("QQuickTextInput");
 }
 
+/// The type of `object` as QML names it: its component's name, or its C++ class's.
+QString typeName(const QObject *object)
+{
+    static const QRegularExpression generated(QStringLiteral("(_QML(TYPE)?_\\d+)+$"));
+    return QString::fromLatin1(object->metaObject()->className()).remove(generated);
+}
+
+QString pathSegment(const QObject *object)
+{
+    const QString type = typeName(object);
+    return object->objectName().isEmpty() ? type : object->objectName() + QLatin1Char(':') + type;
+}
+
+/// Where `item` sits in its window: the name (or else the type) of it and of each parent; an
+/// open popup's items by the popup and the item that holds it.
+QString itemPath(const QQuickItem *item)
+{
+    QStringList chain;
+    while (item && item->parentItem()) {
+        const QObject *popup = item->parent();
+        if (item->parentItem()->inherits("QQuickOverlay") && popup && popup->inherits("QQuickPopup")) {
+            chain.prepend(pathSegment(popup));
+            item = qobject_cast<const QQuickItem *>(popup->parent());
+            continue;
+        }
+        chain.prepend(pathSegment(item));
+        item = item->parentItem();
+    }
+    return chain.join(QLatin1Char('/'));
+}
+
+/// Whether `item` would draw its text as markup: a Text, Label, TextEdit or TextArea (of the
+/// app or inside a toolkit control) whose `textFormat` is not plain, or a control's IconLabel,
+/// which guesses rich text from its text. Only ActionableText's own label draws rich text (links
+/// found and the rest escaped in C++). An item without text draws nothing.
+bool drawsMarkup(const QQuickItem *item)
+{
+    const bool label = item->inherits("QQuickIconLabel");
+    if (!label && !item->inherits("QQuickText") && !item->inherits("QQuickTextEdit"))
+        return false;
+    // Both enums give PlainText the value 0.
+    if (!label && item->property("textFormat").toInt() == 0)
+        return false;
+    if (item->parentItem() && isA(item->parentItem(), "ActionableText"))
+        return false;
+    if (item->parentItem() && item->parentItem()->inherits("QQuickIconLabel"))
+        return false; // said of the IconLabel itself
+    return !item->property("text").toString().isEmpty();
+}
+
+/// The paths of every item below `item`, shown or not (a hidden one shows later), that would
+/// draw its text as markup.
+void markupDrawers(QQuickItem *item, QStringList &found)
+{
+    if (drawsMarkup(item))
+        found << itemPath(item);
+    for (QQuickItem *child : item->childItems())
+        markupDrawers(child, found);
+}
+
+/// The menus and drop-down lists a user can open on `level`: every popup of a shown, enabled
+/// item (a ComboBox's list, a Menu declared in a button) that is not open already.
+void closedPopups(QQuickItem *level, QList<QObject *> &found)
+{
+    if (!level->isVisible() || level->opacity() <= 0 || !level->isEnabled())
+        return;
+    QObjectList owned = level->children();
+    if (level->inherits("QQuickComboBox"))
+        owned << qvariant_cast<QObject *>(level->property("popup"));
+    for (QObject *object : owned) {
+        if (object && object->inherits("QQuickPopup") && !object->property("visible").toBool() &&
+            !found.contains(object))
+            found << object;
+    }
+    for (QQuickItem *child : level->childItems())
+        closedPopups(child, found);
+}
+
 /// The part of `item` a user sees on its window: none when it or a parent is hidden or
 /// transparent, or when it lies outside a clipping parent or the window.
 QRectF seenRect(const QQuickItem *item)
@@ -692,6 +770,7 @@ private:
     void survives(Family family);
     Rest waitForRest();
     bool atRest(const Rest &rest, const QString &level, FallBack fallBack = FallBack::never);
+    bool showsAsTyped(const QString &at, bool openPopups);
     FakeResponse answer(const RecordedRequest &request);
     QString signIn(const QString &audience, const DemoAccount &account);
     Json demoData(const QString &path, const QString &token);
@@ -1022,6 +1101,10 @@ bool HostileTenantTest::atRest(const Rest &rest, const QString &level, FallBack 
                      __FILE__, __LINE__);
         return false;
     }
+    // Every family's levels are walked; the menus and lists open under markup, whose answers
+    // fill them with server text (opening them costs each run seconds).
+    if (!showsAsTyped(at, m_shape.family == Family::markup))
+        return false;
     if (!raw.isEmpty()) {
         QTest::qFail(qPrintable(at + QStringLiteral("raw text shown: ") + raw.join(QStringLiteral(" | "))), __FILE__,
                      __LINE__);
@@ -1048,6 +1131,59 @@ bool HostileTenantTest::atRest(const Rest &rest, const QString &level, FallBack 
         return false;
     }
     return true;
+}
+
+/// Whether every text of the window, and with `openPopups` of every menu and drop-down list its
+/// top level holds (each opened, then closed), is drawn as typed, never as markup.
+bool HostileTenantTest::showsAsTyped(const QString &at, bool openPopups)
+{
+    QStringList found;
+    markupDrawers(m_window->contentItem(), found);
+    QList<QObject *> closed;
+    QQuickItem *level = topLevel(m_window.get()).first;
+    if (openPopups && level)
+        closedPopups(level, closed);
+    // A popup may go with its owner while it opens.
+    const QList<QPointer<QObject>> popups(closed.begin(), closed.end());
+    if (!popups.isEmpty()) {
+        // Open all at once: the toolkit lays each on the window's overlay, where the walk finds
+        // their entries once the lists have made them.
+        for (const QPointer<QObject> &popup : popups) {
+            if (popup)
+                QMetaObject::invokeMethod(popup, "open");
+        }
+        const bool opened = QTest::qWaitFor([&popups] {
+            return std::all_of(popups.begin(), popups.end(), [](const QPointer<QObject> &popup) {
+                return !popup || popup->property("opened").toBool();
+            });
+        }, 5000);
+        if (opened)
+            markupDrawers(m_window->contentItem(), found);
+        for (const QPointer<QObject> &popup : popups) {
+            if (popup)
+                QMetaObject::invokeMethod(popup, "close");
+        }
+        const bool shut = QTest::qWaitFor([&popups] {
+            return std::none_of(popups.begin(), popups.end(), [](const QPointer<QObject> &popup) {
+                return popup && popup->property("visible").toBool();
+            });
+        }, 5000);
+        if (!opened || !shut) {
+            QTest::qFail(qPrintable(at + QStringLiteral("its menus and drop-down lists do not %1")
+                                             .arg(opened ? QStringLiteral("close") : QStringLiteral("open"))),
+                         __FILE__, __LINE__);
+            return false;
+        }
+    }
+    found.removeDuplicates();
+    if (found.isEmpty())
+        return true;
+    // Rows of a list share a path: each place is named once.
+    const QString more = found.size() > 8 ? QStringLiteral(" | and %1 more").arg(found.size() - 8) : QString();
+    QTest::qFail(qPrintable(at + QStringLiteral("text drawn as markup by ") + found.mid(0, 8).join(QStringLiteral(" | ")) +
+                            more),
+                 __FILE__, __LINE__);
+    return false;
 }
 
 void HostileTenantTest::survives(Family family)
