@@ -16,12 +16,21 @@ function(vantelia_add_library target)
   endif()
 endfunction()
 
+# A QML error fails the test that meets it (tests/support/qml_warning_guard.h): the test's
+# QTest::qExec goes through the guard, whichever main calls it.
+function(vantelia_guard_qml_warnings target)
+  target_link_libraries(${target} PRIVATE vantelia_qml_warning_guard)
+  target_link_options(${target} PRIVATE LINKER:--wrap=_ZN5QTest5qExecEP7QObjectiPPc
+    LINKER:--wrap=_ZN5QTest5qExecEP7QObjectRK5QListI7QStringE)
+endfunction()
+
 # A QtTest executable registered with CTest.
 function(vantelia_add_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   vantelia_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
+  vantelia_guard_qml_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
@@ -154,6 +163,7 @@ function(vantelia_add_ui_test name)
   add_executable(${name} ${ARG_SOURCES})
   vantelia_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
+  vantelia_guard_qml_warnings(${name})
   add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/with_display $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES LABELS ui
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8;TZ=Europe/Madrid")

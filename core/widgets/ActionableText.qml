@@ -13,8 +13,19 @@ Item {
     property alias color: plain.color
     readonly property var theme: AppAppearance.theme
 
-    implicitWidth: textModel.linked ? linked.implicitWidth : plain.implicitWidth
-    implicitHeight: textModel.linked ? linked.implicitHeight : plain.implicitHeight
+    // Both labels' sizes read from the start: a label works its size out when it is first read,
+    // and a first read in the middle of this binding (a text gaining a link) changed it there, a
+    // binding loop.
+    implicitWidth: {
+        const linkedWidth = linked.implicitWidth
+        const plainWidth = plain.implicitWidth
+        return textModel.linked ? linkedWidth : plainWidth
+    }
+    implicitHeight: {
+        const linkedHeight = linked.implicitHeight
+        const plainHeight = plain.implicitHeight
+        return textModel.linked ? linkedHeight : plainHeight
+    }
 
     ActionableTextModel {
         id: textModel

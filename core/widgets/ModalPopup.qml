@@ -26,8 +26,14 @@ QtObject {
         // After the press that closes it, which it still takes.
         function onAboutToHide() {
             modality.showing = false
-            Qt.callLater(modality.release)
+            modality.releaseLater.restart()
         }
+    }
+    // Not Qt.callLater: the popup's owner may go before the call (a session ending takes the
+    // page), and the call then finds this half torn down. A timer goes with it.
+    readonly property Timer releaseLater: Timer {
+        interval: 0
+        onTriggered: modality.release()
     }
 
     function hold(held) {

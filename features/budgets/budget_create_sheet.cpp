@@ -139,11 +139,10 @@ void BudgetLineDraftListModel::remove(int row)
     if (row < 0 || row >= count())
         return;
     beginRemoveRows({}, row, row);
-    BudgetLineDraft *draft = m_drafts[std::size_t(row)];
     m_drafts.erase(m_drafts.begin() + row);
     endRemoveRows();
-    // A card may still be bound to it until the view has caught up.
-    draft->deleteLater();
+    // The draft stays (a child of the list) until the editor goes: the list keeps the card that
+    // showed it for reuse, still bound to it, and a draft deleted under it read as null.
     Q_EMIT countChanged();
 }
 

@@ -120,7 +120,7 @@ public:
     /// Takes the draft over (it becomes its child).
     void append(BudgetLineDraft *draft);
     void appendAll(std::vector<BudgetLineDraft *> drafts);
-    /// Removes the row and releases its draft.
+    /// Removes the row; its draft stays its child until the list goes.
     void remove(int row);
 
 Q_SIGNALS:

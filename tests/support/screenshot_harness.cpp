@@ -24,14 +24,6 @@ namespace test_support {
 
 namespace {
 
-QStringList collected;
-
-void collect(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/")))
-        collected << message;
-}
-
 // %1 further imports, %2 × %3 the size, %4 the test's members.
 const char windowQml[] = R"(import QtQuick
 import QtQuick.Controls.Material
@@ -72,21 +64,6 @@ void prepareToolkit(QQmlEngine &engine)
     QQuickStyle::setStyle(QStringLiteral("Material"));
     (void)iconFontFamily();
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-}
-
-void collectQmlWarnings()
-{
-    qInstallMessageHandler(collect);
-}
-
-const QStringList &qmlWarnings()
-{
-    return collected;
-}
-
-void clearQmlWarnings()
-{
-    collected.clear();
 }
 
 QByteArray themedWindowQml(QSize size, const QByteArray &members, const QByteArray &imports)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/qml_warning_guard.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QPointF>
@@ -24,12 +26,6 @@ namespace test_support {
 
 /// The Material style, the icon font loaded, and `engine` finding the app's QML modules.
 void prepareToolkit(QQmlEngine &engine);
-
-/// From now on a warning that names one of the app's QML files (qrc:/) is kept for qmlWarnings();
-/// no message reaches the output any more.
-void collectQmlWarnings();
-[[nodiscard]] const QStringList &qmlWarnings();
-void clearQmlWarnings();
 
 /// QML text of a window as the app draws one: `size`, the app theme's background, font and
 /// Material palette, over the Vantelia.Core.Presentation and Vantelia.Core.Widgets imports with

@@ -1,6 +1,7 @@
 #include "screen_kit_fixtures.h"
 
 #include "core/theme/app_theme.h"
+#include "tests/support/qml_warning_guard.h"
 
 #include <QLocale>
 #include <QQmlEngine>
@@ -26,6 +27,8 @@ public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        // A Quick Test runs no QTest::qExec: its engines tell the guard themselves.
+        test_support::guardQmlEngine(engine);
         // One registration serves every engine (one per test file).
         if (m_fixtures)
             return;

@@ -280,6 +280,15 @@ void BudgetsScreenshotTest::editor()
     QTRY_COMPARE(countVisibleItems(m_window->contentItem(), QStringLiteral("removeLine")), 2);
     QCOMPARE(item("editorHeading")->property("text").toString(), QStringLiteral("Editar presupuesto"));
     QVERIFY(shot(QStringLiteral("editor_editing"), dark));
+
+    // The first line removed with its button: the other stays as it was, and the card the list
+    // keeps reads nothing of the line that went (the deferred deletes run before the check).
+    UI_VERIFY(tap(QStringLiteral("removeLine")));
+    QTRY_COMPARE(edited->lines()->count(), 1);
+    QCOMPARE(edited->lines()->at(0)->conceptField()->text(), QStringLiteral("Desplazamientos"));
+    QTRY_COMPARE(item("editorList")->property("count").toInt(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    UI_VERIFY(waitFrames(m_window.get(), 2));
     closeEditor();
 }
 
