@@ -75,6 +75,7 @@ void NotesTabTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_app = std::make_unique<TestAppContext>();
     m_fake.on("GET", "/staff/members?for=notes",
               FakeResponse::json(

@@ -70,6 +70,7 @@ void PortalRepositoryTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
 }
 
 SessionData PortalRepositoryTest::session() const

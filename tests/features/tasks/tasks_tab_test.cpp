@@ -81,6 +81,7 @@ void TasksTabTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/s%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_app = std::make_unique<TestAppContext>(QDateTime(QDate(2026, 12, 16), QTime(9, 0), Qt::LocalTime));
 }
 

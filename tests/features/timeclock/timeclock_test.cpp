@@ -142,6 +142,7 @@ void TimeclockTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_app = std::make_unique<TestAppContext>(QDateTime(QDate(2026, 3, 7), QTime(9, 30)));
     m_share = std::make_shared<RecordingShare>();
     m_app->context.share = m_share;
