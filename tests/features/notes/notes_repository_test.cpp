@@ -269,7 +269,7 @@ void NotesRepositoryTest::createOnline()
     QCOMPARE(note.id, qint64(41));
     QCOMPARE(note.assignees.size(), std::size_t(1));
     QVERIFY(!note.localState);
-    const auto sent = m_fake.requestsTo("/staff/notes");
+    const auto sent = m_fake.operationsTo("/staff/notes");
     QCOMPARE(sent.size(), std::size_t(1));
     QStringList keys;
     for (const auto &[key, value] : sent[0].json->items())
@@ -368,7 +368,7 @@ void NotesRepositoryTest::updateSendsOnlyPositiveAssigneeIds()
     note.assignees = {{0, "Nadie"}, {7, ""}, {-2, "Otro"}, {3, "Ana"}};
     const Json answer = syncWait(repository().update(session(), note));
     QVERIFY(answer["ok"] == true);
-    const auto sent = m_fake.requestsTo("/staff/notes/5");
+    const auto sent = m_fake.operationsTo("/staff/notes/5");
     QCOMPARE(sent.size(), std::size_t(1));
     QVERIFY((*sent[0].json)["assignee_ids"] == Json::parse("[7, 3]"));
     QVERIFY((*sent[0].json)["category"] == "Proyecto");

@@ -248,7 +248,7 @@ void PortalChatTest::topic()
 
     screen->setDraft(QStringLiteral("  Hola, equipo \n"));
     syncWait(screen->sendMessage());
-    const auto posts = m_fake.requestsTo(path + QStringLiteral("/messages"));
+    const auto posts = m_fake.operationsTo(path + QStringLiteral("/messages"));
     QCOMPARE(posts.size(), std::size_t(1));
     QCOMPARE(json::textOf(*posts.front().json, "message"), QStringLiteral("Hola, equipo"));
     QCOMPARE(m_fake.requestsTo(path).size(), std::size_t(2));

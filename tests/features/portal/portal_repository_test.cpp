@@ -249,7 +249,7 @@ void PortalRepositoryTest::changeBodies()
                                        QString()));
     syncWait(m_repository.replyTicket(session(), 42, QString(), QString()));
 
-    const std::vector<RecordedRequest> created = m_fake.requestsTo(QStringLiteral("/portal/tickets"));
+    const std::vector<RecordedRequest> created = m_fake.operationsTo(QStringLiteral("/portal/tickets"));
     QCOMPARE(created.size(), std::size_t(1));
     QCOMPARE(created[0].method, QByteArray("POST"));
     QVERIFY(created[0].json);

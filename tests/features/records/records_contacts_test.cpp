@@ -304,10 +304,11 @@ void RecordsContactsTest::contactSaveWithoutRecordFails()
     QCOMPARE(sheet->nameField()->text(), QStringLiteral("Ana"));
 
     // A refused field sends nothing.
+    const std::size_t sent = m_fake.requestsTo(QStringLiteral("/staff/clients")).size();
     sheet->emailField()->setText(QStringLiteral("mal"));
     syncWait(sheet->submit());
     QCOMPARE(sheet->emailField()->errorText(), QStringLiteral("Indica un correo válido."));
-    QCOMPARE(m_fake.requestsTo(QStringLiteral("/staff/clients")).size(), std::size_t(1));
+    QCOMPARE(m_fake.requestsTo(QStringLiteral("/staff/clients")).size(), sent);
 }
 
 // --- profile

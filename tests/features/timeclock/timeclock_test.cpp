@@ -451,7 +451,7 @@ void TimeclockTest::clockPathBodyAndReceipt()
     auto *receipt = top<ClockReceiptDialog>(m_app->dialogs.get());
     QCOMPARE(receipt->recordLine(), QStringLiteral("Entrada · 2026-03-07T09:30:02 (Europe/Madrid)"));
 
-    const auto posts = m_fake.requestsTo(QStringLiteral("/staff/modules/fich%2Fador/clock"));
+    const auto posts = m_fake.operationsTo(QStringLiteral("/staff/modules/fich%2Fador/clock"));
     QCOMPARE(int(posts.size()), 1);
     const Json &body = *posts.front().json;
     QCOMPARE(json::textOf(body, "clock_type"), QStringLiteral("in"));
@@ -710,7 +710,7 @@ void TimeclockTest::requestsSentAndFailing()
         sheet->submit();
     }
     syncWait(std::move(task));
-    const auto posts = m_fake.requestsTo(path);
+    const auto posts = m_fake.operationsTo(path);
     QCOMPARE(int(posts.size()), 1);
     const Json &body = *posts.front().json;
     if (incident) {
@@ -755,7 +755,7 @@ void TimeclockTest::recordsPerPeriod()
     QTRY_VERIFY(top<LegalRecordsDialog>(m_app->dialogs.get()));
     auto *dialog = top<LegalRecordsDialog>(m_app->dialogs.get());
     QTRY_VERIFY(dialog->snapshot().showsContent());
-    const auto posts = m_fake.requestsTo(recordsPath);
+    const auto posts = m_fake.operationsTo(recordsPath);
     QCOMPARE(int(posts.size()), 1);
     const Json &body = *posts.front().json;
     QCOMPARE(json::textOf(body, "from"), from);
