@@ -205,6 +205,7 @@ void GoogleSignInTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_intent.clear();
     m_challenge.clear();
     m_completions.clear();

@@ -1200,6 +1200,7 @@ void HostileTenantTest::survives(Family family)
     m_fake.reset();
     m_fake.otherwise([this](const RecordedRequest &request) { return answer(request); });
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_app = std::make_unique<TestAppContext>();
     installFeatureRoutes(m_app->context);
     m_window = createWindow(m_engine, themedWindowQml({412, 860}, windowMembers, "import Vantelia.App\n"),

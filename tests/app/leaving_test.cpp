@@ -143,6 +143,7 @@ void LeavingTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/l%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
 }
 
 void LeavingTest::cleanup()

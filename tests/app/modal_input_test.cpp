@@ -13,6 +13,7 @@
 #include "tests/support/ui_input.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -605,11 +606,13 @@ void ModalInputTest::escapeGoesBackFromPushedPages()
 
     // Escape in the search box empties it first, and goes back from the empty box.
     pushAndWait(budgets(), QStringLiteral("budgetsSearch"));
-    QQuickItem *search = findInput(top(), QStringLiteral("budgetsSearch"));
+    // Held weakly: an Escape that leaves the page frees the box with it.
+    const QPointer<QQuickItem> search = findInput(top(), QStringLiteral("budgetsSearch"));
     QString failure;
     QVERIFY2(clickAndType(window(), search, QStringLiteral("acme"), &failure), qPrintable(failure));
     escape();
-    QTRY_COMPARE(search->property("text").toString(), QString());
+    QTRY_VERIFY(!search || search->property("text").toString().isEmpty());
+    QVERIFY2(search, "Escape in the search box left the page instead of emptying the box");
     UI_VERIFY(waitFrames(window(), 5));
     QCOMPARE(navigator->depth(), 2);
     escape();

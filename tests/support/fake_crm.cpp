@@ -7,7 +7,9 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTimer>
+#include <QUrl>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace test_support {
@@ -153,11 +155,32 @@ void FakeCrm::reset()
     m_requests.clear();
 }
 
+void FakeCrm::scopeTo(const QString &crmUrl)
+{
+    QByteArray path = QUrl(crmUrl).path().toUtf8();
+    while (path.endsWith('/'))
+        path.chop(1);
+    m_scope = path;
+}
+
 std::vector<RecordedRequest> FakeCrm::requestsTo(const QString &apiPath) const
 {
     std::vector<RecordedRequest> result;
     for (const RecordedRequest &request : m_requests) {
         if (request.apiPath == apiPath || request.apiPath.section(QLatin1Char('?'), 0, 0) == apiPath)
+            result.push_back(request);
+    }
+    return result;
+}
+
+std::vector<RecordedRequest> FakeCrm::operationsTo(const QString &apiPath) const
+{
+    std::vector<RecordedRequest> result;
+    for (const RecordedRequest &request : requestsTo(apiPath)) {
+        const QByteArray id = request.header("Idempotency-Key");
+        if (id.isEmpty() || std::none_of(result.begin(), result.end(), [&id](const RecordedRequest &taken) {
+                return taken.header("Idempotency-Key") == id;
+            }))
             result.push_back(request);
     }
     return result;
@@ -230,6 +253,11 @@ void FakeCrm::onReadable(const std::shared_ptr<Connection> &connection)
     const QString target = QString::fromUtf8(request.target);
     const qsizetype v1 = target.indexOf(QStringLiteral("/api/v1/"));
     const qsizetype route = target.indexOf(QStringLiteral("/api/index.php?route="));
+    const qsizetype api = route >= 0 ? route : v1;
+    if (m_scope && api >= 0 && target.left(api).toUtf8() != *m_scope) {
+        respond(connection, FakeResponse::json(Json{{"message", "Ruta no encontrada"}}, 404));
+        return;
+    }
     if (route >= 0) {
         request.form = 1;
         request.apiPath = routeApiPath(target.mid(route + int(sizeof("/api/index.php?route=")) - 1));

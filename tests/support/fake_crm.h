@@ -84,9 +84,18 @@ public:
     void otherwise(Handler handler);
     /// Forgets the routes and the recorded requests.
     void reset();
+    /// Keeps to one test's address (`baseUrl()` and a path of the test's own): an API request
+    /// under any other address is a late one of an earlier test, whose screen sent it before it
+    /// went. It is answered 404 without touching the routes, and not recorded.
+    void scopeTo(const QString &crmUrl);
 
     [[nodiscard]] const std::vector<RecordedRequest> &requests() const { return m_requests; }
     [[nodiscard]] std::vector<RecordedRequest> requestsTo(const QString &apiPath) const;
+    /// The changes to `apiPath` as the server takes them, one per operation id (the first
+    /// request that carried it); a request without one counts alone. Qt sends a request again
+    /// by itself when a connection closes before an answer, and the API client tries a change
+    /// again after a transient failure: both repeat its id, which a second press would not.
+    [[nodiscard]] std::vector<RecordedRequest> operationsTo(const QString &apiPath) const;
 
     /// What `request` is answered, as if it had come in (nothing recorded): lets one fake's
     /// answers be the source of another's.
@@ -114,6 +123,7 @@ private:
     QSslServer m_server;
     std::vector<Route> m_routes;
     Handler m_otherwise;
+    std::optional<QByteArray> m_scope; ///< the path before "/api/" of the test's address
     std::vector<RecordedRequest> m_requests;
     std::vector<std::shared_ptr<Connection>> m_connections;
 };

@@ -42,6 +42,7 @@ protected:
         clearQmlWarnings();
         m_fake.reset();
         m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+        m_fake.scopeTo(m_base);
         m_app = now ? std::make_unique<TestAppContext>(*now) : std::make_unique<TestAppContext>();
     }
 

@@ -99,6 +99,7 @@ void CrmApiCallsTest::init()
     m_fake.reset();
     // An address per test, so remembered candidates do not leak between tests.
     m_base = m_fake.baseUrl() + QStringLiteral("/c%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
 }
 
 SessionData CrmApiCallsTest::session(const QString &audience) const

@@ -71,6 +71,7 @@ void CrmApiTest::init()
     m_fake.reset();
     // Every test gets an address of its own, so remembered candidates do not leak between tests.
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
 }
 
 SessionData CrmApiTest::session(const QString &audience)

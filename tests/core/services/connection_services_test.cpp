@@ -53,6 +53,7 @@ void ConnectionServicesTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/c%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
 }
 
 SessionData ConnectionServicesTest::session(const QString &audience)

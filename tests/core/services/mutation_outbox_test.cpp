@@ -115,6 +115,7 @@ void MutationOutboxTest::init()
     m_clock = std::make_shared<FixedClock>(QDateTime(QDate(2024, 3, 5), QTime(9, 5, 30, 250), Qt::LocalTime));
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
 }
 
 void MutationOutboxTest::cleanup()

@@ -97,6 +97,7 @@ void MemberPickerFieldTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_cache = std::make_shared<CachedCollectionStore>(std::make_shared<MemorySecureStorage>(),
                                                       std::make_shared<FixedClock>(),
                                                       std::make_shared<CollectionMemoryCache>());

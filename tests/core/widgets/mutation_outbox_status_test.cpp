@@ -111,6 +111,7 @@ void MutationOutboxStatusTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_storage = std::make_shared<MemorySecureStorage>();
     m_clock = std::make_shared<FixedClock>(QDateTime(QDate(2024, 3, 5), QTime(9, 5), m_zone));
     m_sheets = std::make_unique<SheetHost>();

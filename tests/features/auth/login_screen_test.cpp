@@ -189,6 +189,7 @@ void LoginScreenTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_app = std::make_unique<TestAppContext>(QDateTime::currentDateTime());
     m_storage = std::make_shared<RecordingStorage>();
     m_app->storage = m_storage;

@@ -119,6 +119,7 @@ void BootstrapGateTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/g%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_app = std::make_unique<TestAppContext>(
         QDateTime::fromString(QStringLiteral("2026-12-16T09:00:00Z"), Qt::ISODate));
     m_storage = m_app->storage;

@@ -94,6 +94,7 @@ void BudgetsTabTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_app = std::make_unique<TestAppContext>();
     m_share = std::make_shared<RecordingShare>();
     m_app->context.share = m_share;

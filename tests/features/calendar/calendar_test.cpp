@@ -81,6 +81,7 @@ void CalendarTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_app = std::make_unique<TestAppContext>(local(16, 14, 20));
     m_opened.clear();
     m_app->context.routes.recordDetail = [this](SessionData, QString endpoint, QString title, QString icon,

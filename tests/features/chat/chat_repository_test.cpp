@@ -48,6 +48,7 @@ void ChatRepositoryTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
 }
 
 SessionData ChatRepositoryTest::session() const

@@ -85,6 +85,7 @@ void ChatScreensTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_app = std::make_unique<TestAppContext>();
 }
 
@@ -343,7 +344,7 @@ void ChatScreensTest::blanksAndTrimming()
 
     screen->setDraft(QStringLiteral("  Listo\n "));
     syncWait(screen->sendDraft());
-    const std::vector<RecordedRequest> posts = m_fake.requestsTo(messagesPath);
+    const std::vector<RecordedRequest> posts = m_fake.operationsTo(messagesPath);
     QCOMPARE(posts.size(), std::size_t(1));
     QVERIFY(posts[0].json && posts[0].json->at("message") == "Listo");
     QCOMPARE(screen->draft(), QString());
@@ -494,7 +495,7 @@ void ChatScreensTest::sheetValidatesAndCreates()
     const std::optional<ChatTopic> created = syncWait(std::move(shown));
     QVERIFY(created);
     QCOMPARE(created->id, 31);
-    const std::vector<RecordedRequest> posts = m_fake.requestsTo(QStringLiteral("/staff/talvora/topics"));
+    const std::vector<RecordedRequest> posts = m_fake.operationsTo(QStringLiteral("/staff/talvora/topics"));
     QCOMPARE(posts.size(), std::size_t(1));
     QVERIFY(posts[0].json->at("channel_id") == 6 && posts[0].json->at("title") == "#obra Revisar");
 }

@@ -54,6 +54,7 @@ void ExpensesRepositoryTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
 }
 
 SessionData ExpensesRepositoryTest::session() const

@@ -87,19 +87,24 @@ private:
     ExpenseDetailSheet *openDetail(ExpensesTab *tab, int row);
     QStringList titles(const ExpensesTab *tab) const;
     QString takeSnack();
+    /// The changes of `method` sent to `path`, each once however often it was tried.
     int requests(const QByteArray &method, const QString &path) const;
+    /// How often the list was asked for, with the load of the last tab opened in `m_loaded`.
+    int listLoads() const { return int(m_fake.requestsTo(listPath).size()); }
 
     FakeCrm m_fake;
     QString m_base;
     int m_counter = 0;
     std::unique_ptr<TestAppContext> m_app;
     std::unique_ptr<SectionLink> m_link;
+    int m_loaded = 0;
 };
 
 void ExpensesTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_app = std::make_unique<TestAppContext>();
 }
 
@@ -138,6 +143,7 @@ ExpensesTab *ExpensesTest::openTab(bool canCreate, bool canUpdate, bool canDelet
     m_app->navigator->replaceAll({ExpensesTab::pageSource(), tab});
     if (!QTest::qWaitFor([tab] { return !tab->snapshot().waiting; }, 5000))
         return nullptr;
+    m_loaded = listLoads();
     return tab;
 }
 
@@ -170,7 +176,7 @@ QString ExpensesTest::takeSnack()
 int ExpensesTest::requests(const QByteArray &method, const QString &path) const
 {
     int count = 0;
-    for (const RecordedRequest &request : m_fake.requestsTo(path))
+    for (const RecordedRequest &request : m_fake.operationsTo(path))
         count += request.method == method ? 1 : 0;
     return count;
 }
@@ -362,7 +368,7 @@ void ExpensesTest::deleteCancelledSendsNothing()
     QVERIFY(m_app->dialogs->dismiss());
     QTRY_COMPARE(tab->tasks()->running(), 0);
     QCOMPARE(requests("DELETE", "/staff/expenses/1"), 0);
-    QCOMPARE(int(m_fake.requestsTo(listPath).size()), 1);
+    QCOMPARE(listLoads(), m_loaded);
     tab->deleteAt(0);
     QCOMPARE(m_app->dialogs->depth(), 1);
 }
@@ -379,7 +385,7 @@ void ExpensesTest::deleteFailureShowsItsMessage()
     qobject_cast<ExpenseDeleteDialog *>(m_app->dialogs->topModel())->answer(true);
     QTRY_COMPARE(tab->tasks()->running(), 0);
     QVERIFY2(takeSnack().contains(QStringLiteral("No puedes borrar gastos cerrados")), "snack");
-    QCOMPARE(int(m_fake.requestsTo(listPath).size()), 1);
+    QCOMPARE(listLoads(), m_loaded);
     QCOMPARE(tab->expenses()->rowCount(), 6);
 }
 
@@ -462,10 +468,10 @@ void ExpensesTest::detail()
     QCOMPARE(ExpenseDetailSheet::totalColor().name(), QStringLiteral("#b43831"));
     // One request per sheet; opening a detail does not reload the list.
     QCOMPARE(int(m_fake.requestsTo("/staff/expenses/" + json::textOf(sampleExpense(index), "id")).size()), 1);
-    QCOMPARE(int(m_fake.requestsTo(listPath).size()), 1);
+    QCOMPARE(listLoads(), m_loaded);
     QVERIFY(m_app->sheets->dismiss());
     QTRY_COMPARE(tab->tasks()->running(), 0);
-    QCOMPARE(int(m_fake.requestsTo(listPath).size()), 1);
+    QCOMPARE(listLoads(), m_loaded);
 }
 
 void ExpensesTest::detailTotalHasNoNegativeZero()
@@ -500,7 +506,7 @@ void ExpensesTest::detailFailureRetriesInPlace()
     QTRY_VERIFY(sheet->snapshot().showsContent());
     QCOMPARE(m_app->sheets->depth(), 1);
     QCOMPARE(sheet->title(), QStringLiteral("Gasolina"));
-    QCOMPARE(int(m_fake.requestsTo(listPath).size()), 1);
+    QCOMPARE(listLoads(), m_loaded);
 }
 
 void ExpensesTest::editFromDetailOpensComposer()
@@ -524,7 +530,7 @@ void ExpensesTest::editFromDetailOpensComposer()
     // Dismissed: no reload.
     QVERIFY(m_app->sheets->dismiss());
     QTRY_COMPARE(tab->tasks()->running(), 0);
-    QCOMPARE(int(m_fake.requestsTo(listPath).size()), 1);
+    QCOMPARE(listLoads(), m_loaded);
     // Saved: the list reloads.
     sheet = openDetail(tab, 1);
     QVERIFY(sheet);
@@ -536,7 +542,7 @@ void ExpensesTest::editFromDetailOpensComposer()
     QTRY_COMPARE(m_app->sheets->depth(), 0);
     QTRY_COMPARE(tab->tasks()->running(), 0);
     QCOMPARE(requests("PUT", "/staff/expenses/2"), 1);
-    QCOMPARE(int(m_fake.requestsTo(listPath).size()), 2);
+    QVERIFY(listLoads() > m_loaded);
 }
 
 void ExpensesTest::registeredRoute()

@@ -120,6 +120,7 @@ void FinanceDashboardTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_app = std::make_unique<TestAppContext>();
     m_selected.clear();
     m_fake.otherwise([](const RecordedRequest &) {

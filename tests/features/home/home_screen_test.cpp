@@ -147,6 +147,7 @@ void HomeScreenTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/h%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_app = std::make_unique<TestAppContext>(QDateTime(QDate(2024, 5, 6), QTime(9, 0), Qt::UTC));
     m_storage = m_app->storage;
     m_preferences = m_app->preferences;

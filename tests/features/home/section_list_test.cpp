@@ -89,6 +89,7 @@ void SectionListTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_app = std::make_unique<TestAppContext>();
     m_link = std::make_unique<SectionLink>(SectionLink::Arguments{}, std::nullopt, nullptr);
     m_opened.clear();

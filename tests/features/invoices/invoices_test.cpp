@@ -163,6 +163,7 @@ void InvoicesTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_app = std::make_unique<TestAppContext>();
     m_tasks = std::make_unique<ScreenTasks>();
     m_formResult.reset();

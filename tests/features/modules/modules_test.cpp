@@ -120,6 +120,7 @@ void ModulesTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_app = std::make_unique<TestAppContext>();
 }
 
@@ -306,7 +307,7 @@ void ModulesTest::rights()
     QVERIFY(form);
     m_fake.on(editMethod, savePath, FakeResponse::json(Json{{"data", {{"id", 1}}}}));
     syncWait(form->save());
-    const std::vector<RecordedRequest> sent = m_fake.requestsTo(QString::fromLatin1(savePath));
+    const std::vector<RecordedRequest> sent = m_fake.operationsTo(QString::fromLatin1(savePath));
     QCOMPARE(sent.size(), std::size_t(1));
     QCOMPARE(sent.front().method, editMethod);
     QCOMPARE(json::qs(sent.front().json->begin().key()), QStringLiteral("id"));
@@ -317,6 +318,7 @@ void ModulesTest::cardsAndSearch()
     serveRows();
     GenericModuleListScreen *list = openList(module());
     QTRY_VERIFY(list->snapshot().showsContent());
+    const std::size_t loaded = m_fake.requestsTo(QString::fromLatin1(listPath)).size();
     GenericModuleCardListModel *cards = list->cards();
     QCOMPARE(cards->rowCount(), 4);
     const auto data = [cards](int row, GenericModuleCardListModel::Role role) {
@@ -344,7 +346,9 @@ void ModulesTest::cardsAndSearch()
     list->setSearchText(QStringLiteral("nada de esto"));
     QVERIFY(list->empty());
     QCOMPARE(list->emptyLabel(), QStringLiteral("No hay visitas."));
-    QCOMPARE(m_fake.requestsTo(QString::fromLatin1(listPath)).size(), std::size_t(1));
+    // The search filters the rows at hand: it asks the server nothing.
+    QTRY_VERIFY(!list->tasks()->busy() && !list->snapshot().waiting);
+    QCOMPARE(m_fake.requestsTo(QString::fromLatin1(listPath)).size(), loaded);
 
     // A list without a title field titles every card "Registro".
     Json object = moduleJson(Json::array({"POST"}));
@@ -492,6 +496,7 @@ void ModulesTest::pushedFormSavesAndListReloads()
     serveRows();
     GenericModuleListScreen *list = openList(module());
     QTRY_VERIFY(list->snapshot().showsContent());
+    const std::size_t loaded = m_fake.requestsTo(QString::fromLatin1(listPath)).size();
     list->create();
     auto *form = qobject_cast<GenericModuleFormScreen *>(m_app->navigator->topModel());
     QVERIFY(form);
@@ -512,13 +517,14 @@ void ModulesTest::pushedFormSavesAndListReloads()
     form->submit(); // refused while one runs
     QTRY_COMPARE(m_app->navigator->depth(), 1);
     QCOMPARE(m_app->messenger->text(), QStringLiteral("Guardado en el CRM."));
-    const std::vector<RecordedRequest> sent = m_fake.requestsTo(QString::fromLatin1(savePath));
+    const std::vector<RecordedRequest> sent = m_fake.operationsTo(QString::fromLatin1(savePath));
     QCOMPARE(sent.size(), std::size_t(1));
     QCOMPARE(sent.front().method, QByteArray("POST"));
     QVERIFY(!sent.front().json->contains("id"));
     QVERIFY(sent.front().json->at("importe") == 12.5);
     QVERIFY(sent.front().json->at("estado").is_null());
-    QTRY_COMPARE(m_fake.requestsTo(QString::fromLatin1(listPath)).size(), std::size_t(2));
+    // The list asks for its rows again once the form saved.
+    QTRY_VERIFY(m_fake.requestsTo(QString::fromLatin1(listPath)).size() > loaded);
     QTRY_VERIFY(!list->snapshot().waiting);
 }
 
@@ -562,12 +568,14 @@ void ModulesTest::sectionBodyPicksItsView()
     QVERIFY(screen->listScreen() && !screen->formScreen());
     QTRY_VERIFY(screen->listScreen()->snapshot().showsContent());
     QVERIFY(screen->listScreen()->canCreate());
+    const std::size_t loaded = m_fake.requestsTo(QString::fromLatin1(listPath)).size();
 
     // A new description reaches the list's rights without a reload.
     link.setModule(module(Json::array({"PUT"})));
     QCOMPARE(screen->view(), QStringLiteral("list"));
     QVERIFY(!screen->listScreen()->canCreate());
-    QCOMPARE(m_fake.requestsTo(QString::fromLatin1(listPath)).size(), std::size_t(1));
+    QTRY_VERIFY(!screen->listScreen()->tasks()->busy() && !screen->listScreen()->snapshot().waiting);
+    QCOMPARE(m_fake.requestsTo(QString::fromLatin1(listPath)).size(), loaded);
 
     Json neither = moduleJson(Json::array({"POST"}));
     neither.erase("ui");
@@ -616,7 +624,7 @@ void ModulesTest::formInPlaceEmptiesAndKeepsItsDescription()
     syncWait(again->save());
     QCOMPARE(screen.formScreen(), again);
     QCOMPARE(again->fields()[0]->textField()->text(), QString());
-    QCOMPARE(m_fake.requestsTo(QStringLiteral("/staff/modules/solicitudes/enviar")).size(), std::size_t(2));
+    QCOMPARE(m_fake.operationsTo(QStringLiteral("/staff/modules/solicitudes/enviar")).size(), std::size_t(2));
 }
 
 QTEST_GUILESS_MAIN(ModulesTest)

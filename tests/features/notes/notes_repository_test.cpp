@@ -60,6 +60,7 @@ void NotesRepositoryTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_storage = std::make_shared<MemorySecureStorage>();
     m_clock = std::make_shared<FixedClock>(QDateTime(QDate(2026, 12, 16), QTime(9, 0), Qt::UTC));
     m_memory = std::make_shared<CollectionMemoryCache>();
@@ -268,7 +269,7 @@ void NotesRepositoryTest::createOnline()
     QCOMPARE(note.id, qint64(41));
     QCOMPARE(note.assignees.size(), std::size_t(1));
     QVERIFY(!note.localState);
-    const auto sent = m_fake.requestsTo("/staff/notes");
+    const auto sent = m_fake.operationsTo("/staff/notes");
     QCOMPARE(sent.size(), std::size_t(1));
     QStringList keys;
     for (const auto &[key, value] : sent[0].json->items())
@@ -367,7 +368,7 @@ void NotesRepositoryTest::updateSendsOnlyPositiveAssigneeIds()
     note.assignees = {{0, "Nadie"}, {7, ""}, {-2, "Otro"}, {3, "Ana"}};
     const Json answer = syncWait(repository().update(session(), note));
     QVERIFY(answer["ok"] == true);
-    const auto sent = m_fake.requestsTo("/staff/notes/5");
+    const auto sent = m_fake.operationsTo("/staff/notes/5");
     QCOMPARE(sent.size(), std::size_t(1));
     QVERIFY((*sent[0].json)["assignee_ids"] == Json::parse("[7, 3]"));
     QVERIFY((*sent[0].json)["category"] == "Proyecto");

@@ -75,6 +75,7 @@ void NotesTabTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_app = std::make_unique<TestAppContext>();
     m_fake.on("GET", "/staff/members?for=notes",
               FakeResponse::json(
@@ -363,7 +364,7 @@ void NotesTabTest::editReplacesTheNoteWithoutAFetch()
     syncWait(sheet->saveNote());
 
     QTRY_COMPARE(m_app->navigator->depth(), 1);
-    const auto sent = m_fake.requestsTo("/staff/notes/5");
+    const auto sent = m_fake.operationsTo("/staff/notes/5");
     QCOMPARE(sent.size(), std::size_t(1));
     QVERIFY((*sent[0].json)["title"] == "Cambiada");
     QVERIFY((*sent[0].json)["category"] == "Proyecto");

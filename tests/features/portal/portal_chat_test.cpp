@@ -73,6 +73,7 @@ void PortalChatTest::init()
     CrmApi::configure(testApi());
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_app = std::make_unique<TestAppContext>();
 }
 
@@ -247,7 +248,7 @@ void PortalChatTest::topic()
 
     screen->setDraft(QStringLiteral("  Hola, equipo \n"));
     syncWait(screen->sendMessage());
-    const auto posts = m_fake.requestsTo(path + QStringLiteral("/messages"));
+    const auto posts = m_fake.operationsTo(path + QStringLiteral("/messages"));
     QCOMPARE(posts.size(), std::size_t(1));
     QCOMPARE(json::textOf(*posts.front().json, "message"), QStringLiteral("Hola, equipo"));
     QCOMPARE(m_fake.requestsTo(path).size(), std::size_t(2));

@@ -111,6 +111,7 @@ void PortalContentTest::init()
     CrmApi::configure(testApi());
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_app = std::make_unique<TestAppContext>();
 }
 

@@ -101,6 +101,7 @@ void PortalHomeScreenTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_app = std::make_unique<TestAppContext>();
     m_navigator = m_app->navigator.get();
     m_messenger = m_app->messenger.get();

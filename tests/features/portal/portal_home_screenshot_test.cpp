@@ -77,6 +77,7 @@ void PortalHomeScreenshotTest::init()
     m_app = std::make_unique<TestAppContext>();
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
 }
 
 void PortalHomeScreenshotTest::cleanup()

@@ -70,6 +70,7 @@ void PortalRepositoryTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
 }
 
 SessionData PortalRepositoryTest::session() const
@@ -248,7 +249,7 @@ void PortalRepositoryTest::changeBodies()
                                        QString()));
     syncWait(m_repository.replyTicket(session(), 42, QString(), QString()));
 
-    const std::vector<RecordedRequest> created = m_fake.requestsTo(QStringLiteral("/portal/tickets"));
+    const std::vector<RecordedRequest> created = m_fake.operationsTo(QStringLiteral("/portal/tickets"));
     QCOMPARE(created.size(), std::size_t(1));
     QCOMPARE(created[0].method, QByteArray("POST"));
     QVERIFY(created[0].json);

@@ -82,6 +82,7 @@ void PortalTicketsTest::init()
     CrmApi::configure(testApi());
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_app = std::make_unique<TestAppContext>();
     serveList(
         {{"data", {{"items", Json::array({Json{{"id", 5}, {"title", "Factura"}, {"status", "closed"}}})}}}});

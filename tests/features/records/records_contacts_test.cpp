@@ -96,6 +96,7 @@ void RecordsContactsTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_app = std::make_unique<TestAppContext>();
     m_askedClient.reset();
     m_askedProspect.reset();
@@ -303,10 +304,11 @@ void RecordsContactsTest::contactSaveWithoutRecordFails()
     QCOMPARE(sheet->nameField()->text(), QStringLiteral("Ana"));
 
     // A refused field sends nothing.
+    const std::size_t sent = m_fake.requestsTo(QStringLiteral("/staff/clients")).size();
     sheet->emailField()->setText(QStringLiteral("mal"));
     syncWait(sheet->submit());
     QCOMPARE(sheet->emailField()->errorText(), QStringLiteral("Indica un correo válido."));
-    QCOMPARE(m_fake.requestsTo(QStringLiteral("/staff/clients")).size(), std::size_t(1));
+    QCOMPARE(m_fake.requestsTo(QStringLiteral("/staff/clients")).size(), sent);
 }
 
 // --- profile

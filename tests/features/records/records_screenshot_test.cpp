@@ -138,6 +138,7 @@ private Q_SLOTS:
     void contactSheet();
     void contactNotesReturnSaves();
     void failedCreateShowsTheRefusal();
+    void failedCreateShowsTheUpperRefusal();
     void noteSheet_data();
     void noteSheet();
 
@@ -427,7 +428,7 @@ void RecordsScreenshotTest::contactNotesReturnSaves()
     QCOMPARE(m_fake.requestsTo(QStringLiteral("/staff/clients")).size(), std::size_t(0));
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     QTRY_COMPARE(m_app->sheets->depth(), 0);
-    const std::vector<RecordedRequest> posts = m_fake.requestsTo(QStringLiteral("/staff/clients"));
+    const std::vector<RecordedRequest> posts = m_fake.operationsTo(QStringLiteral("/staff/clients"));
     QCOMPARE(posts.size(), std::size_t(1));
     QVERIFY(posts[0].json);
     QCOMPARE(json::textOf(*posts[0].json, "lead_notes"), QStringLiteral("Cliente\nde feria"));
@@ -467,6 +468,38 @@ void RecordsScreenshotTest::failedCreateShowsTheRefusal()
     QCOMPARE(refusal->property("text").toString(), QStringLiteral("Selecciona el tipo de documento."));
     QTRY_VERIFY(wholeInView(number));
     QCOMPARE(m_app->sheets->topModel(), sheet);
+}
+
+/// Two refusals, both out of view at the foot of the sheet: the upper one is brought into view.
+void RecordsScreenshotTest::failedCreateShowsTheUpperRefusal()
+{
+    ContactCreateSheet *sheet = showContactSheet();
+    QVERIFY(sheet);
+    m_window->resize(412, 640);
+    QTRY_VERIFY(findShown(m_window->contentItem(), QStringLiteral("emailField")));
+    QQuickItem *name = findShown(m_window->contentItem(), QStringLiteral("nameField"));
+    QQuickItem *email = findShown(m_window->contentItem(), QStringLiteral("emailField"));
+    QVERIFY(name && email);
+    // No name, and an address that is none.
+    UI_VERIFY(clickAndType(m_window.get(), email->property("input").value<QQuickItem *>(), QStringLiteral("ana")));
+    QQuickItem *save = item("saveButton");
+    QQuickItem *form = save->parentItem();
+    while (form && !form->inherits("QQuickFlickable"))
+        form = form->parentItem();
+    QVERIFY(form);
+    for (int notch = 0; notch < 60 && !form->property("atYEnd").toBool(); ++notch) {
+        wheelDown(m_window.get(), form->mapToScene(QPointF(form->width() / 2, form->height() / 2)));
+        UI_VERIFY(waitStill(form));
+    }
+    QTRY_VERIFY(wholeInView(save));
+    QVERIFY(!wholeInView(name) && !wholeInView(email));
+    UI_VERIFY(clickItem(m_window.get(), save));
+    QTRY_VERIFY(findItem(email, QStringLiteral("supportText"))->isVisible());
+    QCOMPARE(findItem(email, QStringLiteral("supportText"))->property("text").toString(),
+             QStringLiteral("Indica un correo válido."));
+    QCOMPARE(findItem(name, QStringLiteral("supportText"))->property("text").toString(),
+             QStringLiteral("El nombre es obligatorio."));
+    QTRY_VERIFY(wholeInView(name));
 }
 
 void RecordsScreenshotTest::noteSheet_data()

@@ -144,6 +144,7 @@ void TasksScreenshotTest::init()
     clearQmlWarnings();
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/k%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_app = std::make_unique<TestAppContext>(QDateTime(QDate(2026, 12, 16), QTime(9, 0), Qt::LocalTime));
     m_fake.on("GET", "/staff/tasks", FakeResponse::json({{"items", sampleTasks()}, {"steps", steps}}));
     m_fake.on("GET", "/staff/members", FakeResponse::json({{"data", Json::parse(R"([{"id": 1, "name": "Ana Martín"},

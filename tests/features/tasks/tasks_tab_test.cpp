@@ -81,6 +81,7 @@ void TasksTabTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/s%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_app = std::make_unique<TestAppContext>(QDateTime(QDate(2026, 12, 16), QTime(9, 0), Qt::LocalTime));
 }
 
@@ -194,11 +195,13 @@ void TasksTabTest::filtersAndCounts()
 
     // Completing under "Pendientes" takes the task out at once and moves the counts.
     m_fake.on("POST", "/staff/tasks/2/complete", FakeResponse::json({{"message", "ok"}}));
+    const std::size_t loads = m_fake.requestsTo("/staff/tasks").size();
     QVERIFY(syncWait(tab->complete(tab->visible()[1])));
     QCOMPARE(tab->visible().size(), 4u);
     QCOMPARE(label(0), QStringLiteral("Pendientes 4"));
     QCOMPARE(label(3), QStringLiteral("Completadas 2"));
-    QCOMPARE(m_fake.requestsTo("/staff/tasks").size(), 1u); // no reload
+    QTRY_COMPARE(tab->screenTasks()->running(), 0);
+    QCOMPARE(m_fake.requestsTo("/staff/tasks").size(), loads); // no reload
     QCOMPARE(m_app->messenger->text(), QStringLiteral("Tarea completada: Hoy"));
     QCOMPARE(m_app->messenger->backgroundColor().name(), QStringLiteral("#4ca878"));
 }
@@ -290,7 +293,7 @@ void TasksTabTest::doubleTapCompletesOnce()
     tab->completeAt(0);
     QSignalSpy settled(tab->screenTasks(), &ScreenTasks::settled);
     QVERIFY(settled.wait(5000));
-    QCOMPARE(m_fake.requestsTo("/staff/tasks/7/complete").size(), 1u);
+    QCOMPARE(m_fake.operationsTo("/staff/tasks/7/complete").size(), 1u);
     QVERIFY(tab->visible().empty());
 }
 
@@ -388,8 +391,10 @@ void TasksTabTest::kanbanAcceptsAndMoves()
     QVERIFY(tab->accepts(QStringLiteral("10"), QStringLiteral("2"))); // no step differs from every column
     QVERIFY(!tab->accepts(QStringLiteral("11"), QStringLiteral("3"))); // no such task
     QVERIFY(!tab->accepts(QStringLiteral("12"), QStringLiteral("1"))); // no such column
+    const std::size_t asked = m_fake.requests().size();
     tab->dropOn(QStringLiteral("10"), QStringLiteral("1"));
-    QCOMPARE(m_fake.requests().size(), 1u);
+    QTRY_COMPARE(tab->screenTasks()->running(), 0);
+    QCOMPARE(m_fake.requests().size(), asked);
 
     m_fake.on("PATCH", "/staff/tasks/1/step", FakeResponse::json({{"data", {{"status", "en_progreso"}}}}));
     syncWait(tab->move(tab->visible()[0], {11, QStringLiteral("B")}));
@@ -421,8 +426,8 @@ void TasksTabTest::dropNamesItsColumnAcrossReorder()
     m_fake.on("PATCH", "/staff/tasks/1/step", FakeResponse::json({{"data", {{"status", "en_progreso"}}}}));
     QVERIFY(tab->accepts(held, task));
     tab->dropOn(held, task);
-    QTRY_COMPARE(m_fake.requestsTo("/staff/tasks/1/step").size(), 1u);
-    QVERIFY(m_fake.requestsTo("/staff/tasks/1/step").front().json->at("step_id") == 11);
+    QTRY_COMPARE(m_fake.operationsTo("/staff/tasks/1/step").size(), 1u);
+    QVERIFY(m_fake.operationsTo("/staff/tasks/1/step").front().json->at("step_id") == 11);
 }
 
 void TasksTabTest::cachedColumnsGatherByNameAndTakeNoDrop()
@@ -536,6 +541,7 @@ void TasksTabTest::detailSheetActionsAndDoubleComplete()
     serve(Json::array({{{"id", 7}, {"title", "Llamar"}}}));
     m_fake.on("POST", "/staff/tasks/7/complete", FakeResponse::json({{"message", "ok"}}).afterHeaders(100ms));
     TasksTab *tab = openTab();
+    const std::size_t loads = m_fake.requestsTo("/staff/tasks").size();
     auto opening = tab->open(tab->visible()[0]);
     QTRY_COMPARE(m_app->sheets->depth(), 1);
     auto *detail = qobject_cast<TaskDetailSheet *>(m_app->sheets->topModel());
@@ -544,15 +550,16 @@ void TasksTabTest::detailSheetActionsAndDoubleComplete()
     detail->complete();
     QVERIFY(detail->busy());
     syncWait(std::move(opening));
-    QCOMPARE(m_fake.requestsTo("/staff/tasks/7/complete").size(), 1u);
+    QCOMPARE(m_fake.operationsTo("/staff/tasks/7/complete").size(), 1u);
     QCOMPARE(m_app->sheets->depth(), 0);
-    QCOMPARE(m_fake.requestsTo("/staff/tasks").size(), 2u); // reloaded after the change
+    QVERIFY(m_fake.requestsTo("/staff/tasks").size() > loads); // reloaded after the change
 }
 
 void TasksTabTest::changesDuringReloadWaitForIt()
 {
     serve(Json::array({{{"id", 7}, {"title", "Llamar"}}}));
     TasksTab *tab = openTab();
+    const std::size_t loads = m_fake.requestsTo("/staff/tasks").size();
     // The reload still shows task 7 open: the server answered before it completed it.
     m_fake.on("GET", "/staff/tasks",
               FakeResponse::json({{"items", Json::array({{{"id", 7}, {"title", "Llamar"}}, {{"id", 8}, {"title", "Nueva del CRM"}}})}})
@@ -561,7 +568,7 @@ void TasksTabTest::changesDuringReloadWaitForIt()
     tab->retry();
     QVERIFY(tab->snapshot().waiting);
     auto completion = tab->complete(tab->workspace()->tasks[0]);
-    QTRY_COMPARE(m_fake.requestsTo("/staff/tasks/7/complete").size(), 1u);
+    QTRY_COMPARE(m_fake.operationsTo("/staff/tasks/7/complete").size(), 1u);
     QVERIFY(syncWait(std::move(completion)));
     QVERIFY(!tab->snapshot().waiting);
     // The reload's answer, with the completion on top of it, and no second reload.
@@ -571,7 +578,7 @@ void TasksTabTest::changesDuringReloadWaitForIt()
     QCOMPARE(tab->visible()[0].id, 8);
     QVERIFY(!tab->tasks()->rowAt(0).completing);
     QCOMPARE(m_app->messenger->text(), QStringLiteral("Tarea completada: Llamar"));
-    QCOMPARE(m_fake.requestsTo("/staff/tasks").size(), 2u);
+    QCOMPARE(m_fake.requestsTo("/staff/tasks").size(), loads + 1);
 
     // A task created while a reload runs goes in front of the reload's answer.
     m_fake.on("GET", "/staff/tasks",
@@ -603,7 +610,7 @@ void TasksTabTest::sheetCompletesAfterTheSectionWent()
     // The shell rebuilds the section (an outbox replay) while the sheet stays open.
     delete tab.data();
     detail->complete();
-    QTRY_COMPARE(m_fake.requestsTo("/staff/tasks/7/complete").size(), 1u);
+    QTRY_COMPARE(m_fake.operationsTo("/staff/tasks/7/complete").size(), 1u);
     QTRY_COMPARE(m_app->sheets->depth(), 0);
 }
 

@@ -143,6 +143,7 @@ void TimeclockTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_app = std::make_unique<TestAppContext>(QDateTime(QDate(2026, 3, 7), QTime(9, 30)));
     m_share = std::make_shared<RecordingShare>();
     m_app->context.share = m_share;
@@ -451,7 +452,7 @@ void TimeclockTest::clockPathBodyAndReceipt()
     auto *receipt = top<ClockReceiptDialog>(m_app->dialogs.get());
     QCOMPARE(receipt->recordLine(), QStringLiteral("Entrada · 2026-03-07T09:30:02 (Europe/Madrid)"));
 
-    const auto posts = m_fake.requestsTo(QStringLiteral("/staff/modules/fich%2Fador/clock"));
+    const auto posts = m_fake.operationsTo(QStringLiteral("/staff/modules/fich%2Fador/clock"));
     QCOMPARE(int(posts.size()), 1);
     const Json &body = *posts.front().json;
     QCOMPARE(json::textOf(body, "clock_type"), QStringLiteral("in"));
@@ -738,7 +739,7 @@ void TimeclockTest::requestsSentAndFailing()
         sheet->submit();
     }
     syncWait(std::move(task));
-    const auto posts = m_fake.requestsTo(path);
+    const auto posts = m_fake.operationsTo(path);
     QCOMPARE(int(posts.size()), 1);
     const Json &body = *posts.front().json;
     if (incident) {
@@ -783,7 +784,7 @@ void TimeclockTest::recordsPerPeriod()
     QTRY_VERIFY(top<LegalRecordsDialog>(m_app->dialogs.get()));
     auto *dialog = top<LegalRecordsDialog>(m_app->dialogs.get());
     QTRY_VERIFY(dialog->snapshot().showsContent());
-    const auto posts = m_fake.requestsTo(recordsPath);
+    const auto posts = m_fake.operationsTo(recordsPath);
     QCOMPARE(int(posts.size()), 1);
     const Json &body = *posts.front().json;
     QCOMPARE(json::textOf(body, "from"), from);

@@ -109,6 +109,7 @@ private Q_SLOTS:
     void kanbanWheelScrollsSideways_data();
     void kanbanWheelScrollsSideways();
     void contactShowsAgainWhatWasGiven();
+    void transferShowsAgainWhatWasGiven();
     void contactRefusalGoesWhenTheFieldIsFilled();
 
 private:
@@ -443,8 +444,53 @@ void VehicleCaptureScreenshotTest::contactShowsAgainWhatWasGiven()
     QVERIFY(clickItem(m_window.get(), item(QStringLiteral("dialogSave"))));
     QTRY_COMPARE(m_app->messenger->text(), QStringLiteral("Contacto registrado"));
     const std::vector<RecordedRequest> all = m_fake.requestsTo(action);
-    QCOMPARE(all.size(), failed.size() + 1);
-    QCOMPARE(all.back().header("Idempotency-Key"), failed.front().header("Idempotency-Key"));
+    QVERIFY(all.size() > failed.size());
+    for (const RecordedRequest &request : all)
+        QCOMPARE(request.header("Idempotency-Key"), failed.front().header("Idempotency-Key"));
+}
+
+/// After a transfer request whose outcome is unknown, the dialog opens again with the reason
+/// given: pressing on sends the same request under the same id.
+void VehicleCaptureScreenshotTest::transferShowsAgainWhatWasGiven()
+{
+    const QString action = QStringLiteral("/staff/modules/captacion/transfer_request");
+    m_fake.on("GET", "/staff/modules/captacion/detail",
+              FakeResponse::raw(200, "application/json", detailAnswer));
+    m_fake.on("POST", action, FakeResponse::json({{"message", "Error interno"}}, 502));
+    auto *record =
+        new VehicleCaptureDetailScreen(m_app->context, vehicle_capture_test::sessionAt(m_base),
+                                       QStringLiteral("captacion"), vehicle_capture_test::moduleWith(), 5);
+    show(VehicleCaptureDetailScreen::pageSource(), record);
+    QTRY_VERIFY(visible(QStringLiteral("transferButton")));
+    const auto reasonInput = [&]() -> QQuickItem * {
+        QQuickItem *field = item(QStringLiteral("askInput"));
+        return field ? field->property("input").value<QQuickItem *>() : nullptr;
+    };
+    const auto openDialog = [&] {
+        QVERIFY(clickItem(m_window.get(), item(QStringLiteral("transferButton"))));
+        QTRY_VERIFY(visible(QStringLiteral("askContinue")) && reasonInput());
+    };
+    openDialog();
+    QCOMPARE(reasonInput()->property("text").toString(), QString());
+    UI_VERIFY(clickAndType(m_window.get(), reasonInput(), QStringLiteral("Es mi cliente")));
+    QVERIFY(clickItem(m_window.get(), item(QStringLiteral("askContinue"))));
+    QTRY_COMPARE(m_app->messenger->text(), QStringLiteral("Error interno"));
+    QTRY_VERIFY(!record->busy());
+    const std::vector<RecordedRequest> failed = m_fake.requestsTo(action);
+    QVERIFY(!failed.empty());
+
+    m_fake.on("POST", action, FakeResponse::json({{"message", "Solicitud enviada"}}));
+    openDialog();
+    QCOMPARE(reasonInput()->property("text").toString(), QStringLiteral("Es mi cliente"));
+    QVERIFY(clickItem(m_window.get(), item(QStringLiteral("askContinue"))));
+    QTRY_COMPARE(m_app->messenger->text(), QStringLiteral("Solicitud enviada"));
+    // Every attempt of both presses is the one request: same id, same reason.
+    const std::vector<RecordedRequest> all = m_fake.requestsTo(action);
+    QVERIFY(all.size() > failed.size());
+    for (const RecordedRequest &request : all) {
+        QCOMPARE(request.header("Idempotency-Key"), failed.front().header("Idempotency-Key"));
+        QCOMPARE(json::textOf(*request.json, "motivo"), QStringLiteral("Es mi cliente"));
+    }
 }
 
 QTEST_MAIN(VehicleCaptureScreenshotTest)

@@ -197,6 +197,7 @@ void WorkReportsTest::init()
 {
     m_fake.reset();
     m_base = m_fake.baseUrl() + QStringLiteral("/t%1").arg(++m_counter);
+    m_fake.scopeTo(m_base);
     m_app = std::make_unique<TestAppContext>(QDateTime(QDate(2026, 3, 7), QTime(9, 30, 5, 42)));
     m_files = std::make_shared<ScriptedFilePicker>();
     m_camera = std::make_shared<ScriptedCameraImagePicker>();
