@@ -99,13 +99,10 @@ QString normalizeDestinationUrl(const QString &input)
     }
 
     const auto parts = split(address);
-    if (!parts || parts->scheme != QLatin1String("https"))
+    if (!parts || parts->scheme != QLatin1String("https") || parts->userInfo)
         return {};
 
-    QString result = parts->scheme + QStringLiteral("://");
-    if (!parts->userInfo.isEmpty())
-        result += parts->userInfo + QLatin1Char('@');
-    result += parts->host;
+    QString result = parts->scheme + QStringLiteral("://") + parts->host;
     if (!parts->port.isEmpty() && parts->port != QLatin1String("443"))
         result += QLatin1Char(':') + parts->port;
     result += withoutTrailingSlashes(parts->path);

@@ -10,7 +10,7 @@ namespace crm_address {
 /// The parts of an absolute address, split as RFC 3986 does (no decoding).
 struct AddressParts {
     QString scheme;
-    QString userInfo;
+    std::optional<QString> userInfo; ///< what comes before an "@" of the authority
     QString host;
     QString port;
     QString path;
@@ -22,7 +22,8 @@ struct AddressParts {
 [[nodiscard]] std::optional<AddressParts> split(const QString &address);
 
 /// An https base address without trailing "/", or empty when the input cannot be one.
-/// A bare tenant name becomes "https://" + name + the tenant domain suffix.
+/// An address with a user part (anything before an "@" in the authority) cannot: it would go
+/// to the host after the "@", not to the one read first. A bare tenant name becomes "https://" + name + the tenant domain suffix.
 [[nodiscard]] QString normalizeDestinationUrl(const QString &input);
 
 /// The tenant name (lower case) of an address on the service's domain, else empty.

@@ -210,22 +210,26 @@ void throwTransportFailure(const HttpTransportException &failure, const Transpor
     case HttpTransportException::Kind::timeout:
         throw CrmApiException(texts.timeout, CrmApiErrorKind::timeout);
     case HttpTransportException::Kind::other:
+    case HttpTransportException::Kind::tooLarge: // each call says what an answer too large is
         break;
     }
     throw CrmApiException(texts.other, CrmApiErrorKind::network);
 }
 
+CrmApiException invalidAnswer(int status)
+{
+    const QString statusText = QString::number(status);
+    return CrmApiException(status < 400 ? QStringLiteral("El CRM respondió un formato JSON no válido (") +
+                                              statusText + QStringLiteral(").")
+                                        : QStringLiteral("El CRM respondio un formato no JSON (") + statusText +
+                                              QStringLiteral(")."),
+                           CrmApiErrorKind::invalidResponse, status);
+}
+
 Json decodeAnswer(const HttpResponse &response)
 {
     const int status = response.status;
-    const QString statusText = QString::number(status);
-    const auto invalid = [&] {
-        return CrmApiException(status < 400 ? QStringLiteral("El CRM respondió un formato JSON no válido (") +
-                                                  statusText + QStringLiteral(").")
-                                            : QStringLiteral("El CRM respondio un formato no JSON (") + statusText +
-                                                  QStringLiteral(")."),
-                               CrmApiErrorKind::invalidResponse, status);
-    };
+    const auto invalid = [status] { return invalidAnswer(status); };
 
     Json object = Json::object();
     if (const std::optional<QByteArrayView> bytes = utf8Text(response)) {
@@ -292,6 +296,9 @@ QCoro::Task<Json> requestOnce(QString uri, QString method, QString accessToken, 
     try {
         response = co_await CrmApi::settings().transport->send(std::move(request), CrmApi::settings().limits);
     } catch (const HttpTransportException &failure) {
+        // An answer too large to read is one that cannot be used, like one that is no JSON.
+        if (failure.kind() == HttpTransportException::Kind::tooLarge)
+            throw invalidAnswer(failure.status().value_or(0));
         throwTransportFailure(failure, jsonTransportTexts());
     }
     co_return decodeAnswer(response);

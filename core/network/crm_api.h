@@ -17,8 +17,9 @@
 /// How the API client reaches servers. Defaults are the production values; tests shrink them.
 struct CrmApiSettings {
     std::shared_ptr<HttpTransport> transport; ///< the real transport when unset
-    HttpLimits limits;
+    HttpLimits limits; ///< of every exchange; a downloaded document's body has its own limit
     std::chrono::milliseconds retryBaseDelay{500}; ///< waits 1×, then 2× this after a transient failure
+    qint64 maxDocumentBytes = answer_size::document; ///< the body of `downloadBytes`
 };
 
 /// The only road from the app to a tenant's CRM server. No instances: every operation is static.

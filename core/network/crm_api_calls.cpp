@@ -79,13 +79,23 @@ QCoro::Task<QByteArray> downloadBytesOnce(QString uri, QString accessToken, QStr
     request.headers.append(Header("Authorization", "Bearer " + accessToken.toUtf8()));
     request.headers.append(Header(tokenHeaderName.toUtf8(), accessToken.toUtf8()));
 
+    HttpLimits limits = CrmApi::settings().limits;
+    limits.maxBodyBytes = CrmApi::settings().maxDocumentBytes;
     HttpResponse response;
+    bool tooLarge = false;
     try {
-        response = co_await CrmApi::settings().transport->send(std::move(request), CrmApi::settings().limits);
+        response = co_await CrmApi::settings().transport->send(std::move(request), limits);
     } catch (const HttpTransportException &failure) {
-        throwTransportFailure(failure, downloadTransportTexts());
+        if (failure.kind() != HttpTransportException::Kind::tooLarge)
+            throwTransportFailure(failure, downloadTransportTexts());
+        // The body of an error answer is not used: its status still says what went wrong.
+        tooLarge = true;
+        response.status = failure.status().value_or(0);
     }
     const int status = response.status;
+    if (status < 400 && tooLarge)
+        throw CrmApiException(QStringLiteral("No fue posible descargar el PDF."), CrmApiErrorKind::invalidResponse,
+                              status);
     if (status < 400)
         co_return response.body;
     if (status == 401)

@@ -39,6 +39,8 @@ void rememberWorkingCandidate(const QString &baseUrl, int index);
 [[nodiscard]] QCoro::Task<Json> requestOnce(QString uri, QString method, QString accessToken,
                                             std::optional<Json> body, QString operationId, QString tokenHeaderName);
 
+/// The failure of an answer that is no usable JSON (its text by the status).
+[[nodiscard]] CrmApiException invalidAnswer(int status);
 /// Decodes an answer into its top-level object, or fails as the error table says.
 [[nodiscard]] Json decodeAnswer(const HttpResponse &response);
 

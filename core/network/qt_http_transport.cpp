@@ -7,7 +7,9 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -33,6 +35,8 @@ bool isStatusError(QNetworkReply::NetworkError error)
     return code == 0 || (code >= 200 && code < 300) || (code >= 400 && code < 500) ||
            error == QNetworkReply::ProtocolInvalidOperationError;
 }
+
+constexpr qint64 readAhead = 1024 * 1024;
 
 } // namespace
 
@@ -60,6 +64,8 @@ QCoro::Task<HttpResponse> QtHttpTransport::send(HttpRequest request, HttpLimits 
     else
         reply = manager->sendCustomRequest(networkRequest, request.method);
     std::unique_ptr<QNetworkReply> owner(reply);
+    // What arrives waits here only until it is taken below: the network is not read further ahead.
+    reply->setReadBufferSize(readAhead);
 
     bool timedOut = false;
     bool headersSeen = false;
@@ -69,6 +75,32 @@ QCoro::Task<HttpResponse> QtHttpTransport::send(HttpRequest request, HttpLimits 
         timedOut = true;
         reply->abort();
     });
+
+    // The body is taken as it arrives, so that no more than the limit is ever held: an answer
+    // that says it is larger is refused before its body is read, one that turns out larger
+    // (no length given, or a wrong one) once the limit is passed.
+    const qint64 maxBody = std::max<qint64>(0, limits.maxBodyBytes);
+    QByteArray body;
+    std::optional<int> oversizedStatus;
+    const auto refuse = [&oversizedStatus, reply] {
+        oversizedStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply->abort();
+    };
+    const auto take = [&body, &oversizedStatus, maxBody, refuse, reply] {
+        while (!oversizedStatus && reply->bytesAvailable() > 0) {
+            const QByteArray piece = reply->read(std::min<qint64>(reply->bytesAvailable(), maxBody + 1 - body.size()));
+            // Grown as appending would, but never past the limit: a step to twice the limit
+            // would copy a full body into twice its size.
+            const qint64 wanted = body.size() + piece.size();
+            if (wanted > body.capacity())
+                body.reserve(std::min(std::max(wanted, 2 * body.capacity()), maxBody + 1));
+            body += piece;
+            if (body.size() > maxBody) {
+                body = QByteArray();
+                refuse();
+            }
+        }
+    };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, [&, reply] {
         if (headersSeen || !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
             return;
@@ -76,14 +108,25 @@ QCoro::Task<HttpResponse> QtHttpTransport::send(HttpRequest request, HttpLimits 
         if (status >= 300 && status < 400)
             return; // a redirect being followed: its target still owes the headers
         headersSeen = true;
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxBody) {
+            refuse();
+            return;
+        }
+        if (length.isValid() && length.toLongLong() > 0)
+            body.reserve(length.toLongLong());
         timer.start(limits.body);
     });
+    QObject::connect(reply, &QIODevice::readyRead, &timer, take);
     timer.start(limits.headers);
 
     if (!reply->isFinished())
         co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
     timer.stop();
+    take();
 
+    if (oversizedStatus)
+        throw HttpTransportException(HttpTransportException::Kind::tooLarge, oversizedStatus);
     if (timedOut)
         throw HttpTransportException(HttpTransportException::Kind::timeout);
 
@@ -97,6 +140,6 @@ QCoro::Task<HttpResponse> QtHttpTransport::send(HttpRequest request, HttpLimits 
     HttpResponse response;
     response.status = status.toInt();
     response.contentType = reply->rawHeader("Content-Type");
-    response.body = reply->readAll();
+    response.body = std::move(body);
     co_return response;
 }

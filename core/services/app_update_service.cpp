@@ -269,7 +269,7 @@ QCoro::Task<std::optional<HttpResponse>> AppUpdateService::fetchManifest(QString
     request.method = "GET";
     request.url = QUrl(baseUrl + QString::fromLatin1(manifestPath));
     request.headers = {{"Accept", "application/json"}, {"Cache-Control", "no-cache"}};
-    const HttpLimits limits{m_settings.fetchTimeout, m_settings.fetchTimeout};
+    const HttpLimits limits{m_settings.fetchTimeout, m_settings.fetchTimeout, answer_size::manifest};
     // Made on first use: the TLS set-up is not needed before the first frame.
     if (!m_settings.transport)
         m_settings.transport = std::make_shared<QtHttpTransport>();

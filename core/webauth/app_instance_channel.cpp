@@ -14,6 +14,8 @@
 #if defined(Q_OS_UNIX)
 #include <sys/stat.h>
 #include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include "pipe_peer_user.h"
 #endif
 
 namespace {
@@ -122,6 +124,11 @@ AppInstanceChannel::HandOver AppInstanceChannel::handOver(const QByteArray &mess
     socket.connectToServer(m_name);
     if (!socket.waitForConnected(int(deadline.remainingTime())))
         return HandOver::noInstance;
+#if defined(Q_OS_WIN)
+    // The pipe's name can be computed: another user who created it first is told nothing.
+    if (!pipe_peer::belongsToUser(reinterpret_cast<HANDLE>(socket.socketDescriptor()), pipe_peer::End::server))
+        return HandOver::foreign;
+#endif
     socket.write(message + '\n');
     if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
         return HandOver::unanswered;
@@ -137,6 +144,15 @@ AppInstanceChannel::HandOver AppInstanceChannel::handOver(const QByteArray &mess
 void AppInstanceChannel::accept()
 {
     while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+#if defined(Q_OS_WIN)
+        // Only a start of this user hands anything over, whatever the pipe's permissions let in.
+        if (!pipe_peer::belongsToUser(reinterpret_cast<HANDLE>(socket->socketDescriptor()),
+                                      pipe_peer::End::client)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+#endif
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         QTimer::singleShot(connectionLimit, socket, [socket] {
             socket->abort();

@@ -15,7 +15,9 @@ class WebAuthCallbackInbox;
 
 /// One running app per user. The first start listens on a local socket that only the same user
 /// can open; a later start hands it its `vantelia:` address (the desktop's callback of a browser
-/// sign-in), or without one asks it to come to the front, and ends.
+/// sign-in), or without one asks it to come to the front, and ends. A later start tells nothing
+/// to a socket of another user (on Windows, a pipe whose server runs as another user), and on
+/// Windows the running app hears nothing from a client of another user.
 class AppInstanceChannel : public QObject
 {
     Q_OBJECT

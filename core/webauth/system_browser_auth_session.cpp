@@ -48,7 +48,7 @@ QUrl SystemBrowserAuthSession::dialogSource()
     return QUrl(QStringLiteral("qrc:/qt/qml/Vantelia/Core/WebAuth/WebAuthWaitDialog.qml"));
 }
 
-QCoro::Task<QUrl> SystemBrowserAuthSession::authenticate(QUrl authorizeUrl, QString callbackScheme)
+QCoro::Task<QUrl> SystemBrowserAuthSession::authenticate(QUrl authorizeUrl, WebAuthCallback callback)
 {
     // Only the provider's https page may be opened: the address comes from the server.
     if (!isOpenable(authorizeUrl))
@@ -63,9 +63,11 @@ QCoro::Task<QUrl> SystemBrowserAuthSession::authenticate(QUrl authorizeUrl, QStr
 
     std::optional<quint64> ticket;
     if (inbox) {
-        ticket = inbox->wait([outcome, callbackScheme](const QUrl &callback) {
-            if (callback.scheme().compare(callbackScheme, Qt::CaseInsensitive) == 0)
-                outcome->complete(std::any(callback));
+        // Any page or program may open an address of the scheme: only this sign-in's own answer
+        // ends the wait, anything else is dropped and the wait goes on.
+        ticket = inbox->wait([outcome, callback](const QUrl &address) {
+            if (callback.matches(address))
+                outcome->complete(std::any(address));
         });
     }
     if (!m_launcher || !m_launcher->open(authorizeUrl)) {

@@ -47,11 +47,11 @@ public:
     /// A sign-in that still waits ends as cancelled.
     ~SystemBrowserAuthSession() override;
 
-    /// The first address of `callbackScheme` that arrives. Throws WebAuthAddressRefused for an
-    /// address that is not https, WebAuthBrowserUnavailable when nothing opened it, and
-    /// WebAuthCancelled on "Cancelar", when the dialog is closed or the time runs out. A new
-    /// sign-in ends one that still waits, as cancelled.
-    [[nodiscard]] QCoro::Task<QUrl> authenticate(QUrl authorizeUrl, QString callbackScheme) override;
+    /// The first address that arrives and `callback` matches; others change nothing. Throws
+    /// WebAuthAddressRefused for an address that is not https, WebAuthBrowserUnavailable when
+    /// nothing opened it, and WebAuthCancelled on "Cancelar", when the dialog is closed or the
+    /// time runs out. A new sign-in ends one that still waits, as cancelled.
+    [[nodiscard]] QCoro::Task<QUrl> authenticate(QUrl authorizeUrl, WebAuthCallback callback) override;
 
     /// The waiting dialog's QML component.
     [[nodiscard]] static QUrl dialogSource();

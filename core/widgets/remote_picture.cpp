@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QQuickWindow>
 
+#include <algorithm>
+
 namespace {
 
 RemotePictureSettings &pictureSettings()
@@ -32,12 +34,14 @@ QCoro::Task<std::optional<QByteArray>> fetch(QUrl url)
         co_return QByteArray(*known);
 
     const RemotePictureSettings settings = pictureSettings();
+    HttpLimits limits = settings.limits;
+    limits.maxBodyBytes = std::min(limits.maxBodyBytes, answer_size::picture);
     HttpRequest request;
     request.method = "GET";
     request.url = url;
     std::optional<QByteArray> bytes;
     try {
-        const HttpResponse response = co_await settings.transport->send(std::move(request), settings.limits);
+        const HttpResponse response = co_await settings.transport->send(std::move(request), limits);
         if (response.status >= 200 && response.status < 300 && !response.body.isEmpty())
             bytes = response.body;
     } catch (const HttpTransportException &) {

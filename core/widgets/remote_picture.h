@@ -10,7 +10,8 @@
 
 #include <memory>
 
-/// How pictures are fetched: the transport (the real one when unset) and its time limits.
+/// How pictures are fetched: the transport (the real one when unset) and its limits (a body
+/// never over `answer_size::picture`).
 /// Pictures go out as plain GET requests, outside the CRM client and without session headers.
 struct RemotePictureSettings
 {

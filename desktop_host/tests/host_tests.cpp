@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "command_line_arguments_utf8.h"
+#include "core/webauth/pipe_peer_user.h"
 #include "register_url_scheme.h"
 #include "tests/stand_in_app/stand_in_protocol.h"
 #include "win32_window.h"
@@ -324,6 +325,40 @@ void TestUtf16ToUtf8()
         const std::string got = Utf16ToUtf8(c.absent ? nullptr : c.input.c_str());
         Check(got == c.expected, std::string("Utf16ToUtf8 ") + c.name);
     }
+}
+
+// The hand-over pipe of the app's instance channel: each end finds out who is at the other.
+void TestPipePeerUser()
+{
+    const std::wstring name = L"\\\\.\\pipe\\vantelia-host-tests-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE server = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0,
+                                     nullptr);
+    Check(server != INVALID_HANDLE_VALUE, "the pipe is created");
+    HANDLE client = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    Check(client != INVALID_HANDLE_VALUE, "a client connects");
+    if (server == INVALID_HANDLE_VALUE || client == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    const BOOL connected = ConnectNamedPipe(server, nullptr);
+    Check(connected || GetLastError() == ERROR_PIPE_CONNECTED, "the server sees the client");
+
+    Check(pipe_peer::belongsToUser(client, pipe_peer::End::server), "the client finds the server is this user's");
+    Check(pipe_peer::belongsToUser(server, pipe_peer::End::client), "the server finds the client is this user's");
+
+    // Another user at the other end: the check compares with a user that is not this one.
+    BYTE other[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof(other);
+    Check(CreateWellKnownSid(WinLocalSystemSid, nullptr, other, &size) != 0, "a SID of another user");
+    Check(!pipe_peer::belongsToUser(client, pipe_peer::End::server, other), "a server of another user is refused");
+    Check(!pipe_peer::belongsToUser(server, pipe_peer::End::client, other), "a client of another user is refused");
+
+    // Not a pipe at all: nothing can be found out, and that refuses too.
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    Check(!pipe_peer::belongsToUser(event, pipe_peer::End::server), "an event is no pipe of this user");
+    CloseHandle(event);
+
+    CloseHandle(client);
+    CloseHandle(server);
 }
 
 // The base window in this process, without an engine.
@@ -798,6 +833,7 @@ int wmain()
     };
     const Test tests[] = {
         {"Utf16ToUtf8", &TestUtf16ToUtf8},
+        {"the hand-over pipe's other end is this user's", &TestPipePeerUser},
         {"Win32Window in this process", &TestWin32WindowInProcess},
         {"resources", &TestResources},
         {"start-up at 96, 120 and 144 DPI", &TestStartUpAtDpi},

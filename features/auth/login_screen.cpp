@@ -305,8 +305,11 @@ QCoro::Task<> LoginScreen::signInWithGoogleFlow(PendingGoogle attempt)
     if (!webAuth)
         throw std::logic_error("no web-authentication session");
     // The browser gets the provider's address only; the verifier stays here.
-    auto authenticating =
-        webAuth->authenticate(QUrl(authorizeUrl, QUrl::StrictMode), QString::fromLatin1(callbackScheme));
+    // Only this sign-in's answer ends the wait: an address of the scheme that a page or another
+    // program opens meanwhile is not taken for it.
+    const WebAuthCallback awaited{QString::fromLatin1(callbackScheme), QString::fromLatin1(callbackHost), QString(),
+                                  {{QStringLiteral("intent"), attempt.intent}}};
+    auto authenticating = webAuth->authenticate(QUrl(authorizeUrl, QUrl::StrictMode), awaited);
     const QUrl callback = co_await std::move(authenticating);
     if (!self)
         co_return;

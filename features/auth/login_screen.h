@@ -88,8 +88,10 @@ public:
     /// The QML page of the screen; it gets this object as `model`.
     [[nodiscard]] static QUrl pageSource();
 
-    /// The callback scheme the identity flow ends on.
+    /// The callback scheme the identity flow ends on, and the address of that scheme it ends on
+    /// ("vantelia://callback?intent=…").
     static constexpr char callbackScheme[] = "vantelia";
+    static constexpr char callbackHost[] = "callback";
 
     [[nodiscard]] QString email() const { return m_email; }
     void setEmail(const QString &email);

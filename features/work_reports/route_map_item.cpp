@@ -142,7 +142,7 @@ QCoro::Task<> RouteTileSource::fetch(QPointer<RouteTileSource> self, Key key, Ht
 {
     std::optional<QImage> image;
     try {
-        auto sending = transport->send(std::move(request), HttpLimits{10s, 10s});
+        auto sending = transport->send(std::move(request), HttpLimits{10s, 10s, answer_size::picture});
         const HttpResponse response = co_await std::move(sending);
         if (response.status == 200) {
             QImage decoded;

@@ -139,7 +139,8 @@ private Q_SLOTS:
     void cleanup();
 
     void signsInThroughTheBrowser();
-    void callbackOfAnotherSignIn();
+    void forgedCallbackKeepsTheWait_data();
+    void forgedCallbackKeepsTheWait();
     void strayCallbackIsIgnoredThenCancelar();
     void timeOut();
     void plainSecondStartRaisesTheWindow();
@@ -330,19 +331,49 @@ void GoogleSignInTest::signsInThroughTheBrowser()
     QVERIFY(syncWait(SessionStore(m_storage, m_preferences).load(destinationId)).has_value());
 }
 
-void GoogleSignInTest::callbackOfAnotherSignIn()
+void GoogleSignInTest::forgedCallbackKeepsTheWait_data()
 {
-    m_browser->rewrite = [](QString location) {
-        return location.replace(QRegularExpression(QStringLiteral("intent=[^&]*")), QStringLiteral("intent=otro"));
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("replacement");
+    QTest::newRow("another intent") << "intent=[^&]*" << "intent=otro";
+    QTest::newRow("another host") << "^vantelia://callback" << "vantelia://elsewhere";
+    QTest::newRow("a path") << "^vantelia://callback" << "vantelia://callback/other";
+}
+
+void GoogleSignInTest::forgedCallbackKeepsTheWait()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, replacement);
+    // A link that a page or another program opens reaches the app as the desktop's callback does.
+    m_browser->rewrite = [pattern, replacement](QString location) {
+        return location.replace(QRegularExpression(pattern), replacement);
     };
+    m_browser->hold = true;
+    QSignalSpy received(m_channel.get(), &AppInstanceChannel::callbackReceived);
     LoginScreen *screen = open();
-    syncWait(screen->signInWithGoogleAsync(), 20s);
+    auto attempt = screen->signInWithGoogleAsync();
+    QTRY_VERIFY(waitDialog() != nullptr);
+    m_browser->proceed();
     QTRY_COMPARE_WITH_TIMEOUT(m_runner.exitCodes, QList<int>{0}, 20000);
-    QCOMPARE(screen->error(), QStringLiteral("La respuesta Google no corresponde a este inicio."));
-    QVERIFY(m_completions.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 20000);
+    // Not this sign-in's answer: it goes on waiting, and nothing is shown.
+    QVERIFY(waitDialog() != nullptr);
+    QVERIFY(screen->loading());
+    QCOMPARE(screen->error(), QString());
     QVERIFY(m_fake.requestsTo(QStringLiteral("/staff/auth/google/complete")).empty());
+
+    // Its own answer still ends it.
+    m_browser->rewrite = nullptr;
+    m_browser->proceed();
+    AppLockSetupScreen *setup = pinPage();
+    QVERIFY(setup != nullptr);
+    setup->submit(pin, pin);
+    syncWait(std::move(attempt), 20s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_runner.exitCodes, (QList<int>{0, 0}), 20000);
+    QCOMPARE(m_completions.size(), 1);
+    QCOMPARE(m_homes, QStringList{QStringLiteral("staff")});
     QCOMPARE(m_dialogs->depth(), 0);
-    QVERIFY(!screen->loading());
+    QCOMPARE(screen->error(), QString());
 }
 
 void GoogleSignInTest::strayCallbackIsIgnoredThenCancelar()

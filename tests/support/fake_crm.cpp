@@ -49,6 +49,15 @@ FakeResponse FakeResponse::raw(int status, QByteArray contentType, QByteArray bo
     return response;
 }
 
+FakeResponse FakeResponse::generate(int status, QByteArray contentType, GeneratedBody body)
+{
+    FakeResponse response;
+    response.status = status;
+    response.contentType = std::move(contentType);
+    response.generated = std::move(body);
+    return response;
+}
+
 FakeResponse FakeResponse::close()
 {
     FakeResponse response;
@@ -298,6 +307,76 @@ FakeResponse FakeCrm::answerFor(const RecordedRequest &request)
 }
 
 namespace {
+
+/// Writes a generated body as the socket drains, never more than a little ahead of it.
+class BodyPump : public QObject
+{
+public:
+    BodyPump(QSslSocket *socket, GeneratedBody body) : QObject(socket), m_socket(socket), m_body(std::move(body))
+    {
+        // The units repeated over a little more than one piece: any piece of them is a slice.
+        if (!m_body.unit.isEmpty()) {
+            while (m_pattern.size() < pieceSize + m_body.unit.size())
+                m_pattern += m_body.unit;
+        }
+        connect(socket, &QSslSocket::encryptedBytesWritten, this, &BodyPump::fill);
+        connect(socket, &QIODevice::bytesWritten, this, &BodyPump::fill);
+    }
+
+    void fill()
+    {
+        const qint64 total = m_body.size();
+        while (m_sent < total && m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() < ahead) {
+            const QByteArray piece = pieceAt(m_sent, std::min<qint64>(pieceSize, total - m_sent));
+            m_sent += piece.size();
+            if (m_body.end == GeneratedBody::End::chunked)
+                m_socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+            else
+                m_socket->write(piece);
+        }
+        if (m_sent < total || m_done)
+            return;
+        m_done = true;
+        if (m_body.end == GeneratedBody::End::chunked)
+            m_socket->write("0\r\n\r\n");
+        m_socket->disconnectFromHost();
+    }
+
+private:
+    static constexpr qint64 pieceSize = 64 * 1024;
+    static constexpr qint64 ahead = 256 * 1024;
+
+    QByteArray pieceAt(qint64 offset, qint64 length) const
+    {
+        QByteArray piece;
+        piece.reserve(length);
+        const qint64 unitsEnd = m_body.head.size() + m_body.units * m_body.unit.size();
+        while (length > 0) {
+            qint64 taken = 0;
+            if (offset < m_body.head.size()) {
+                taken = std::min(length, m_body.head.size() - offset);
+                piece += m_body.head.mid(offset, taken);
+            } else if (offset < unitsEnd) {
+                const qint64 start = (offset - m_body.head.size()) % m_body.unit.size();
+                taken = std::min({length, unitsEnd - offset, pieceSize});
+                piece += m_pattern.mid(start, taken);
+            } else {
+                taken = std::min(length, m_body.size() - offset);
+                piece += m_body.tail.mid(offset - unitsEnd, taken);
+            }
+            offset += taken;
+            length -= taken;
+        }
+        return piece;
+    }
+
+    QSslSocket *m_socket;
+    GeneratedBody m_body;
+    QByteArray m_pattern;
+    qint64 m_sent = 0;
+    bool m_done = false;
+};
+
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
@@ -336,7 +415,12 @@ void FakeCrm::respond(const std::shared_ptr<Connection> &connection, FakeRespons
             head += "Content-Type: " + response.contentType + "\r\n";
         for (const auto &[name, value] : response.headers)
             head += name + ": " + value + "\r\n";
-        head += "Content-Length: " + QByteArray::number(response.status == 204 ? 0 : response.body.size()) + "\r\n";
+        if (!response.generated)
+            head += "Content-Length: " + QByteArray::number(response.status == 204 ? 0 : response.body.size()) + "\r\n";
+        else if (response.generated->end == GeneratedBody::End::declared)
+            head += "Content-Length: " + QByteArray::number(response.generated->size()) + "\r\n";
+        else if (response.generated->end == GeneratedBody::End::chunked)
+            head += "Transfer-Encoding: chunked\r\n";
         head += "Connection: close\r\n\r\n";
         socket->write(head);
         socket->flush();
@@ -344,6 +428,10 @@ void FakeCrm::respond(const std::shared_ptr<Connection> &connection, FakeRespons
     const auto sendBody = [socket, response] {
         if (!socket)
             return;
+        if (response.generated) {
+            (new BodyPump(socket, *response.generated))->fill();
+            return;
+        }
         if (response.status != 204)
             socket->write(response.cutBodyAfter ? response.body.left(*response.cutBodyAfter) : response.body);
         socket->disconnectFromHost();

@@ -15,6 +15,24 @@
 
 namespace test_support {
 
+/// A body made while it is sent: `head`, then `unit` `units` times, then `tail`. A large answer
+/// costs the test neither the memory nor the time of building it.
+struct GeneratedBody {
+    /// How the answer says where its body ends.
+    enum class End {
+        declared, ///< "Content-Length"
+        chunked,  ///< "Transfer-Encoding: chunked"
+        closed,   ///< no length: the body ends when the server hangs up
+    };
+    QByteArray head;
+    QByteArray unit;
+    qint64 units = 0;
+    QByteArray tail;
+    End end = End::declared;
+
+    [[nodiscard]] qint64 size() const { return head.size() + units * unit.size() + tail.size(); }
+};
+
 /// What the fake answers to one request.
 struct FakeResponse {
     int status = 200;
@@ -26,10 +44,13 @@ struct FakeResponse {
     /// Hangs up after this many bytes of the body, its full length announced: a transfer cut short.
     std::optional<qsizetype> cutBodyAfter;
     QList<QPair<QByteArray, QByteArray>> headers; ///< sent after the content type
+    /// Sent in place of `body`, as the socket takes it.
+    std::optional<GeneratedBody> generated;
 
     static FakeResponse json(const Json &value, int status = 200);
     static FakeResponse raw(int status, QByteArray contentType, QByteArray body);
     static FakeResponse close();
+    static FakeResponse generate(int status, QByteArray contentType, GeneratedBody body);
     FakeResponse &afterHeaders(std::chrono::milliseconds delay);
     FakeResponse &beforeBody(std::chrono::milliseconds delay);
     FakeResponse &cutAfter(qsizetype bytes);

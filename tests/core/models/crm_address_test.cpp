@@ -32,6 +32,12 @@ void CrmAddressTest::normalize_data()
     QTest::newRow("no host") << "https:///path" << "";
     QTest::newRow("blank") << "   " << "";
     QTest::newRow("inner blank") << "acme crm" << "";
+    // Whatever comes before an "@" is a user part: the connection would go to the host after it.
+    QTest::newRow("user part") << "https://acme.vantelia.cloud@evil.example" << "";
+    QTest::newRow("user part without scheme") << "acme.vantelia.cloud@evil.example/x" << "";
+    QTest::newRow("empty user part") << "https://@crm.acme.es" << "";
+    QTest::newRow("backslash before @") << "https://evil.example\\@acme.vantelia.cloud" << "";
+    QTest::newRow("user and password") << "https://ana:pw@crm.acme.es" << "";
 }
 
 void CrmAddressTest::normalize()

@@ -137,6 +137,17 @@ void IdentityWidgetsTest::avatarFaces_data()
     QTest::newRow("broken svg") << "Ana"
                                 << "/a.SVG" << FakeResponse::raw(200, "image/svg+xml", "<svg") << false
                                 << "A";
+    // Only so much of a picture is read: an answer over the limit leaves the face.
+    const auto paddedSvg = [](qint64 size) {
+        GeneratedBody body{QByteArray(svg).replace("</svg>", "<!--"), "x", 0, "--></svg>"};
+        body.units = size - body.size();
+        body.end = GeneratedBody::End::chunked;
+        return FakeResponse::generate(200, "image/svg+xml", body);
+    };
+    QTest::newRow("svg at the size limit") << "Ana"
+                                           << "/limit.svg" << paddedSvg(answer_size::picture) << true << "A";
+    QTest::newRow("svg over the size limit") << "Ana"
+                                             << "/over.svg" << paddedSvg(answer_size::picture + 1) << false << "A";
     QTest::newRow("plain http is not fetched") << "Ana"
                                                << "http:" << bitmap << false << "A";
 }

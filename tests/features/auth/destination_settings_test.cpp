@@ -256,6 +256,12 @@ void DestinationSettingsTest::editDialogValidates()
     added->save();
     QCOMPARE(added->nameError(), QStringLiteral("Indica un nombre."));
     QCOMPARE(added->addressError(), QStringLiteral("Indica un tenant o una URL válida."));
+    // A user part would send the sign-in to the host after the "@".
+    added->setName(QStringLiteral("A"));
+    added->setAddress(QStringLiteral("https://a.vantelia.cloud@evil.example"));
+    added->save();
+    QCOMPARE(added->nameError(), QString());
+    QCOMPARE(added->addressError(), QStringLiteral("Indica un tenant o una URL válida."));
     QTest::qWait(20);
     QCOMPARE(f.dialogs.topModel(), added); // it stays open
     added->cancel();

@@ -50,10 +50,13 @@ public:
         return QUrl(QStringLiteral("vantelia://callback?intent=%1&code=provider-code").arg(state));
     };
 
-    QCoro::Task<QUrl> authenticate(QUrl authorizeUrl, QString callbackScheme) override
+    QList<WebAuthCallback> awaited;
+
+    QCoro::Task<QUrl> authenticate(QUrl authorizeUrl, WebAuthCallback callback) override
     {
         opened.append(authorizeUrl);
-        schemes.append(callbackScheme);
+        schemes.append(callback.scheme);
+        awaited.append(callback);
         co_return answer(authorizeUrl);
     }
 };
@@ -401,6 +404,12 @@ void LoginScreenTest::googleSignIn()
     QCOMPARE(m_webAuth->opened.first().host(), QStringLiteral("accounts.example.com"));
     QVERIFY(!m_webAuth->opened.first().toString().contains(verifier));
     QCOMPARE(m_webAuth->schemes, QStringList({"vantelia"}));
+    // It waits for this sign-in's own answer only.
+    QCOMPARE(m_webAuth->awaited.size(), 1);
+    const WebAuthCallback awaited = m_webAuth->awaited.first();
+    QVERIFY(awaited.matches(QUrl(QStringLiteral("vantelia://callback?intent=") + google.intent + "&code=c")));
+    QVERIFY(!awaited.matches(QUrl(QStringLiteral("vantelia://callback?intent=forged&code=c"))));
+    QVERIFY(!awaited.matches(QUrl(QStringLiteral("vantelia://other?intent=") + google.intent)));
     QVERIFY(m_fake.requestsTo("/staff/auth/login").empty());
 
     const std::optional<SessionData> stored = storedSession();
