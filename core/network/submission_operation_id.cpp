@@ -33,6 +33,13 @@ std::optional<Json> SubmissionOperationId::kept() const
     return m_kept->body;
 }
 
+std::optional<Json> SubmissionOperationId::filled(const QString &path, const Json &input) const
+{
+    if (m_kept->id.isEmpty() || m_kept->path != path || m_kept->body != input)
+        return std::nullopt;
+    return m_kept->filled;
+}
+
 QString SubmissionOperationId::sending(const QString &path, const Json &body) const
 {
     QString id = idFor(path, body);

@@ -46,6 +46,10 @@ public:
     /// The body of the last attempt while its outcome is unknown (its id kept), else none: what
     /// a dialog built anew shows again, so that pressing again repeats the same submission.
     [[nodiscard]] std::optional<Json> kept() const;
+    /// What the first press of `input` to `path` filled in (the `fill` of `submit`) while its
+    /// outcome is unknown, else none: a press that would fetch such values anew (a server's
+    /// confirmation token) takes them from here, as the repeat sends them anyway.
+    [[nodiscard]] std::optional<Json> filled(const QString &path, const Json &input) const;
 
     /// Sends through `send(id)` (a callable giving a `QCoro::Task`) with the id for `path` and
     /// `body`, settles the id with the outcome and hands the outcome on unchanged. `send` is

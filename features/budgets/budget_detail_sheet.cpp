@@ -225,9 +225,15 @@ QCoro::Task<> BudgetDetailSheet::runSend(std::optional<BudgetSendValues> start)
     if (!m_context.dialogs)
         co_return;
     const bool resend = budget_texts::hasStatus(shownBudget, QStringLiteral("sent"));
-    const BudgetSendValues prefilled =
-        start.value_or(BudgetSendValues{shownBudget.contactEmail(),
-                                        (QStringLiteral("Presupuesto ") + shownBudget.title).trimmed(), QString()});
+    BudgetSendValues prefilled{shownBudget.contactEmail(),
+                               (QStringLiteral("Presupuesto ") + shownBudget.title).trimmed(), QString()};
+    // After an unknown outcome the dialog shows what was sent, however it is reopened: sending it
+    // again repeats the send under its id.
+    if (start)
+        prefilled = *start;
+    else if (const std::optional<Json> kept = m_submission.kept())
+        prefilled = {json::textOf(*kept, "to_email"), json::textOf(*kept, "subject"),
+                     json::textOf(*kept, "message")};
     auto *dialog = new BudgetSendDialog(resend, prefilled, m_context.dialogs);
     auto asked = m_context.dialogs->show<BudgetSendValues>({BudgetSendDialog::source(), dialog});
     const std::optional<BudgetSendValues> values = co_await std::move(asked);

@@ -159,7 +159,8 @@ public:
     /// Requests the budget (again); ends when that request ends.
     QCoro::Task<> load();
     /// The send flow, guarded: a second start while one runs does nothing. `start` fills the
-    /// dialog (the failed attempt's texts on "Reintentar"); none: the budget's own.
+    /// dialog (the failed attempt's texts on "Reintentar"); none: what was sent while its
+    /// outcome is unknown, else the budget's own.
     QCoro::Task<> send(std::optional<BudgetSendValues> start = std::nullopt);
     /// Downloads, writes and shares the PDF, guarded like `send`.
     QCoro::Task<> sharePdf();

@@ -15,6 +15,12 @@ QList<ChoiceOption> options(const std::vector<std::pair<QString, QString>> &pair
     return list;
 }
 
+/// A year-month-day of `given`, as `body()` writes it.
+QDate readDate(const Json &given, std::string_view key)
+{
+    return QDate::fromString(json::textOf(given, key), Qt::ISODate);
+}
+
 } // namespace
 
 // --- ClockReceiptDialog
@@ -95,6 +101,15 @@ Json IncidentSheet::body() const
     return Json{{"incident_type", json::ss(type)},
                 {"incident_date", json::ss(dateText())},
                 {"details", json::ss(m_details->text().trimmed())}};
+}
+
+void IncidentSheet::restore(const Json &given)
+{
+    m_type->setValue(json::textOf(given, "incident_type"));
+    if (const QDate day = readDate(given, "incident_date"); day.isValid())
+        m_date = day;
+    m_details->setText(json::textOf(given, "details"));
+    Q_EMIT changed();
 }
 
 void IncidentSheet::selectDate()
@@ -194,6 +209,17 @@ Json AbsenceSheet::body() const
                 {"start_date", json::ss(m_start ? fichador::isoDate(*m_start) : QString())},
                 {"end_date", json::ss(m_end ? fichador::isoDate(*m_end) : QString())},
                 {"notes", json::ss(m_notes->text().trimmed())}};
+}
+
+void AbsenceSheet::restore(const Json &given)
+{
+    m_type->setValue(json::textOf(given, "absence_type"));
+    if (const QDate day = readDate(given, "start_date"); day.isValid())
+        m_start = day;
+    if (const QDate day = readDate(given, "end_date"); day.isValid())
+        m_end = day;
+    m_notes->setText(json::textOf(given, "notes"));
+    Q_EMIT changed();
 }
 
 void AbsenceSheet::selectStart()

@@ -103,6 +103,8 @@ public:
     [[nodiscard]] DatePickerRequest dateRequest() const;
     /// {"incident_type", "incident_date", "details" trimmed}.
     [[nodiscard]] Json body() const;
+    /// Shows again a `body()` given before; a date that does not read stays as it is.
+    void restore(const Json &given);
 
     /// Opens the date picker; a picked day replaces the date.
     Q_INVOKABLE void selectDate();
@@ -165,6 +167,8 @@ public:
     void setEnd(QDate day);
     /// {"absence_type", "start_date", "end_date", "notes" trimmed}.
     [[nodiscard]] Json body() const;
+    /// Shows again a `body()` given before; a day that does not read stays as it is.
+    void restore(const Json &given);
 
     Q_INVOKABLE void selectStart();
     Q_INVOKABLE void selectEnd();

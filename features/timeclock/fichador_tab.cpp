@@ -360,6 +360,10 @@ QCoro::Task<> FichadorTab::createIncident()
     if (!m_context.sheets)
         return sendRequest(nullptr, true);
     auto *sheet = new IncidentSheet(m_context.dialogs, today());
+    // After an unknown outcome the sheet shows what was given, its day included, even once the
+    // clock has passed midnight: sending it again is the same request under the same id.
+    if (const std::optional<Json> kept = m_incidentSubmission.kept())
+        sheet->restore(*kept);
     sheet->setHost(m_context.sheets);
     return sendRequest(sheet, true);
 }
@@ -369,6 +373,8 @@ QCoro::Task<> FichadorTab::createAbsence()
     if (!m_context.sheets)
         return sendRequest(nullptr, false);
     auto *sheet = new AbsenceSheet(m_context.dialogs, today());
+    if (const std::optional<Json> kept = m_absenceSubmission.kept())
+        sheet->restore(*kept);
     sheet->setHost(m_context.sheets);
     return sendRequest(sheet, false);
 }
@@ -385,7 +391,8 @@ QCoro::Task<> FichadorTab::sendRequest(QObject *sheet, bool incident)
         co_return;
     std::optional<QString> message;
     try {
-        // A worker who fills the sheet in again alike after an unknown outcome repeats the request.
+        // The sheet opened with what was sent last while its outcome is unknown: sent alike, the
+        // request is repeated under its id.
         const SubmissionOperationId &submission = incident ? m_incidentSubmission : m_absenceSubmission;
         const QString action =
             incident ? QStringLiteral("incident_create") : QStringLiteral("absence_create");
@@ -404,7 +411,6 @@ QCoro::Task<> FichadorTab::sendRequest(QObject *sheet, bool incident)
         auto again = load(true);
         co_await std::move(again);
     } catch (const CrmApiException &failure) {
-        // The sheet's input is not kept: the worker fills it in again.
         message = failure.message();
     }
     if (self && message && m_context.messenger)

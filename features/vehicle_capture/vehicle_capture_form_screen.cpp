@@ -304,9 +304,8 @@ QCoro::Task<> VehicleCaptureFormScreen::submitForm()
     const QPointer<VehicleCaptureFormScreen> self(this);
     if (!m_schema.snapshot().showsContent() || !validate())
         co_return;
-    Json values = this->values();
-    // The confirmation's token is new on every pass: the kept operation id follows what was typed.
-    const Json typed = values;
+    const Json values = this->values();
+    const QString createPath = VehicleCaptureRepository::actionPath(m_moduleKey, QStringLiteral("create"));
     const auto step = [repository = m_repository, session = m_session, key = m_moduleKey](
                           QCoro::Task<Json> (VehicleCaptureRepository::*action)(SessionData, QString, Json)
                               const,
@@ -315,6 +314,7 @@ QCoro::Task<> VehicleCaptureFormScreen::submitForm()
     };
     std::optional<QString> failure;
     std::optional<Json> created;
+    Json added = Json::object(); // what the press adds to what was typed
     try {
         auto checking = m_runner->run(step(&VehicleCaptureRepository::duplicateCheck, values));
         const std::optional<Json> check = co_await std::move(checking);
@@ -330,18 +330,29 @@ QCoro::Task<> VehicleCaptureFormScreen::submitForm()
             const std::optional<bool> different = co_await std::move(asked);
             if (!self || different != true)
                 co_return;
-            auto confirming = m_runner->run(step(&VehicleCaptureRepository::duplicateConfirm, values));
-            const std::optional<Json> confirmation = co_await std::move(confirming);
-            if (!self || !confirmation)
-                co_return;
-            const Json *token = json::member(*confirmation, "token");
-            values["duplicate_token"] = token ? *token : Json();
+            // The token goes with the operation id of what was typed: a repeat after an unknown
+            // outcome sends the first press's token, so it asks for none.
+            if (const std::optional<Json> kept = m_creation.filled(createPath, values)) {
+                added = *kept;
+            } else {
+                auto confirming = m_runner->run(step(&VehicleCaptureRepository::duplicateConfirm, values));
+                const std::optional<Json> confirmation = co_await std::move(confirming);
+                if (!self || !confirmation)
+                    co_return;
+                const Json *token = json::member(*confirmation, "token");
+                added["duplicate_token"] = token ? *token : Json();
+            }
         }
         auto creating = m_runner->run([repository = m_repository, session = m_session, key = m_moduleKey,
-                                       values, typed, submission = m_creation] {
+                                       values, added, createPath, submission = m_creation] {
             return submission.submit(
-                VehicleCaptureRepository::actionPath(key, QStringLiteral("create")), typed,
-                [&](const QString &id) { return repository.create(session, key, values, id); });
+                createPath, values, [&] { return added; },
+                [&](const QString &id, const Json &filled) {
+                    Json body = values;
+                    for (const auto &item : filled.items())
+                        body[item.key()] = item.value();
+                    return repository.create(session, key, body, id);
+                });
         });
         created = co_await std::move(creating);
     } catch (const CrmApiException &error) {

@@ -316,6 +316,9 @@ QCoro::Task<> WorkshopOrderScreen::addNote()
     if (!allows(QStringLiteral("add_note")) || isFinal() || !m_context.dialogs)
         co_return;
     auto *dialog = new WorkshopNoteDialog;
+    // After an unknown outcome the dialog shows the note sent: saving it again repeats it.
+    if (const std::optional<Json> kept = m_noteSubmission.kept())
+        dialog->restore(*kept);
     dialog->setHost(m_context.dialogs);
     auto asked = m_context.dialogs->show<WorkshopNote>({WorkshopNoteDialog::source(), dialog});
     const std::optional<WorkshopNote> note = co_await std::move(asked);

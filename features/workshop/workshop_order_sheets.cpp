@@ -86,6 +86,12 @@ QUrl WorkshopNoteDialog::source()
     return qml_pages::workshop::WorkshopNoteDialogView();
 }
 
+void WorkshopNoteDialog::restore(const Json &given)
+{
+    m_title->setText(json::textOf(given, "title"));
+    m_detail->setText(json::textOf(given, "description"));
+}
+
 void WorkshopNoteDialog::save()
 {
     const QString title = m_title->text().trimmed();

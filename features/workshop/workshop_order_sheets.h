@@ -129,6 +129,8 @@ public:
     [[nodiscard]] static QString title() { return QStringLiteral("Añadir nota"); }
     [[nodiscard]] FormTextFieldModel *titleField() const { return m_title; }
     [[nodiscard]] FormTextFieldModel *detailField() const { return m_detail; }
+    /// Shows again a note sent before ("title", "description" of its body).
+    void restore(const Json &given);
 
     /// "Guardar".
     Q_INVOKABLE void save();

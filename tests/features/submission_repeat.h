@@ -33,7 +33,8 @@ struct Env
     SessionData staff;
     SessionData portal;
     std::vector<QCoro::Task<std::optional<std::any>>> shown;
-    bool changed = false; ///< the next press changes one field (for a field inside a dialog)
+    bool changed = false;   ///< the next press changes one field (for a field inside a dialog)
+    bool asItOpens = false; ///< the next press confirms its dialog or sheet as it opens
     std::unique_ptr<SectionLink> link = {};
     std::shared_ptr<test_support::ScriptedFilePicker> files =
         std::make_shared<test_support::ScriptedFilePicker>();
@@ -61,6 +62,7 @@ struct Screen
     std::function<void(Env &, QObject *)> press; ///< the user's press, through any dialog
     std::function<void(QObject *)> change;       ///< one field changed; none: `Env::changed`
     std::function<bool(QObject *)> busy;
+    bool opensAtPress = false; ///< each press opens a dialog or sheet built anew
 };
 
 using Screens = std::map<QString, Screen>;

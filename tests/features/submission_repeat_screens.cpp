@@ -169,48 +169,74 @@ bool captureBusy(QObject *screen)
     return capture && (capture->busy() || capture->tasks()->busy());
 }
 
-/// A change of the capture record through its dialog of type `Dialog`, filled by `fill`.
+/// A change of the capture record through its dialog of type `Dialog`, filled by `fill` and
+/// saved by `save`.
 template <typename Dialog>
 Screen captureActivity(const char *action, std::function<void(VehicleCaptureDetailScreen *)> tap,
-                       std::function<void(Dialog *, bool changed)> fill)
+                       std::function<void(Dialog *, bool changed)> fill, std::function<void(Dialog *)> save)
 {
     return {captureBase + QLatin1String(action),
             Json{{"message", "Hecho"}},
             openCapture,
-            [tap, fill](Env &env, QObject *screen) {
+            [tap, fill, save](Env &env, QObject *screen) {
                 tap(as<VehicleCaptureDetailScreen>(screen));
-                if (auto *dialog = env.topDialog<Dialog>())
-                    fill(dialog, env.changed);
+                if (auto *dialog = env.topDialog<Dialog>()) {
+                    if (!env.asItOpens)
+                        fill(dialog, env.changed);
+                    save(dialog);
+                }
             },
             nullptr,
-            captureBusy};
+            captureBusy,
+            true};
 }
 
 void addVehicleScreens(Screens &all)
 {
-    all["vehicle capture"] = {
-        captureBase + QStringLiteral("create"),
-        Json{{"data", {{"id", 5}}}},
-        [](Env &env) -> QObject * {
-            env.fake.on("GET", captureBase + QStringLiteral("new_schema"),
-                        FakeResponse::json(Json::parse(R"({"data":{"fields":[{"key":"propietario",
+    // After a duplicate warning each press asks the user, and a confirmation gives a new token.
+    for (const bool warned : {false, true}) {
+        all[warned ? "vehicle capture after a duplicate warning" : "vehicle capture"] = {
+            captureBase + QStringLiteral("create"),
+            Json{{"data", {{"id", 5}}}},
+            [warned](Env &env) -> QObject * {
+                env.fake.on("GET", captureBase + QStringLiteral("new_schema"),
+                            FakeResponse::json(Json::parse(R"({"data":{"fields":[{"key":"propietario",
                             "label":"Propietario","required":true}],"options":{"estado":[{"value":"nueva"}]}}})")));
-            env.fake.on("POST", captureBase + QStringLiteral("duplicate_check"),
-                        FakeResponse::json({{"blocking", 0}}));
-            auto *screen =
-                new VehicleCaptureFormScreen(env.app.context, env.staff, QStringLiteral("captacion"));
-            env.app.navigator->open({VehicleCaptureFormScreen::pageSource(), screen});
-            (void)QTest::qWaitFor([screen] { return screen->snapshot().showsContent(); }, 5000);
-            screen->textInput(QStringLiteral("propietario"))->edit(QStringLiteral("Ana"));
-            return screen;
-        },
-        [](Env &, QObject *screen) { as<VehicleCaptureFormScreen>(screen)->submit(); },
-        [](QObject *screen) {
-            as<VehicleCaptureFormScreen>(screen)
-                ->textInput(QStringLiteral("propietario"))
-                ->edit(QStringLiteral("Ana Ruiz"));
-        },
-        flag<VehicleCaptureFormScreen>([](VehicleCaptureFormScreen *screen) { return screen->busy(); })};
+                env.fake.on(
+                    "POST", captureBase + QStringLiteral("duplicate_check"),
+                    FakeResponse::json(warned ? Json{{"blocking", 0},
+                                                     {"warnings", 1},
+                                                     {"candidates", Json::array({{{"vehiculo", "Seat"}}})}}
+                                              : Json{{"blocking", 0}}));
+                auto tokens = std::make_shared<int>(0);
+                env.fake.onHandler(
+                    "POST", captureBase + QStringLiteral("duplicate_confirm"),
+                    [tokens](const RecordedRequest &) {
+                        return FakeResponse::json(
+                            {{"data", {{"token", json::ss(QStringLiteral("tk-%1").arg(++*tokens))}}}});
+                    });
+                auto *screen =
+                    new VehicleCaptureFormScreen(env.app.context, env.staff, QStringLiteral("captacion"));
+                env.app.navigator->open({VehicleCaptureFormScreen::pageSource(), screen});
+                (void)QTest::qWaitFor([screen] { return screen->snapshot().showsContent(); }, 5000);
+                screen->textInput(QStringLiteral("propietario"))->edit(QStringLiteral("Ana"));
+                return screen;
+            },
+            [warned](Env &env, QObject *screen) {
+                as<VehicleCaptureFormScreen>(screen)->submit();
+                if (!warned)
+                    return;
+                if (auto *dialog = env.topDialog<VehicleDuplicateDialog>())
+                    dialog->confirmDifferent();
+            },
+            [](QObject *screen) {
+                as<VehicleCaptureFormScreen>(screen)
+                    ->textInput(QStringLiteral("propietario"))
+                    ->edit(QStringLiteral("Ana Ruiz"));
+            },
+            flag<VehicleCaptureFormScreen>([](VehicleCaptureFormScreen *screen) { return screen->busy(); }),
+            warned};
+    }
     // The dialogs are filled alike at every press; only what they fill in by themselves (a date
     // of now) tells a dialog that shows again what was given from a new one.
     all["vehicle contact"] = captureActivity<VehicleContactDialog>(
@@ -218,27 +244,27 @@ void addVehicleScreens(Screens &all)
         [](VehicleContactDialog *dialog, bool changed) {
             dialog->result()->choose(0);
             dialog->notes()->edit(changed ? QStringLiteral("Llamar el lunes") : QStringLiteral("Llamar"));
-            dialog->save();
-        });
+        },
+        [](VehicleContactDialog *dialog) { dialog->save(); });
     all["vehicle follow-up"] = captureActivity<VehicleFollowupDialog>(
         "followup_create", [](VehicleCaptureDetailScreen *screen) { screen->tapFollowup(); },
         [](VehicleFollowupDialog *dialog, bool changed) {
             dialog->reason()->edit(changed ? QStringLiteral("Volver a llamar") : QStringLiteral("Llamar"));
-            dialog->save();
-        });
+        },
+        [](VehicleFollowupDialog *dialog) { dialog->save(); });
     all["vehicle transfer"] = captureActivity<VehicleAskTextDialog>(
         "transfer_request", [](VehicleCaptureDetailScreen *screen) { screen->tapTransfer(); },
         [](VehicleAskTextDialog *dialog, bool changed) {
             dialog->input()->edit(changed ? QStringLiteral("Es mi cliente") : QStringLiteral("Lo llevo yo"));
-            dialog->accept();
-        });
+        },
+        [](VehicleAskTextDialog *dialog) { dialog->accept(); });
     all["vehicle follow-up completed, rescheduled"] = captureActivity<VehicleCompleteFollowupDialog>(
         "followup_complete", [](VehicleCaptureDetailScreen *screen) { screen->tapComplete(0); },
         [](VehicleCompleteFollowupDialog *dialog, bool changed) {
             dialog->result()->edit(changed ? QStringLiteral("No contesta") : QStringLiteral("Sin respuesta"));
             dialog->newDate()->edit(QStringLiteral("2026-12-20 10:00"));
-            dialog->save();
-        });
+        },
+        [](VehicleCompleteFollowupDialog *dialog) { dialog->save(); });
     all["workshop note"] = {
         QStringLiteral("/staff/modules/taller/add_note"),
         Json{{"data", {{"ok", true}}}},
@@ -256,14 +282,17 @@ void addVehicleScreens(Screens &all)
         [](Env &env, QObject *screen) {
             as<WorkshopOrderScreen>(screen)->note();
             if (auto *dialog = env.topDialog<WorkshopNoteDialog>()) {
-                dialog->titleField()->setText(QStringLiteral("Llamar al cliente"));
-                dialog->detailField()->setText(env.changed ? QStringLiteral("Hoy") : QString());
+                if (!env.asItOpens) {
+                    dialog->titleField()->setText(QStringLiteral("Llamar al cliente"));
+                    dialog->detailField()->setText(env.changed ? QStringLiteral("Hoy") : QString());
+                }
                 dialog->save();
             }
         },
         nullptr,
         flag<WorkshopOrderScreen>(
-            [](WorkshopOrderScreen *screen) { return screen->busy() || screen->tasks()->busy(); })};
+            [](WorkshopOrderScreen *screen) { return screen->busy() || screen->tasks()->busy(); }),
+        true};
 }
 
 // --- module forms and the time clock
@@ -335,27 +364,31 @@ void addFormScreens(Screens &all)
                        [](Env &env, QObject *screen) {
                            as<FichadorTab>(screen)->reportIncident();
                            if (auto *sheet = env.topSheet<IncidentSheet>()) {
-                               sheet->detailsField()->edit(env.changed
-                                                               ? QStringLiteral("Salida sin fichar")
-                                                               : QStringLiteral("Entrada sin fichar"));
+                               if (!env.asItOpens)
+                                   sheet->detailsField()->edit(env.changed
+                                                                   ? QStringLiteral("Salida sin fichar")
+                                                                   : QStringLiteral("Entrada sin fichar"));
                                sheet->submit();
                            }
                        },
                        nullptr,
-                       clockBusy};
+                       clockBusy,
+                       true};
     all["absence"] = {QStringLiteral("/staff/modules/fichador/absence_create"),
                       Json{{"data", {{"id", 4}}}},
                       openClock,
                       [](Env &env, QObject *screen) {
                           as<FichadorTab>(screen)->requestAbsence();
                           if (auto *sheet = env.topSheet<AbsenceSheet>()) {
-                              sheet->notesField()->edit(env.changed ? QStringLiteral("Dentista")
-                                                                    : QStringLiteral("Médico"));
+                              if (!env.asItOpens)
+                                  sheet->notesField()->edit(env.changed ? QStringLiteral("Dentista")
+                                                                        : QStringLiteral("Médico"));
                               sheet->submit();
                           }
                       },
                       nullptr,
-                      clockBusy};
+                      clockBusy,
+                      true};
 }
 
 // --- route forms, free reports and their files
@@ -454,7 +487,8 @@ void addWorkScreens(Screens &all)
         },
         [](QObject *screen) { as<FreeReportScreen>(screen)->travelKmField()->setText(QStringLiteral("12")); },
         flag<FreeReportScreen>(
-            [](FreeReportScreen *screen) { return screen->busy() || screen->tasks()->busy(); })};
+            [](FreeReportScreen *screen) { return screen->busy() || screen->tasks()->busy(); }),
+        true};
     all["free report upload"] = {workBase + QStringLiteral("upload_free_attachment"),
                                  Json{{"data", {{"file", {{"name", "informe.pdf"}, {"id", 4}}}}}},
                                  [](Env &env) -> QObject * { return openFreeReport(env, "doc"); },
@@ -485,7 +519,8 @@ void addWorkScreens(Screens &all)
         },
         nullptr,
         flag<PortalBudgetDetailScreen>(
-            [](PortalBudgetDetailScreen *screen) { return screen->deciding() || screen->tasks()->busy(); })};
+            [](PortalBudgetDetailScreen *screen) { return screen->deciding() || screen->tasks()->busy(); }),
+        true};
 }
 
 } // namespace

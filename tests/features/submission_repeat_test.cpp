@@ -25,7 +25,7 @@ namespace {
 
 constexpr auto headersLimit = 1500ms;
 
-enum class Repeat { sameInput, changedInput, afterRefusal, afterOneFormMissing };
+enum class Repeat { sameInput, pastMidnight, asItOpens, changedInput, afterRefusal, afterOneFormMissing };
 
 Json invoiceJson(qint64 id, const char *status)
 {
@@ -86,7 +86,8 @@ Screens screens()
                 dialog->confirm();
         },
         nullptr,
-        flag<InvoiceDetailSheet>([](InvoiceDetailSheet *sheet) { return sheet->busy(); })};
+        flag<InvoiceDetailSheet>([](InvoiceDetailSheet *sheet) { return sheet->busy(); }),
+        true};
     all["expense"] = {
         QStringLiteral("/staff/expenses"),
         Json{{"data", {{"id", 70}, {"title", "Viaje"}}}},
@@ -127,8 +128,9 @@ Screens screens()
             return sheet;
         },
         [](Env &env, QObject *screen) {
-            // After a failure the snack bar's "Reintentar" reopens the dialog with what was typed.
-            if (env.app.messenger->text().isEmpty() || env.changed)
+            // After a failure the snack bar's "Reintentar" reopens the dialog with what was typed;
+            // the sheet's own "Enviar" opens it anew.
+            if (env.app.messenger->text().isEmpty() || env.changed || env.asItOpens)
                 qobject_cast<BudgetDetailSheet *>(screen)->startSend();
             else
                 env.app.messenger->triggerAction();
@@ -136,12 +138,15 @@ Screens screens()
             auto *dialog = env.topDialog<BudgetSendDialog>();
             if (!dialog)
                 return;
+            if (!env.asItOpens)
+                dialog->message()->setText(QStringLiteral("Adjunto el presupuesto."));
             if (env.changed)
                 dialog->subject()->setText(QStringLiteral("Presupuesto A (revisado)"));
             dialog->confirm();
         },
         nullptr,
-        flag<BudgetDetailSheet>([](BudgetDetailSheet *sheet) { return sheet->sending()->busy(); })};
+        flag<BudgetDetailSheet>([](BudgetDetailSheet *sheet) { return sheet->sending()->busy(); }),
+        true};
     all["agenda event"] = {
         QStringLiteral("/staff/calendar"),
         Json{{"data", {{"id", 3}}}},
@@ -196,22 +201,24 @@ Screens screens()
                                  QStringLiteral("Tema 2"));
                          },
                          flag<CreateTopicSheet>([](CreateTopicSheet *sheet) { return sheet->saving(); })};
-    all["contact"] = {QStringLiteral("/staff/clients"),
-                      Json{{"data", {{"id", 5}, {"name", "Ana"}}}},
-                      [](Env &env) -> QObject * {
-                          const ModalRequest request =
-                              ContactCreateSheet::request(env.app.context, env.staff, ContactKind::client);
-                          env.showSheet(request);
-                          auto *sheet = qobject_cast<ContactCreateSheet *>(request.model);
-                          sheet->nameField()->setText(QStringLiteral("Ana"));
-                          return sheet;
-                      },
-                      [](Env &, QObject *screen) { qobject_cast<ContactCreateSheet *>(screen)->save(); },
-                      [](QObject *screen) {
-                          qobject_cast<ContactCreateSheet *>(screen)->cityField()->setText(
-                              QStringLiteral("Soria"));
-                      },
-                      flag<ContactCreateSheet>([](ContactCreateSheet *sheet) { return sheet->saving(); })};
+    for (const ContactKind kind : {ContactKind::client, ContactKind::prospect}) {
+        const bool client = kind == ContactKind::client;
+        all[client ? "client" : "prospect"] = {
+            client ? QStringLiteral("/staff/clients") : QStringLiteral("/staff/prospects"),
+            Json{{"data", {{"id", 5}, {"name", "Ana"}}}},
+            [kind](Env &env) -> QObject * {
+                const ModalRequest request = ContactCreateSheet::request(env.app.context, env.staff, kind);
+                env.showSheet(request);
+                auto *sheet = qobject_cast<ContactCreateSheet *>(request.model);
+                sheet->nameField()->setText(QStringLiteral("Ana"));
+                return sheet;
+            },
+            [](Env &, QObject *screen) { qobject_cast<ContactCreateSheet *>(screen)->save(); },
+            [](QObject *screen) {
+                qobject_cast<ContactCreateSheet *>(screen)->cityField()->setText(QStringLiteral("Soria"));
+            },
+            flag<ContactCreateSheet>([](ContactCreateSheet *sheet) { return sheet->saving(); })};
+    }
     all["portal ticket"] = {
         QStringLiteral("/portal/tickets"),
         Json{{"data", {{"id", 1}}}},
@@ -374,6 +381,11 @@ void SubmissionRepeatTest::pressedAgain_data()
     QTest::addColumn<Repeat>("repeat");
     for (const auto &[name, screen] : screens()) {
         QTest::addRow("%s, same input after a 502", qPrintable(name)) << name << Repeat::sameInput;
+        QTest::addRow("%s, the same input after a 502 that ends past midnight", qPrintable(name))
+            << name << Repeat::pastMidnight;
+        if (screen.opensAtPress)
+            QTest::addRow("%s, pressed again as it opens after a 502", qPrintable(name))
+                << name << Repeat::asItOpens;
         // The rectification sends no input of its own.
         if (name != QLatin1String("invoice rectification"))
             QTest::addRow("%s, one field changed after a 502", qPrintable(name))
@@ -412,6 +424,10 @@ void SubmissionRepeatTest::pressedAgain()
         return FakeResponse::json(screen.answer);
     });
     Env env{m_fake, *m_app, session("staff"), session("portal"), {}};
+    // What a screen fills in by itself is of the day before the repeat.
+    const QDate firstDay(2026, 12, 16);
+    if (repeat == Repeat::pastMidnight)
+        m_app->clock->current = QDateTime(firstDay, QTime(23, 59, 30));
     const QPointer<QObject> model = screen.open(env);
     QVERIFY(model);
 
@@ -427,6 +443,9 @@ void SubmissionRepeatTest::pressedAgain()
     // attempt took, which under the real limits (20 s to the headers, three tries on each
     // address form) is a minute or more.
     m_app->clock->advance(attempt.elapsed() + 60'000);
+    if (repeat == Repeat::pastMidnight)
+        QCOMPARE(m_app->clock->now().date(), firstDay.addDays(1));
+    env.asItOpens = repeat == Repeat::asItOpens;
     const std::size_t firstCount = m_fake.requestsTo(screen.path).size();
     const Json firstBody = *m_fake.requestsTo(screen.path).front().json;
 
@@ -456,7 +475,7 @@ void SubmissionRepeatTest::pressedAgain()
     if (repeat != Repeat::afterRefusal)
         QVERIFY2((firstSent == secondSent) == (repeat != Repeat::changedInput),
                  qPrintable(json::dump(firstSent) + QStringLiteral("\n") + json::dump(secondSent)));
-    if (repeat == Repeat::sameInput || repeat == Repeat::afterOneFormMissing)
+    if (repeat != Repeat::changedInput && repeat != Repeat::afterRefusal)
         QCOMPARE(second, first);
     else
         QVERIFY(second != first);

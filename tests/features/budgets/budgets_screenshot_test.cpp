@@ -66,6 +66,7 @@ private Q_SLOTS:
     void empty();
     void detailAndSend();
     void detailAndSend_data() { themes_data(); }
+    void sendShowsAgainWhatWasTyped();
     void editor();
     void editor_data() { themes_data(); }
     void editorLoadingAndRetry();
@@ -226,6 +227,56 @@ void BudgetsScreenshotTest::detailAndSend()
     QVERIFY(shot(QStringLiteral("send_dialog"), dark));
     UI_VERIFY(tap(QStringLiteral("sendCancel")));
     QTRY_COMPARE(m_app->messenger->text(), QStringLiteral("Indica un correo destinatario."));
+}
+
+/// After a send whose outcome is unknown, the sheet's own "Enviar" opens the dialog with what
+/// was typed: sending it again is the same send under the same key.
+void BudgetsScreenshotTest::sendShowsAgainWhatWasTyped()
+{
+    const QString action = QStringLiteral("/staff/commercial-documents/budget/106/send-email");
+    const QString typed = QStringLiteral("Adjunto el presupuesto revisado.");
+    m_fake.on("GET", "/staff/commercial-documents",
+              FakeResponse::raw(200, "application/json", budgetsAnswer));
+    Json first = json::parse(std::string_view(budgetsAnswer))->at("items").at(0);
+    m_fake.on("GET", "/staff/commercial-documents/budget/106", FakeResponse::json({{"data", first}}));
+    m_fake.on("POST", action, FakeResponse::json({{"message", "Error interno"}}, 502));
+    QVERIFY(show(openTab(m_base)));
+    QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("budgetCard")), 5);
+    UI_VERIFY(tap(QStringLiteral("budgetTapArea")));
+    QTRY_COMPARE(m_app->sheets->depth(), 1);
+    auto *sheet = qobject_cast<BudgetDetailSheet *>(m_app->sheets->topModel());
+    QVERIFY(sheet);
+    const auto openDialog = [&]() -> UiStep {
+        if (UiStep step = clickNamed(m_window.get(), QStringLiteral("sendButton")); !step)
+            return step;
+        return waitNamed(m_window.get(), QStringLiteral("sendConfirm"));
+    };
+    const auto shown = [&](const char *name) {
+        QQuickItem *input = findInput(m_window->contentItem(), QString::fromLatin1(name));
+        return input ? input->property("text").toString() : QStringLiteral("(none)");
+    };
+    UI_VERIFY(openDialog());
+    UI_VERIFY(clickAndType(m_window.get(), findInput(m_window->contentItem(), QStringLiteral("sendMessage")),
+                           typed));
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("sendConfirm")));
+    QTRY_VERIFY(!m_app->messenger->text().isEmpty());
+    QTRY_VERIFY(!sheet->sending()->busy());
+    const std::vector<RecordedRequest> failed = m_fake.requestsTo(action);
+    QVERIFY(!failed.empty());
+    // The user puts the failure aside and presses "Enviar" on the sheet, not "Reintentar".
+    m_app->messenger->clearSnackBars();
+
+    first["status"] = "sent";
+    m_fake.on("POST", action, FakeResponse::json({{"data", first}}));
+    UI_VERIFY(openDialog());
+    QCOMPARE(shown("sendMessage"), typed);
+    QCOMPARE(shown("sendEmail"), QStringLiteral("compras@talleres-soria.es"));
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("sendConfirm")));
+    QTRY_COMPARE(m_app->messenger->text(), QStringLiteral("Presupuesto en cola de envío."));
+    const std::vector<RecordedRequest> all = m_fake.requestsTo(action);
+    QCOMPARE(all.size(), failed.size() + 1);
+    QCOMPARE(all.back().header("Idempotency-Key"), failed.front().header("Idempotency-Key"));
+    QVERIFY(*all.back().json == *failed.front().json);
 }
 
 SessionData BudgetsScreenshotTest::session() const

@@ -73,6 +73,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void screens_data();
     void screens();
+    void sheetShowsAgainWhatWasGiven_data();
+    void sheetShowsAgainWhatWasGiven();
 
 private:
     FichadorTab *openTab();
@@ -203,6 +205,75 @@ void TimeclockScreenshotTest::screens()
     QVERIFY(shoot(QStringLiteral("records"), dark));
     QVERIFY(item("dialogContent")->width() <= 540);
     QVERIFY(item("dialogContent")->height() <= 620);
+}
+
+void TimeclockScreenshotTest::sheetShowsAgainWhatWasGiven_data()
+{
+    QTest::addColumn<bool>("incident");
+    QTest::newRow("incident") << true;
+    QTest::newRow("absence") << false;
+}
+
+/// After a request whose outcome is unknown, the sheet opens again with what was given, its
+/// days those of the first press although the clock has passed midnight: sending it again is
+/// the same request under the same key.
+void TimeclockScreenshotTest::sheetShowsAgainWhatWasGiven()
+{
+    QFETCH(bool, incident);
+    const QString action = QStringLiteral("/staff/modules/fichador/") +
+                           (incident ? QStringLiteral("incident_create") : QStringLiteral("absence_create"));
+    const QString button = incident ? QStringLiteral("reportIncident") : QStringLiteral("requestAbsence");
+    const QString submit = incident ? QStringLiteral("incidentSubmit") : QStringLiteral("absenceSubmit");
+    const QString details = incident ? QStringLiteral("incidentDetails") : QStringLiteral("absenceNotes");
+    const QString typed = QStringLiteral("Olvidé fichar la salida");
+    m_app->clock->current = QDateTime(QDate(2026, 3, 7), QTime(23, 59, 30));
+    m_fake.on("GET", "/staff/modules/fichador/dashboard",
+              FakeResponse::raw(200, "application/json", dashboardAnswer));
+    m_fake.on("POST", action, FakeResponse::json({{"message", "Error interno"}}, 502));
+    FichadorTab *tab = openTab();
+    m_window = createPageWindow(m_engine, screenHostsQml(), FichadorTab::pageSource(), tab,
+                                {{QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())},
+                                 {QStringLiteral("dialogs"), QVariant::fromValue(m_app->dialogs.get())},
+                                 {QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())}});
+    QVERIFY(m_window);
+    QTRY_VERIFY(item(button) && item(button)->isVisible());
+    const auto openSheet = [&]() -> UiStep {
+        if (UiStep step = scrollIntoView(m_window.get(), item(button)); !step)
+            return step;
+        if (UiStep step = clickNamed(m_window.get(), button); !step)
+            return step;
+        return waitNamed(m_window.get(), details);
+    };
+    const auto shown = [&](const QString &name) {
+        QQuickItem *shownItem = findInput(m_window->contentItem(), name);
+        return shownItem ? shownItem->property("text").toString() : QStringLiteral("(none)");
+    };
+    UI_VERIFY(openSheet());
+    UI_VERIFY(clickAndType(m_window.get(), findInput(m_window->contentItem(), details), typed));
+    UI_VERIFY(clickNamed(m_window.get(), submit));
+    QTRY_COMPARE(m_app->messenger->text(), QStringLiteral("Error interno"));
+    QTRY_COMPARE(m_app->sheets->depth(), 0);
+    const std::vector<RecordedRequest> failed = m_fake.requestsTo(action);
+    QVERIFY(!failed.empty());
+    // The failure's snack bar lies over the sheet's button; the user waits until it has gone.
+    m_app->messenger->clearSnackBars();
+
+    m_app->clock->advance(90'000);
+    m_fake.on("POST", action, FakeResponse::json({{"data", {{"id", 4}}}}));
+    UI_VERIFY(openSheet());
+    const QStringList days = incident
+                                 ? QStringList{QStringLiteral("incidentDate")}
+                                 : QStringList{QStringLiteral("absenceStart"), QStringLiteral("absenceEnd")};
+    for (const QString &day : days)
+        QCOMPARE(shown(day), QStringLiteral("2026-03-07"));
+    QCOMPARE(shown(details), typed);
+    UI_VERIFY(clickNamed(m_window.get(), submit));
+    QTRY_COMPARE(m_fake.requestsTo(action).size(), failed.size() + 1);
+    QTRY_VERIFY(!tab->tasks()->busy());
+    const std::vector<RecordedRequest> all = m_fake.requestsTo(action);
+    QCOMPARE(all.size(), failed.size() + 1);
+    QCOMPARE(all.back().header("Idempotency-Key"), failed.front().header("Idempotency-Key"));
+    QVERIFY(*all.back().json == *failed.front().json);
 }
 
 QTEST_MAIN(TimeclockScreenshotTest)

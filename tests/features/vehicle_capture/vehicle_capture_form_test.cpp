@@ -53,6 +53,7 @@ private Q_SLOTS:
     void requiredChecks();
     void duplicateFlow_data();
     void duplicateFlow();
+    void repeatAfterAWarningKeepsItsToken();
     void failureKeepsTheForm();
     void schemaFailure();
 
@@ -279,6 +280,41 @@ void VehicleCaptureFormTest::duplicateFlow()
             QVERIFY(sentToken && sentToken->is_null());
         else
             QCOMPARE(json::textOf(created, "duplicate_token"), token);
+    }
+}
+
+/// Pressed again after a creation whose outcome is unknown, a capture confirmed as no duplicate
+/// sends the first press's token under the same key and asks for no other.
+void VehicleCaptureFormTest::repeatAfterAWarningKeepsItsToken()
+{
+    m_fake.on("POST", path("duplicate_check"), FakeResponse::json({{"blocking", 0}, {"warnings", 1}}));
+    int tokens = 0;
+    m_fake.onHandler("POST", path("duplicate_confirm"), [&tokens](const RecordedRequest &) {
+        return FakeResponse::json({{"data", {{"token", json::ss(QStringLiteral("tk-%1").arg(++tokens))}}}});
+    });
+    m_fake.on("POST", path("create"), FakeResponse::json({{"message", "Error interno"}}, 502));
+    QPointer<VehicleCaptureFormScreen> screen = openForm(plainSchema);
+    screen->textInput(QStringLiteral("propietario"))->edit(QStringLiteral("Ana"));
+    const auto press = [&] {
+        const qsizetype before = posts().count(QStringLiteral("create"));
+        screen->submit();
+        auto *dialog = waitForDialog<VehicleDuplicateDialog>();
+        if (!dialog)
+            return false;
+        dialog->confirmDifferent();
+        return QTest::qWaitFor([&] { return posts().count(QStringLiteral("create")) > before; }, 5000) &&
+               QTest::qWaitFor([&] { return !screen || !screen->busy(); }, 5000);
+    };
+    QVERIFY(press());
+    QVERIFY(screen);
+    m_fake.on("POST", path("create"), FakeResponse::json({{"data", {{"message", "Captación 77 creada"}}}}));
+    QVERIFY(press());
+    QTRY_VERIFY(!screen);
+    QCOMPARE(posts().count(QStringLiteral("duplicate_confirm")), 1);
+    const std::vector<RecordedRequest> creates = requestsTo(m_fake, m_base, path("create"));
+    for (const RecordedRequest &request : creates) {
+        QCOMPARE(json::textOf(*request.json, "duplicate_token"), QStringLiteral("tk-1"));
+        QCOMPARE(request.header("Idempotency-Key"), creates.front().header("Idempotency-Key"));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "features/workshop/workshop_reception_screen.h"
 #include "features/workshop/workshop_tab.h"
 #include "tests/support/screen_screenshot_test.h"
+#include "tests/support/ui_input.h"
 
 #include <QQuickItem>
 #include <QtQml/qqmlextensionplugin.h>
@@ -82,6 +83,7 @@ private Q_SLOTS:
     void cleanupTestCase() { endCase(); }
     void screens_data();
     void screens();
+    void noteShowsAgainWhatWasGiven();
 
 private:
     SessionData session() const;
@@ -189,6 +191,46 @@ void WorkshopScreenshotTest::screens()
         ->setText(QStringLiteral("Cliente avisado"));
     QVERIFY(shoot(QStringLiteral("note_dialog"), dark));
     m_app->dialogs->dismiss();
+}
+
+/// After a note whose outcome is unknown, "Añadir nota" opens with the note given: saving it
+/// again is the same note under the same key.
+void WorkshopScreenshotTest::noteShowsAgainWhatWasGiven()
+{
+    const QString action = QStringLiteral("/staff/modules/taller/add_note");
+    m_fake.on("GET", "/staff/modules/taller/order", FakeResponse::raw(200, "application/json", orderAnswer));
+    m_fake.on("POST", action, FakeResponse::json({{"message", "Error interno"}}, 502));
+    auto *order =
+        new WorkshopOrderScreen(m_app->context, session(), QStringLiteral("taller"), 1, everyOperation());
+    show(WorkshopOrderScreen::pageSource(), order);
+    QVERIFY(m_window);
+    const auto shown = [&](const char *name) {
+        QQuickItem *input = findInput(m_window->contentItem(), QString::fromLatin1(name));
+        return input ? input->property("text").toString() : QStringLiteral("(none)");
+    };
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("noteButton")));
+    UI_VERIFY(clickAndType(m_window.get(),
+                           findInput(m_window->contentItem(), QStringLiteral("noteTitleField")),
+                           QStringLiteral("Cliente avisado")));
+    UI_VERIFY(clickAndType(m_window.get(),
+                           findInput(m_window->contentItem(), QStringLiteral("noteDetailField")),
+                           QStringLiteral("Por teléfono")));
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("noteSave")));
+    QTRY_VERIFY(!m_app->messenger->text().isEmpty());
+    QTRY_VERIFY(!order->busy());
+    const std::vector<RecordedRequest> failed = m_fake.requestsTo(action);
+    QVERIFY(!failed.empty());
+
+    m_fake.on("POST", action, FakeResponse::json({{"data", {{"ok", true}}}}));
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("noteButton")));
+    UI_VERIFY(waitNamed(m_window.get(), QStringLiteral("noteSave")));
+    QCOMPARE(shown("noteTitleField"), QStringLiteral("Cliente avisado"));
+    QCOMPARE(shown("noteDetailField"), QStringLiteral("Por teléfono"));
+    UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("noteSave")));
+    QTRY_COMPARE(m_fake.requestsTo(action).size(), failed.size() + 1);
+    const RecordedRequest again = m_fake.requestsTo(action).back();
+    QCOMPARE(again.header("Idempotency-Key"), failed.front().header("Idempotency-Key"));
+    QVERIFY(*again.json == *failed.front().json);
 }
 
 QTEST_MAIN(WorkshopScreenshotTest)
