@@ -64,6 +64,9 @@ std::shared_ptr<AppContext> makeDeviceContext(AppRoot &root, QWindow *window)
     context->clock = std::make_shared<SystemClock>();
     context->urlLauncher = std::make_shared<DesktopUrlLauncher>();
     const auto privateFolder = std::make_shared<PrivateTempFolder>();
+    // A photo or PDF of an earlier run is nobody's business now.
+    privateFolder->removeLeftovers();
+    context->privateFiles = privateFolder;
     context->share = std::make_shared<DesktopShare>(context->urlLauncher, privateFolder);
     context->filePicker = std::make_shared<DialogFilePicker>(root.dialogs());
     context->cameraImagePicker = std::make_shared<DialogCameraImagePicker>(root.dialogs(), privateFolder);
