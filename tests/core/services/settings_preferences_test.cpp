@@ -39,6 +39,7 @@ private Q_SLOTS:
     void aChangeDoesNotWaitForTheDisk();
     void whatWaitsIsWrittenWhenThePreferencesGo();
     void theLastWriteOutlivesTheApplication();
+    void finishWritesWhatWaitsAndLaterChangesAtOnce();
     void aFailedWriteFailsItsChanges();
     void theFileIsTheUsersAloneWhateverTheUmask();
 };
@@ -117,6 +118,26 @@ void SettingsPreferencesTest::theLastWriteOutlivesTheApplication()
     QVERIFY2(ended, "the preferences did not let the program end");
     QCOMPARE(child.exitCode(), 0);
     QVERIFY(fileText(path).contains("draft=kept"));
+}
+
+void SettingsPreferencesTest::finishWritesWhatWaitsAndLaterChangesAtOnce()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("preferences.ini"));
+    // Still owned elsewhere (a coroutine that never resumes): the app's end finishes it anyway.
+    auto preferences = std::make_shared<SettingsPreferences>(path);
+    auto write = preferences->setString(QStringLiteral("draft"), QStringLiteral("último"));
+    preferences->finish();
+    QVERIFY(fileText(path).contains("draft="));
+    QCOMPARE(syncWait(SettingsPreferences(path).getString(QStringLiteral("draft"))),
+             std::optional<QString>(QStringLiteral("último")));
+    // What comes after the end is on the disk when its task is, without an event loop.
+    auto late = preferences->setString(QStringLiteral("late"), QStringLiteral("tarde"));
+    QVERIFY(late.isReady());
+    QVERIFY(fileText(path).contains("late=tarde"));
+    preferences->finish();
+    syncWait(std::move(write));
+    syncWait(std::move(late));
 }
 
 void SettingsPreferencesTest::aFailedWriteFailsItsChanges()
