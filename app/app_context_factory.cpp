@@ -36,10 +36,12 @@ std::shared_ptr<Preferences> devicePreferences()
 {
     std::shared_ptr<SettingsPreferences> &preferences = madePreferences();
     if (!preferences) {
-        preferences = std::make_shared<SettingsPreferences>(dataFolder() + QStringLiteral("/preferences.ini"));
+        preferences =
+            std::make_shared<SettingsPreferences>(dataFolder() + QStringLiteral("/preferences.ini"));
         // A quit ends the event loop and then the program: what waits is written before.
         if (QCoreApplication *application = QCoreApplication::instance())
-            QObject::connect(application, &QCoreApplication::aboutToQuit, application, &finishDevicePreferences);
+            QObject::connect(application, &QCoreApplication::aboutToQuit, application,
+                             &finishDevicePreferences);
     }
     return preferences;
 }

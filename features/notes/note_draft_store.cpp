@@ -8,7 +8,8 @@ const QString keyStart = QStringLiteral("brivanta_note_draft_");
 
 // Holds the tasks, not the preferences: a write that never ends (the app ended first) keeps
 // nothing of the app alive.
-QCoro::Task<NoteDraft> bothRead(QCoro::Task<std::optional<QString>> title, QCoro::Task<std::optional<QString>> content)
+QCoro::Task<NoteDraft> bothRead(QCoro::Task<std::optional<QString>> title,
+                                QCoro::Task<std::optional<QString>> content)
 {
     NoteDraft draft;
     draft.title = (co_await std::move(title)).value_or(QString());

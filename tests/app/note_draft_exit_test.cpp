@@ -111,8 +111,9 @@ int typeAndEnd(int argc, char **argv, const Typing &typing)
     if (!sheet || !QTest::qWaitFor([sheet] { return !sheet->tasks()->busy(); }, 10000))
         return 4;
     QQuickItem *field = nullptr;
-    if (!QTest::qWaitFor([&] { return (field = findInput(window->contentItem(), QStringLiteral("titleField"))); },
-                         10000) ||
+    if (!QTest::qWaitFor(
+            [&] { return (field = findInput(window->contentItem(), QStringLiteral("titleField"))); },
+            10000) ||
         !clickAndType(window.get(), field, {}))
         return 5;
 
@@ -143,7 +144,8 @@ int typeAndEnd(int argc, char **argv, const Typing &typing)
 
 QString preferencesFileIn(const QString &dataHome)
 {
-    QDirIterator files(dataHome, {QStringLiteral("preferences.ini")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(dataHome, {QStringLiteral("preferences.ini")}, QDir::Files,
+                       QDirIterator::Subdirectories);
     return files.hasNext() ? files.next() : QString();
 }
 
@@ -190,8 +192,9 @@ void NoteDraftExitTest::lastTextIsKeptAtTheEnd()
 {
     QFETCH(int, typing);
     // Ends run side by side, a few at a time; VANTELIA_EXIT_RUNS asks for more of them.
-    const int runs = qEnvironmentVariableIsSet("VANTELIA_EXIT_RUNS") ? qEnvironmentVariableIntValue("VANTELIA_EXIT_RUNS")
-                                                                      : 6;
+    const int runs = qEnvironmentVariableIsSet("VANTELIA_EXIT_RUNS")
+                         ? qEnvironmentVariableIntValue("VANTELIA_EXIT_RUNS")
+                         : 6;
     constexpr int sideBySide = 3;
     // The usual umask, which lets everyone read what a program makes: the children take it.
     const mode_t previousMask = ::umask(022);
@@ -209,12 +212,14 @@ void NoteDraftExitTest::lastTextIsKeptAtTheEnd()
             environment.insert(QStringLiteral("XDG_DATA_HOME"), homes.back()->path());
             child->setProcessEnvironment(environment);
             child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--type"), QString::number(typing)});
+            child->start(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--type"), QString::number(typing)});
             children.push_back(std::move(child));
         }
         for (std::size_t i = 0; i < children.size(); ++i) {
             QProcess &child = *children[i];
-            if (!child.waitForFinished(60000)) {
+            const bool ended = child.waitForFinished(60000);
+            if (!ended) {
                 child.kill();
                 child.waitForFinished();
             }
@@ -223,19 +228,19 @@ void NoteDraftExitTest::lastTextIsKeptAtTheEnd()
             const QString file = preferencesFileIn(homes[i]->path());
             if (!file.isEmpty() && modeOf(file) == 0600 && modeOf(QFileInfo(file).path()) == 0700)
                 ++ownerOnly;
-            if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 && draft == typings[typing].keys)
+            if (ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+                draft == typings[typing].keys)
                 ++kept;
+            else if (!ended)
+                faults.append(QStringLiteral("did not end in 60 s: \"%1\"").arg(draft));
+            else if (child.exitStatus() == QProcess::CrashExit)
+                faults.append(QStringLiteral("crashed: \"%1\"").arg(draft));
             else
-                faults.append(QStringLiteral("%1 (%2 %3): \"%4\"")
-                                  .arg(child.exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed")
-                                                                                 : QStringLiteral("ended"))
-                                  .arg(child.exitStatus() == QProcess::CrashExit ? QStringLiteral("with")
-                                                                                 : QStringLiteral("with code"))
-                                  .arg(child.exitCode())
-                                  .arg(draft));
+                faults.append(QStringLiteral("ended with %1: \"%2\"").arg(child.exitCode()).arg(draft));
         }
     }
-    QVERIFY2(kept == runs, qPrintable(QStringLiteral("%1 of %2 kept; %3").arg(kept).arg(runs).arg(faults.join(", "))));
+    QVERIFY2(kept == runs,
+             qPrintable(QStringLiteral("%1 of %2 kept; %3").arg(kept).arg(runs).arg(faults.join(", "))));
     QCOMPARE(ownerOnly, runs);
 }
 

@@ -22,7 +22,8 @@ QCoro::Task<std::optional<QString>> MemoryPreferences::getString(QString key)
 {
     check(failReads);
     const auto it = values.constFind(key);
-    const std::optional<QString> value = it == values.constEnd() ? std::nullopt : std::optional<QString>(it->toString());
+    const std::optional<QString> value =
+        it == values.constEnd() ? std::nullopt : std::optional<QString>(it->toString());
     co_await pause();
     co_return value;
 }

@@ -174,7 +174,8 @@ void SettingsPreferencesTest::theFileIsTheUsersAloneWhateverTheUmask()
     QVERIFY(QFile::setPermissions(earlier, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
     {
         SettingsPreferences preferences(earlier);
-        QCOMPARE(syncWait(preferences.getString(QStringLiteral("k"))), std::optional<QString>(QStringLiteral("v")));
+        QCOMPARE(syncWait(preferences.getString(QStringLiteral("k"))),
+                 std::optional<QString>(QStringLiteral("v")));
         syncWait(preferences.setString(QStringLiteral("k"), QStringLiteral("w")));
     }
     ::umask(previous);

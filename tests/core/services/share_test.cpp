@@ -198,7 +198,8 @@ void ShareTest::untrustedFolderIsReplaced()
 void ShareTest::filesGoWhenTheSessionEnds()
 {
     PrivateTempFolder folder(m_base->path(), QStringLiteral("vantelia-test"));
-    const QString pdf = PrivateTempFolder::writeAtomically(folder.path(), QStringLiteral("presupuesto-1.pdf"), "x");
+    const QString pdf =
+        PrivateTempFolder::writeAtomically(folder.path(), QStringLiteral("presupuesto-1.pdf"), "x");
     const QString photo = PrivateTempFolder::writeAtomically(folder.path(), QStringLiteral(".foto.jpg"), "y");
     QVERIFY(QDir().mkdir(QDir(folder.path()).filePath(QStringLiteral("adjuntos"))));
     // A link inside goes, not what it points at.
@@ -207,7 +208,8 @@ void ShareTest::filesGoWhenTheSessionEnds()
     QVERIFY(QFile::link(outside, QDir(folder.path()).filePath(QStringLiteral("enlace"))));
     folder.removeFiles();
     QVERIFY(!QFile::exists(pdf) && !QFile::exists(photo));
-    QVERIFY(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    QVERIFY(
+        QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
     QCOMPARE(modeOf(folder.path()) & 07777, mode_t(0700));
     QVERIFY(QFile::exists(outside));
 
@@ -217,7 +219,8 @@ void ShareTest::filesGoWhenTheSessionEnds()
     QCOMPARE(::chmod(QFile::encodeName(named).constData(), 0755), 0);
     QVERIFY(QFile(QDir(named).filePath(QStringLiteral("de-otro.pdf"))).open(QIODevice::WriteOnly));
     PrivateTempFolder refused(m_base->path(), QStringLiteral("compartida"));
-    const QString shared = PrivateTempFolder::writeAtomically(refused.path(), QStringLiteral("presupuesto-2.pdf"), "z");
+    const QString shared =
+        PrivateTempFolder::writeAtomically(refused.path(), QStringLiteral("presupuesto-2.pdf"), "z");
     QVERIFY(refused.usesStandIn() && !shared.isEmpty());
     refused.removeFiles();
     QVERIFY(!QFile::exists(shared));
@@ -229,7 +232,8 @@ void ShareTest::leftoversOfEarlierRunsGoAtStart()
     const QString named = m_base->filePath(QStringLiteral("vantelia-test"));
     {
         PrivateTempFolder earlier(m_base->path(), QStringLiteral("vantelia-test"));
-        QVERIFY(!PrivateTempFolder::writeAtomically(earlier.path(), QStringLiteral("presupuesto-1.pdf"), "x").isEmpty());
+        QVERIFY(!PrivateTempFolder::writeAtomically(earlier.path(), QStringLiteral("presupuesto-1.pdf"), "x")
+                     .isEmpty());
     }
     // A run that ended badly left its stand-in; a link of that form points elsewhere.
     const QString standIn = m_base->filePath(QStringLiteral("vantelia-test-a1B2c3"));

@@ -775,7 +775,8 @@ void HomeScreenTest::signOutWithFailingClearStaysAndRetries()
     scriptOnline();
     // A budget's PDF the session shared.
     const QTemporaryDir temp;
-    m_app->context.privateFiles = std::make_shared<PrivateTempFolder>(temp.path(), QStringLiteral("vantelia-test"));
+    m_app->context.privateFiles =
+        std::make_shared<PrivateTempFolder>(temp.path(), QStringLiteral("vantelia-test"));
     const QString pdf = PrivateTempFolder::writeAtomically(m_app->context.privateFiles->path(),
                                                            QStringLiteral("presupuesto-7.pdf"), "%PDF-1.4");
     QVERIFY(QFileInfo::exists(pdf));

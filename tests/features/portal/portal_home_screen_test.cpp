@@ -147,9 +147,10 @@ void PortalHomeScreenTest::storeSession(const SessionData &s)
 
 QString PortalHomeScreenTest::leaveSharedFile()
 {
-    m_app->context.privateFiles = std::make_shared<PrivateTempFolder>(m_temp.path(), QStringLiteral("vantelia-test"));
-    return PrivateTempFolder::writeAtomically(m_app->context.privateFiles->path(), QStringLiteral("presupuesto-7.pdf"),
-                                              "%PDF-1.4");
+    m_app->context.privateFiles =
+        std::make_shared<PrivateTempFolder>(m_temp.path(), QStringLiteral("vantelia-test"));
+    return PrivateTempFolder::writeAtomically(m_app->context.privateFiles->path(),
+                                              QStringLiteral("presupuesto-7.pdf"), "%PDF-1.4");
 }
 
 PortalHomeScreen *PortalHomeScreenTest::openHome(const SessionData &s, AppRoutes routes)
