@@ -4,31 +4,52 @@
 #include "core/presentation/dialog_file_picker.h"
 #include "core/services/platform/encrypted_file_storage.h"
 #include "core/services/platform/keychain_master_key.h"
+#include "core/services/platform/owner_only_files.h"
 #include "core/services/platform/settings_preferences.h"
 #include "core/webauth/system_browser_auth_session.h"
 #include "feature_routes.h"
 #include "features/bootstrap/bootstrap_gate.h"
 
-#include <QDir>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QStandardPaths>
 
 namespace {
 
+// The user's alone, also when an earlier run left it open to others.
 QString dataFolder()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(folder);
+    owner_only::makeFolder(folder);
     return folder;
+}
+
+std::shared_ptr<SettingsPreferences> &madePreferences()
+{
+    static std::shared_ptr<SettingsPreferences> preferences;
+    return preferences;
 }
 
 } // namespace
 
 std::shared_ptr<Preferences> devicePreferences()
 {
-    static const std::shared_ptr<Preferences> preferences =
-        std::make_shared<SettingsPreferences>(dataFolder() + QStringLiteral("/preferences.ini"));
+    std::shared_ptr<SettingsPreferences> &preferences = madePreferences();
+    if (!preferences) {
+        preferences =
+            std::make_shared<SettingsPreferences>(dataFolder() + QStringLiteral("/preferences.ini"));
+        // A quit ends the event loop and then the program: what waits is written before.
+        if (QCoreApplication *application = QCoreApplication::instance())
+            QObject::connect(application, &QCoreApplication::aboutToQuit, application,
+                             &finishDevicePreferences);
+    }
     return preferences;
+}
+
+void finishDevicePreferences()
+{
+    if (const std::shared_ptr<SettingsPreferences> &preferences = madePreferences())
+        preferences->finish();
 }
 
 std::shared_ptr<AppContext> makeDeviceContext(AppRoot &root, QWindow *window)
@@ -45,6 +66,9 @@ std::shared_ptr<AppContext> makeDeviceContext(AppRoot &root, QWindow *window)
     context->clock = std::make_shared<SystemClock>();
     context->urlLauncher = std::make_shared<DesktopUrlLauncher>();
     const auto privateFolder = std::make_shared<PrivateTempFolder>();
+    // A photo or PDF of an earlier run is nobody's business now.
+    privateFolder->removeLeftovers();
+    context->privateFiles = privateFolder;
     context->share = std::make_shared<DesktopShare>(context->urlLauncher, privateFolder);
     context->filePicker = std::make_shared<DialogFilePicker>(root.dialogs());
     context->cameraImagePicker = std::make_shared<DialogCameraImagePicker>(root.dialogs(), privateFolder);

@@ -1,5 +1,6 @@
 #include "app_entry.h"
 
+#include "app/app_context_factory.h"
 #include "app/brivanta_mobile_app.h"
 #include "app/engine_embedding/engine_embedding.h"
 #include "core/webauth/app_instance_channel.h"
@@ -35,9 +36,11 @@ void serveLaterStartsOf(AppInstanceChannel &channel, QWindow *window)
     });
 }
 
-// The Windows host starts the same root view through the engine interface; the entry is
-// installed once, when this library is loaded.
+// The Windows host starts the same root view through the engine interface, and ends the app
+// through it; the entry and the end are installed once, when this library is loaded.
 const bool embeddedEntryInstalled = [] {
+    // The host runs no Qt event loop of its own, so nothing quits one: it calls this at its end.
+    engine_embedding::setEmbeddedAppEnd([] { finishDevicePreferences(); });
     engine_embedding::setEmbeddedAppEntry([](const QStringList &arguments) -> engine_embedding::EmbeddedApp {
         auto channel = std::make_unique<AppInstanceChannel>();
         switch (channel->claim(AppInstanceChannel::callbackArgument(arguments))) {

@@ -4,6 +4,7 @@
 
 #include "attach_debug_console.h"
 #include "command_line_arguments_utf8.h"
+#include "engine/engine_embedding.h"
 #include "engine/engine_project.h"
 #include "engine_window.h"
 #include "register_url_scheme.h"
@@ -35,6 +36,8 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t *, int)
             }
         }
     }
+    // The app writes what it still holds before the program returns.
+    engine_embedding::ShutDownLoadedLibraries();
 
     CoUninitialize();
     return exit_code;

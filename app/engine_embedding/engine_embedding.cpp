@@ -59,6 +59,12 @@ EmbeddedAppEntry &installedEntry()
     return entry;
 }
 
+std::function<void()> &installedEnd()
+{
+    static std::function<void()> end;
+    return end;
+}
+
 std::vector<VanteliaEngine *> &liveEngines()
 {
     static std::vector<VanteliaEngine *> engines;
@@ -232,6 +238,14 @@ void resyncOutputStreams()
 #endif
 }
 
+void shutDown()
+{
+    // Once: the host calls it at its end, and nothing of the app runs after it.
+    if (auto end = std::exchange(installedEnd(), nullptr)) {
+        end();
+    }
+}
+
 constexpr VanteliaEngineInterface engineInterface = {
     VANTELIA_ENGINE_ABI_VERSION,
     sizeof(VanteliaEngineInterface),
@@ -248,6 +262,7 @@ constexpr VanteliaEngineInterface engineInterface = {
     &registrarViewWindow,
     &setChannelHandler,
     &resyncOutputStreams,
+    &shutDown,
 };
 
 } // namespace
@@ -255,6 +270,11 @@ constexpr VanteliaEngineInterface engineInterface = {
 void setEmbeddedAppEntry(EmbeddedAppEntry entry)
 {
     installedEntry() = std::move(entry);
+}
+
+void setEmbeddedAppEnd(std::function<void()> end)
+{
+    installedEnd() = std::move(end);
 }
 
 bool callPluginNativeHalf(const QByteArray &pluginName, const QByteArray &method, const QByteArray &message)

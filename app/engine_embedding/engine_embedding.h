@@ -32,6 +32,10 @@ using EmbeddedAppEntry = std::function<EmbeddedApp(const QStringList &arguments)
 /// once, when its library is loaded. Without one no view can be created.
 void setEmbeddedAppEntry(EmbeddedAppEntry entry);
 
+/// Installs what the app does at its end when the host ends it (its last
+/// writes, its own threads); the app installs its own with its entry.
+void setEmbeddedAppEnd(std::function<void()> end);
+
 /// Hands a message to the native half that the host installed for a platform
 /// plug-in of the newest live engine. False when there is none or it declined.
 bool callPluginNativeHalf(const QByteArray &pluginName, const QByteArray &method,

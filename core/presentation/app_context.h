@@ -112,6 +112,9 @@ struct AppContext
     std::shared_ptr<UrlLauncher> urlLauncher;
     /// The share sheet, and the private folder shared files are written to.
     std::shared_ptr<Share> share;
+    /// The private folder of the files the app hands to other applications (shared PDFs, photos
+    /// taken): emptied when a session ends. None in tests that write no files.
+    std::shared_ptr<PrivateTempFolder> privateFiles;
     /// Files chosen as attachments (read them with `pickAttachment`).
     std::shared_ptr<FilePicker> filePicker;
     /// Photos taken as attachments (read them with `takeAttachmentPhoto`).

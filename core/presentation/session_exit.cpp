@@ -79,6 +79,9 @@ QCoro::Task<bool> SessionExit::leave(std::optional<QString> loginMessage)
     if (m_released)
         co_return false;
     release();
+    // The session's shared PDFs and photos go with it: the next person at the device finds none.
+    if (context.privateFiles)
+        context.privateFiles->removeFiles();
     Q_EMIT aboutToLeave();
     if (!self)
         co_return true;

@@ -11,7 +11,8 @@
 #include <optional>
 
 /// The way out of a signed-in home to the sign-in screen, shared by the staff shell and the
-/// portal home: clear the stored session, switch push off, and put the sign-in screen with its
+/// portal home: clear the stored session, switch push off, remove the files the session handed
+/// to other applications, and put the sign-in screen with its
 /// message in place of the whole stack. While it lives it takes the session recovery's notices
 /// for its session; a refusal of another session (a home left behind, a late answer to an older
 /// sign-in) is ignored.

@@ -1,5 +1,7 @@
 #include "desktop_scheme_handler.h"
 
+#include "core/services/platform/owner_only_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,12 +59,19 @@ std::optional<QByteArray> readAll(const QString &path)
     return file.readAll();
 }
 
+// Folders made here are the user's alone, as the desktop's base folders ask; so is a file made
+// here. A file that was there keeps its mode: the save takes it over.
 bool writeAll(const QString &path, const QByteArray &content)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (!owner_only::makePath(QFileInfo(path).absolutePath()))
         return false;
+    const bool existed = QFileInfo::exists(path);
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!existed && !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+        return false;
+    return file.write(content) == content.size() && file.commit();
 }
 
 /// The key of a "key=value" line, without blanks around it.

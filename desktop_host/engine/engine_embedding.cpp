@@ -33,7 +33,7 @@ bool IsComplete(const VanteliaEngineInterface *api)
            api->view_native_window && api->engine_set_next_frame_callback &&
            api->engine_reload_system_fonts && api->engine_plugin_registrar &&
            api->plugin_registrar_view_native_window && api->plugin_registrar_set_channel_handler &&
-           api->resync_output_streams;
+           api->resync_output_streams && api->app_shut_down;
 }
 
 } // namespace
@@ -117,6 +117,17 @@ void ResyncOutputStreams()
     for (const auto &[path, api] : LoadedInterfaces()) {
         api->resync_output_streams();
     }
+}
+
+void ShutDownLoadedLibraries()
+{
+    // The libraries stay mapped until the process goes, but by then the
+    // system has already stopped their threads: they end here, while they can.
+    auto &loaded = LoadedInterfaces();
+    for (const auto &[path, api] : loaded) {
+        api->app_shut_down();
+    }
+    loaded.clear();
 }
 
 } // namespace engine_embedding

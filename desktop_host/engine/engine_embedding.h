@@ -29,4 +29,8 @@ unsigned MonitorDpi(HMONITOR monitor);
 /// loaded later starts with the console already in place.
 void ResyncOutputStreams();
 
+/// Ends every loaded app library (its last writes, its threads), once every
+/// view controller is released; none is used after it.
+void ShutDownLoadedLibraries();
+
 } // namespace engine_embedding

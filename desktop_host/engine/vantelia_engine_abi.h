@@ -100,6 +100,14 @@ typedef struct VanteliaEngineInterface
 
     /* Re-binds the library's standard streams after a console was attached. */
     void (*resync_output_streams)(void);
+
+    /*
+     * The app's end: it writes what it still keeps in memory and ends its own
+     * threads, which the system would otherwise stop unfinished once the
+     * program returns. Called once, on the UI thread, after every view
+     * controller was released; no other entry is called after it.
+     */
+    void (*app_shut_down)(void);
 } VanteliaEngineInterface;
 
 typedef const VanteliaEngineInterface *(*VanteliaEngineInterfaceFunction)(void);

@@ -602,6 +602,8 @@ void TestCloseHidesAndIconBringsBack()
     Check(Contains(record, "icon_at_release gone") && !NotificationIconPresent(window),
           "\"Salir\" removes the icon before the engine is released");
     Check(WithPrefix(record, "release").size() == 1, "the view controller is released once");
+    Check(WithPrefix(record, "shut_down").size() == 1 && !record.empty() && record.back() == "shut_down",
+          "the app's end is called once, after the release, before the process ends");
 }
 
 void TestFailingStart()
@@ -635,6 +637,8 @@ void TestFailingStart()
               "no plug-ins and no frame");
         Check(Contains(record, "release") == c.released,
               c.released ? "the half-made controller is released" : "nothing to release");
+        Check(WithPrefix(record, "shut_down").size() == 1 && !record.empty() && record.back() == "shut_down",
+              "the loaded app is ended once, last");
     }
 
     // Without its library next to it the program fails, even when the current

@@ -1,55 +1,24 @@
 #include "note_draft_store.h"
 
-#include "core/services/keyed_locks.h"
 #include "core/services/mutation_outbox.h"
 
 namespace {
 
 const QString keyStart = QStringLiteral("brivanta_note_draft_");
 
-QString lockKey(const QString &prefix)
+// Holds the tasks, not the preferences: a write that never ends (the app ended first) keeps
+// nothing of the app alive.
+QCoro::Task<NoteDraft> bothRead(QCoro::Task<std::optional<QString>> title,
+                                QCoro::Task<std::optional<QString>> content)
 {
-    return QStringLiteral("preferences:") + prefix;
-}
-
-QCoro::Task<NoteDraft> loadIn(std::shared_ptr<Preferences> preferences, QString prefix)
-{
-    const auto guard = co_await KeyedLocks::shared().lock(lockKey(prefix));
     NoteDraft draft;
-    draft.title = (co_await preferences->getString(prefix + QStringLiteral("_title"))).value_or(QString());
-    draft.content =
-        (co_await preferences->getString(prefix + QStringLiteral("_content"))).value_or(QString());
+    draft.title = (co_await std::move(title)).value_or(QString());
+    draft.content = (co_await std::move(content)).value_or(QString());
     co_return draft;
 }
 
-QCoro::Task<> saveIn(std::shared_ptr<Preferences> preferences, std::shared_ptr<NoteDraftStore::WaitingSaves> waiting,
-                     QString prefix, NoteDraft draft)
+QCoro::Task<> bothDone(QCoro::Task<> title, QCoro::Task<> content)
 {
-    if (const std::shared_ptr<NoteDraft> queued = waiting->value(prefix)) {
-        *queued = std::move(draft);
-        co_return;
-    }
-    const auto texts = std::make_shared<NoteDraft>(std::move(draft));
-    waiting->insert(prefix, texts);
-    const auto guard = co_await KeyedLocks::shared().lock(lockKey(prefix));
-    // From here on newer texts wait for a turn of their own.
-    if (waiting->value(prefix) == texts)
-        waiting->remove(prefix);
-    // Both keys at once: the preferences may write them together.
-    auto title = preferences->setString(prefix + QStringLiteral("_title"), texts->title);
-    auto content = preferences->setString(prefix + QStringLiteral("_content"), texts->content);
-    co_await std::move(title);
-    co_await std::move(content);
-}
-
-QCoro::Task<> clearIn(std::shared_ptr<Preferences> preferences, std::shared_ptr<NoteDraftStore::WaitingSaves> waiting,
-                      QString prefix)
-{
-    // A save that waits keeps the texts it had: saves made after this clear come after it.
-    waiting->remove(prefix);
-    const auto guard = co_await KeyedLocks::shared().lock(lockKey(prefix));
-    auto title = preferences->remove(prefix + QStringLiteral("_title"));
-    auto content = preferences->remove(prefix + QStringLiteral("_content"));
     co_await std::move(title);
     co_await std::move(content);
 }
@@ -57,8 +26,7 @@ QCoro::Task<> clearIn(std::shared_ptr<Preferences> preferences, std::shared_ptr<
 } // namespace
 
 NoteDraftStore::NoteDraftStore(std::shared_ptr<Preferences> preferences, const SessionData &session)
-    : m_preferences(std::move(preferences)), m_identity(MutationOutbox::sessionIdentity(session)),
-      m_waiting(std::make_shared<WaitingSaves>())
+    : m_preferences(std::move(preferences)), m_identity(MutationOutbox::sessionIdentity(session))
 {}
 
 QString NoteDraftStore::scopeFor(std::optional<qint64> noteId)
@@ -83,18 +51,29 @@ QString NoteDraftStore::prefix(const QString &scope) const
     return keyStart + m_identity + QLatin1Char('_') + scope;
 }
 
-// The work keeps its own handle on the preferences: an editor does not wait for its writes.
+// Both keys are asked for at the call, so the preferences take them in the order of the calls
+// (a clear after a key wins, a key after a clear too) and may write them together; a text is
+// never held back here, so the last one typed is the preferences' to keep when the app ends.
 QCoro::Task<NoteDraft> NoteDraftStore::load(QString scope) const
 {
-    return loadIn(m_preferences, prefix(scope));
+    const QString keys = prefix(scope);
+    auto title = m_preferences->getString(keys + QStringLiteral("_title"));
+    auto content = m_preferences->getString(keys + QStringLiteral("_content"));
+    return bothRead(std::move(title), std::move(content));
 }
 
 QCoro::Task<> NoteDraftStore::save(QString scope, QString title, QString content) const
 {
-    return saveIn(m_preferences, m_waiting, prefix(scope), NoteDraft{std::move(title), std::move(content)});
+    const QString keys = prefix(scope);
+    auto titleWrite = m_preferences->setString(keys + QStringLiteral("_title"), std::move(title));
+    auto contentWrite = m_preferences->setString(keys + QStringLiteral("_content"), std::move(content));
+    return bothDone(std::move(titleWrite), std::move(contentWrite));
 }
 
 QCoro::Task<> NoteDraftStore::clear(QString scope) const
 {
-    return clearIn(m_preferences, m_waiting, prefix(scope));
+    const QString keys = prefix(scope);
+    auto title = m_preferences->remove(keys + QStringLiteral("_title"));
+    auto content = m_preferences->remove(keys + QStringLiteral("_content"));
+    return bothDone(std::move(title), std::move(content));
 }

@@ -3,7 +3,6 @@
 #include "core/models/session_data.h"
 #include "core/services/platform/preferences.h"
 
-#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -20,12 +19,9 @@ struct NoteDraft
 
 /// The note editor's drafts in the device's preferences: at most one per scope ("new", or
 /// "edit_" and the note's id) and session, so a draft never lands in another user's or another
-/// server's note of the same id. The calls on one scope run in the order they were made, each
-/// after the one before has ended: a late write never outlives a `clear` issued after it.
-///
-/// Saves come at every keystroke and coalesce: while one write of a scope is under way, the
-/// texts of the saves that follow wait, and only the latest of them are written next. Copies of
-/// a store share that.
+/// server's note of the same id. Each call reaches the preferences when it is made, so the calls
+/// on one scope take effect in the order they were made: a late write never outlives a `clear`
+/// issued after it. Saves come at every keystroke; the preferences coalesce their writes.
 class NoteDraftStore
 {
 public:
@@ -39,19 +35,14 @@ public:
 
     /// The draft; a missing key reads as an empty text. Failures of the preferences propagate.
     [[nodiscard]] QCoro::Task<NoteDraft> load(QString scope) const;
-    /// Writes both texts exactly as typed. While an earlier save of the scope waits for its
-    /// turn, it takes these texts in place of its own and this task ends at once.
+    /// Writes both texts exactly as typed.
     [[nodiscard]] QCoro::Task<> save(QString scope, QString title, QString content) const;
     /// Removes both keys.
     [[nodiscard]] QCoro::Task<> clear(QString scope) const;
-
-    /// A save that waits for its turn, by key prefix; it writes the texts as they stand then.
-    using WaitingSaves = QHash<QString, std::shared_ptr<NoteDraft>>;
 
 private:
     [[nodiscard]] QString prefix(const QString &scope) const;
 
     std::shared_ptr<Preferences> m_preferences;
     QString m_identity;
-    std::shared_ptr<WaitingSaves> m_waiting;
 };

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void failedStartLeavesAControllerWithoutView();
     void nextFrameCallbackRunsOnceAfterAFrame();
     void registrarsArePerNameAndReachTheNativeHalf();
+    void shutDownRunsTheAppsEndOnce();
 
 private:
     const VanteliaEngineInterface *m_api = vantelia_engine_interface();
@@ -94,13 +95,13 @@ void EngineEmbeddingTest::interfaceIsComplete()
     QCOMPARE(m_api->abi_version, VANTELIA_ENGINE_ABI_VERSION);
     QCOMPARE(m_api->struct_size, sizeof(VanteliaEngineInterface));
     // The host refuses a table with a gap.
-    const bool complete = m_api->view_controller_create && m_api->view_controller_release &&
-                          m_api->view_controller_engine && m_api->view_controller_view &&
-                          m_api->view_controller_force_redraw &&
-                          m_api->view_controller_handle_top_level_message && m_api->view_native_window &&
-                          m_api->engine_set_next_frame_callback && m_api->engine_reload_system_fonts &&
-                          m_api->engine_plugin_registrar && m_api->plugin_registrar_view_native_window &&
-                          m_api->plugin_registrar_set_channel_handler && m_api->resync_output_streams;
+    const bool complete =
+        m_api->view_controller_create && m_api->view_controller_release && m_api->view_controller_engine &&
+        m_api->view_controller_view && m_api->view_controller_force_redraw &&
+        m_api->view_controller_handle_top_level_message && m_api->view_native_window &&
+        m_api->engine_set_next_frame_callback && m_api->engine_reload_system_fonts &&
+        m_api->engine_plugin_registrar && m_api->plugin_registrar_view_native_window &&
+        m_api->plugin_registrar_set_channel_handler && m_api->resync_output_streams && m_api->app_shut_down;
     QVERIFY(complete);
     m_api->view_controller_release(nullptr);
     QCOMPARE(m_api->view_controller_create(1280, 720, nullptr), nullptr);
@@ -207,6 +208,15 @@ void EngineEmbeddingTest::registrarsArePerNameAndReachTheNativeHalf()
     m_api->view_controller_release(controller);
     QVERIFY(!engine_embedding::callPluginNativeHalf("VanteliaWindowToFrontPlugin", "bringToFront"));
     QCOMPARE(call.calls, 1);
+}
+
+void EngineEmbeddingTest::shutDownRunsTheAppsEndOnce()
+{
+    int ends = 0;
+    engine_embedding::setEmbeddedAppEnd([&ends] { ++ends; });
+    m_api->app_shut_down();
+    m_api->app_shut_down();
+    QCOMPARE(ends, 1);
 }
 
 QTEST_MAIN(EngineEmbeddingTest)

@@ -20,52 +20,58 @@ void MemoryPreferences::check(bool fail) const
 
 QCoro::Task<std::optional<QString>> MemoryPreferences::getString(QString key)
 {
-    co_await pause();
     check(failReads);
     const auto it = values.constFind(key);
-    co_return it == values.constEnd() ? std::nullopt : std::optional<QString>(it->toString());
+    const std::optional<QString> value =
+        it == values.constEnd() ? std::nullopt : std::optional<QString>(it->toString());
+    co_await pause();
+    co_return value;
 }
 
 QCoro::Task<> MemoryPreferences::setString(QString key, QString value)
 {
-    co_await pause();
     check(failWrites);
     values.insert(key, value);
     ++writeCount;
+    co_await pause();
 }
 
 QCoro::Task<std::optional<qint64>> MemoryPreferences::getInt(QString key)
 {
-    co_await pause();
     check(failReads);
     const auto it = values.constFind(key);
-    if (it == values.constEnd())
-        co_return std::nullopt;
-    bool ok = false;
-    const qint64 value = it->toLongLong(&ok);
-    co_return ok ? std::optional<qint64>(value) : std::nullopt;
+    std::optional<qint64> number;
+    if (it != values.constEnd()) {
+        bool ok = false;
+        const qint64 value = it->toLongLong(&ok);
+        if (ok)
+            number = value;
+    }
+    co_await pause();
+    co_return number;
 }
 
 QCoro::Task<> MemoryPreferences::setInt(QString key, qint64 value)
 {
-    co_await pause();
     check(failWrites);
     values.insert(key, value);
     ++writeCount;
+    co_await pause();
 }
 
 QCoro::Task<> MemoryPreferences::remove(QString key)
 {
-    co_await pause();
     check(failWrites);
     values.remove(key);
+    co_await pause();
 }
 
 QCoro::Task<bool> MemoryPreferences::containsKey(QString key)
 {
-    co_await pause();
     check(failReads);
-    co_return values.contains(key);
+    const bool found = values.contains(key);
+    co_await pause();
+    co_return found;
 }
 
 } // namespace test_support

@@ -9,7 +9,8 @@
 
 namespace test_support {
 
-/// Preferences in memory that can fail or be slow on demand.
+/// Preferences in memory that can fail or be slow on demand. As the device's preferences, they
+/// read and change at the call; `delay` only holds the task back.
 class MemoryPreferences : public Preferences
 {
 public:

@@ -1,5 +1,6 @@
 #include "encrypted_file_storage.h"
 
+#include "owner_only_files.h"
 #include "storage_exception.h"
 
 #include <QCryptographicHash>
@@ -84,9 +85,8 @@ std::optional<QByteArray> openSealed(const QString &path, const QString &key, co
 bool seal(const QString &directory, const QString &path, const QString &key, const QByteArray &masterKey,
           const QByteArray &plain)
 {
-    if (!QDir().mkpath(directory))
+    if (!owner_only::makeFolder(directory))
         return false;
-    QFile::setPermissions(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QByteArray sealed(magicSize + nonceSize + plain.size() + tagSize, Qt::Uninitialized);
     memcpy(sealed.data(), magic, magicSize);

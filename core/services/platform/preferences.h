@@ -7,6 +7,10 @@
 #include <optional>
 
 /// Plain key-value preferences (not for secrets). Failures are StorageException.
+///
+/// A value is read, and a change takes effect, when the call is made, not when its task ends:
+/// reads and changes that come later see it, so changes apply in the order they were made
+/// whatever the order in which their writes end.
 class Preferences
 {
 public:

@@ -1,5 +1,6 @@
 #include "private_temp_folder.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -18,12 +19,12 @@ constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | 
 // The folder is made when missing; then it must be a real folder (not a link to one) of this
 // user that nobody else may enter or list. The temporary directory is sticky, so once checked
 // nobody else can swap it.
-bool isTrustedFolder(const QString &path)
+bool isTrustedFolder(const QString &path, bool make = true)
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat status = {};
     if (::lstat(native.constData(), &status) != 0) {
-        if (errno != ENOENT)
+        if (errno != ENOENT || !make)
             return false;
         if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
             return false;
@@ -33,16 +34,44 @@ bool isTrustedFolder(const QString &path)
     return S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & 0077) == 0 &&
            (status.st_mode & 0700) == 0700;
 }
+
+// A folder of this user, not a link: one that the sticky temporary directory lets nobody else
+// swap, whatever its mode.
+bool isOwnFolder(const QString &path)
+{
+    struct stat status = {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::geteuid();
+}
 #else
 // Elsewhere the temporary directory already belongs to the user.
-bool isTrustedFolder(const QString &path)
+bool isTrustedFolder(const QString &path, bool make = true)
 {
     const QFileInfo info(path);
     if (info.isSymLink())
         return false;
-    return info.isDir() || QDir().mkpath(path);
+    return info.isDir() || (make && QDir().mkpath(path));
+}
+
+bool isOwnFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    return !info.isSymLink() && info.isDir();
 }
 #endif
+
+// Everything inside `folder`; links are removed, never followed.
+void empty(const QString &folder)
+{
+    QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (entries.hasNext()) {
+        const QFileInfo entry(entries.next());
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.filePath()).removeRecursively();
+        else
+            QFile::remove(entry.filePath());
+    }
+}
 
 } // namespace
 
@@ -76,6 +105,29 @@ QString PrivateTempFolder::path()
         return {};
     m_standIn = std::move(standIn);
     return m_standIn->path();
+}
+
+void PrivateTempFolder::removeFiles()
+{
+    const QString named = QDir(m_base).filePath(m_name);
+    if (isTrustedFolder(named, false))
+        empty(named);
+    if (m_standIn && m_standIn->isValid())
+        empty(m_standIn->path());
+}
+
+void PrivateTempFolder::removeLeftovers()
+{
+    removeFiles();
+    // Stand-ins are removed with their object; a run that did not end well left its own.
+    const QString own = m_standIn ? QFileInfo(m_standIn->path()).fileName() : QString();
+    QDirIterator standIns(m_base, {m_name + QStringLiteral("-??????")},
+                          QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (standIns.hasNext()) {
+        const QString path = standIns.next();
+        if (standIns.fileName() != own && isOwnFolder(path))
+            QDir(path).removeRecursively();
+    }
 }
 
 bool PrivateTempFolder::isPlainFileName(const QString &fileName)

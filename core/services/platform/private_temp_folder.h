@@ -31,6 +31,13 @@ public:
     /// Whether the named folder was refused and a fresh one stands in for it.
     [[nodiscard]] bool usesStandIn() const { return m_standIn != nullptr; }
 
+    /// Removes every file written so far (a session's shared PDFs and photos when it ends); the
+    /// folders stay. A folder that was refused is not touched.
+    void removeFiles();
+    /// `removeFiles`, and the stand-in folders that earlier runs of this user left behind: what
+    /// earlier runs left, at start.
+    void removeLeftovers();
+
     /// Writes `bytes` as the file `fileName` in `folder`, replacing an earlier file of that name
     /// only once everything is on disk; readable by the user alone. The full path; empty when
     /// the name is not a plain file name or the file could not be written. Blocking: callers

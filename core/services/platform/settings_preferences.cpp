@@ -1,7 +1,9 @@
 #include "settings_preferences.h"
 
+#include "owner_only_files.h"
 #include "storage_exception.h"
 
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QSettings>
@@ -114,8 +116,12 @@ struct SettingsPreferences::Writer
     std::thread thread;
 };
 
-SettingsPreferences::SettingsPreferences(const QString &filePath)
+SettingsPreferences::SettingsPreferences(const QString &filePath) : m_path(filePath)
 {
+    // The drafts and the keys that name the user are the user's alone: the file is made
+    // owner-only before anything is written, and every later save keeps its mode.
+    owner_only::makePath(QFileInfo(filePath).absolutePath());
+    owner_only::makeFile(filePath);
     const QSettings settings(filePath, QSettings::IniFormat);
     for (const QString &key : settings.allKeys())
         m_values.insert(key, settings.value(key));
@@ -123,6 +129,11 @@ SettingsPreferences::SettingsPreferences(const QString &filePath)
 }
 
 SettingsPreferences::~SettingsPreferences()
+{
+    finish();
+}
+
+void SettingsPreferences::finish()
 {
     // What still waits is written after the write under way, and before the app goes on.
     handOver();
@@ -139,6 +150,11 @@ QFuture<bool> SettingsPreferences::change(const QString &key, std::optional<QVar
     if (!m_next) {
         m_next = std::make_shared<QPromise<bool>>();
         m_next->start();
+        if (!m_writer) {
+            QFuture<bool> written = m_next->future();
+            handOver();
+            return written;
+        }
         // Changes made in the same turn of the event loop (a draft's title and content) go
         // over together.
         QMetaObject::invokeMethod(&m_turn, [this] { handOver(); }, Qt::QueuedConnection);
@@ -150,7 +166,13 @@ void SettingsPreferences::handOver()
 {
     if (!m_next)
         return;
-    m_writer->add(std::exchange(m_waiting, {}), std::exchange(m_next, nullptr));
+    if (m_writer) {
+        m_writer->add(std::exchange(m_waiting, {}), std::exchange(m_next, nullptr));
+        return;
+    }
+    QSettings settings(m_path, QSettings::IniFormat);
+    const bool written = writeChanges(settings, std::exchange(m_waiting, {}));
+    settle(std::exchange(m_next, nullptr), written);
 }
 
 QCoro::Task<std::optional<QString>> SettingsPreferences::getString(QString key)

@@ -20,13 +20,20 @@ template <typename T> class QPromise;
 /// (a keystroke that saves a draft must not wait for it). At most one write is under way; the
 /// changes made meanwhile, however many, go together in the next one. A change's task ends
 /// when a write that holds it is on the disk, and fails as before when that write fails.
-/// Destroying the preferences writes what is still waiting before it returns, with or without
-/// an event loop or an application left.
+/// `finish` (or destroying the preferences) writes what is still waiting and ends the writer's
+/// thread before it returns, with or without an event loop or an application left; changes made
+/// after it are written at once, on the caller's thread. The app finishes its preferences at its
+/// end, not whenever their last owner happens to go: a coroutine that never resumes keeps its
+/// owners alive past the end of the program. The file (and any folder made for it) is the
+/// user's alone on Linux, whatever the umask.
 class SettingsPreferences : public Preferences
 {
 public:
     explicit SettingsPreferences(const QString &filePath);
     ~SettingsPreferences() override;
+
+    /// Writes what waits and ends the writer; once is enough, again does nothing.
+    void finish();
 
     [[nodiscard]] QCoro::Task<std::optional<QString>> getString(QString key) override;
     [[nodiscard]] QCoro::Task<> setString(QString key, QString value) override;
@@ -41,16 +48,17 @@ private:
 
     /// Keeps `value` (none: the key goes) and gives the outcome of the write that will hold it.
     QFuture<bool> change(const QString &key, std::optional<QVariant> value);
-    /// Hands the waiting changes to the writer.
+    /// Hands the waiting changes to the writer, or writes them itself once it has finished.
     void handOver();
 
+    const QString m_path;
     /// The file's values with every change made since, written or not.
     QHash<QString, QVariant> m_values;
     /// Changes of this turn of the event loop, not yet handed over, and the outcome of the
     /// write that will hold them.
     Changes m_waiting;
     std::shared_ptr<QPromise<bool>> m_next;
-    /// The writer's thread and what it shares with this one.
+    /// The writer's thread and what it shares with this one; none once finished.
     std::unique_ptr<Writer> m_writer;
     /// Carries the hand-over to the end of the turn; gone with the preferences.
     QObject m_turn;

@@ -313,6 +313,11 @@ void ResyncOutputStreams()
     Record("resync");
 }
 
+void ShutDown()
+{
+    Record("shut_down");
+}
+
 constexpr VanteliaEngineInterface kInterface = {
     VANTELIA_ENGINE_ABI_VERSION,
     sizeof(VanteliaEngineInterface),
@@ -329,6 +334,7 @@ constexpr VanteliaEngineInterface kInterface = {
     &RegistrarViewWindow,
     &SetChannelHandler,
     &ResyncOutputStreams,
+    &ShutDown,
 };
 
 } // namespace

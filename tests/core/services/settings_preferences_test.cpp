@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 using namespace test_support;
 
 namespace {
@@ -19,6 +21,12 @@ QByteArray fileText(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
 } // namespace
@@ -31,7 +39,9 @@ private Q_SLOTS:
     void aChangeDoesNotWaitForTheDisk();
     void whatWaitsIsWrittenWhenThePreferencesGo();
     void theLastWriteOutlivesTheApplication();
+    void finishWritesWhatWaitsAndLaterChangesAtOnce();
     void aFailedWriteFailsItsChanges();
+    void theFileIsTheUsersAloneWhateverTheUmask();
 };
 
 void SettingsPreferencesTest::changesReachTheFileAndTheNextStart()
@@ -110,6 +120,26 @@ void SettingsPreferencesTest::theLastWriteOutlivesTheApplication()
     QVERIFY(fileText(path).contains("draft=kept"));
 }
 
+void SettingsPreferencesTest::finishWritesWhatWaitsAndLaterChangesAtOnce()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("preferences.ini"));
+    // Still owned elsewhere (a coroutine that never resumes): the app's end finishes it anyway.
+    auto preferences = std::make_shared<SettingsPreferences>(path);
+    auto write = preferences->setString(QStringLiteral("draft"), QStringLiteral("último"));
+    preferences->finish();
+    QVERIFY(fileText(path).contains("draft="));
+    QCOMPARE(syncWait(SettingsPreferences(path).getString(QStringLiteral("draft"))),
+             std::optional<QString>(QStringLiteral("último")));
+    // What comes after the end is on the disk when its task is, without an event loop.
+    auto late = preferences->setString(QStringLiteral("late"), QStringLiteral("tarde"));
+    QVERIFY(late.isReady());
+    QVERIFY(fileText(path).contains("late=tarde"));
+    preferences->finish();
+    syncWait(std::move(write));
+    syncWait(std::move(late));
+}
+
 void SettingsPreferencesTest::aFailedWriteFailsItsChanges()
 {
     QTemporaryDir folder;
@@ -121,6 +151,40 @@ void SettingsPreferencesTest::aFailedWriteFailsItsChanges()
     QVERIFY_THROWS_EXCEPTION(StorageException,
                              syncWait(preferences.setString(QStringLiteral("k"), QStringLiteral("v"))));
     QVERIFY_THROWS_EXCEPTION(StorageException, syncWait(preferences.remove(QStringLiteral("k"))));
+}
+
+void SettingsPreferencesTest::theFileIsTheUsersAloneWhateverTheUmask()
+{
+    QTemporaryDir folder;
+    // The usual umask lets everyone read new files and folders.
+    const mode_t previous = ::umask(022);
+    const QString path = folder.filePath(QStringLiteral("datos/app/preferences.ini"));
+    {
+        SettingsPreferences preferences(path);
+        syncWait(preferences.setString(QStringLiteral("borrador"), QStringLiteral("privado")));
+        syncWait(preferences.setString(QStringLiteral("borrador"), QStringLiteral("otra vez")));
+    }
+    // A file an earlier run left open to others.
+    const QString earlier = folder.filePath(QStringLiteral("antes.ini"));
+    {
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nk=v\n");
+    }
+    QVERIFY(QFile::setPermissions(earlier, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    {
+        SettingsPreferences preferences(earlier);
+        QCOMPARE(syncWait(preferences.getString(QStringLiteral("k"))),
+                 std::optional<QString>(QStringLiteral("v")));
+        syncWait(preferences.setString(QStringLiteral("k"), QStringLiteral("w")));
+    }
+    ::umask(previous);
+    QCOMPARE(modeOf(path), mode_t(0600));
+    QCOMPARE(modeOf(folder.filePath(QStringLiteral("datos/app"))), mode_t(0700));
+    QCOMPARE(modeOf(folder.filePath(QStringLiteral("datos"))), mode_t(0700));
+    QVERIFY(fileText(path).contains("borrador=otra vez"));
+    QCOMPARE(modeOf(earlier), mode_t(0600));
+    QVERIFY(fileText(earlier).contains("k=w"));
 }
 
 int main(int argc, char **argv)

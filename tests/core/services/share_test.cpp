@@ -103,6 +103,8 @@ private Q_SLOTS:
     void untrustedFolderIsReplaced_data();
     void untrustedFolderIsReplaced();
     void writeReplacesKeepingTheName();
+    void filesGoWhenTheSessionEnds();
+    void leftoversOfEarlierRunsGoAtStart();
     void writeRefusesNamesThatLeaveTheFolder_data();
     void writeRefusesNamesThatLeaveTheFolder();
     void textGoesToClipboardAndMail();
@@ -191,6 +193,68 @@ void ShareTest::untrustedFolderIsReplaced()
                  .isEmpty());
     // Nothing went through the refused folder.
     QVERIFY(!QFile::exists(QDir(named).filePath(QStringLiteral("presupuesto-1.pdf"))));
+}
+
+void ShareTest::filesGoWhenTheSessionEnds()
+{
+    PrivateTempFolder folder(m_base->path(), QStringLiteral("vantelia-test"));
+    const QString pdf =
+        PrivateTempFolder::writeAtomically(folder.path(), QStringLiteral("presupuesto-1.pdf"), "x");
+    const QString photo = PrivateTempFolder::writeAtomically(folder.path(), QStringLiteral(".foto.jpg"), "y");
+    QVERIFY(QDir().mkdir(QDir(folder.path()).filePath(QStringLiteral("adjuntos"))));
+    // A link inside goes, not what it points at.
+    const QString outside = m_base->filePath(QStringLiteral("ajeno.txt"));
+    QVERIFY(QFile(outside).open(QIODevice::WriteOnly));
+    QVERIFY(QFile::link(outside, QDir(folder.path()).filePath(QStringLiteral("enlace"))));
+    folder.removeFiles();
+    QVERIFY(!QFile::exists(pdf) && !QFile::exists(photo));
+    QVERIFY(
+        QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    QCOMPARE(modeOf(folder.path()) & 07777, mode_t(0700));
+    QVERIFY(QFile::exists(outside));
+
+    // A stand-in's files go too; a refused folder is nobody's to empty.
+    const QString named = m_base->filePath(QStringLiteral("compartida"));
+    QVERIFY(QDir().mkdir(named));
+    QCOMPARE(::chmod(QFile::encodeName(named).constData(), 0755), 0);
+    QVERIFY(QFile(QDir(named).filePath(QStringLiteral("de-otro.pdf"))).open(QIODevice::WriteOnly));
+    PrivateTempFolder refused(m_base->path(), QStringLiteral("compartida"));
+    const QString shared =
+        PrivateTempFolder::writeAtomically(refused.path(), QStringLiteral("presupuesto-2.pdf"), "z");
+    QVERIFY(refused.usesStandIn() && !shared.isEmpty());
+    refused.removeFiles();
+    QVERIFY(!QFile::exists(shared));
+    QVERIFY(QFile::exists(QDir(named).filePath(QStringLiteral("de-otro.pdf"))));
+}
+
+void ShareTest::leftoversOfEarlierRunsGoAtStart()
+{
+    const QString named = m_base->filePath(QStringLiteral("vantelia-test"));
+    {
+        PrivateTempFolder earlier(m_base->path(), QStringLiteral("vantelia-test"));
+        QVERIFY(!PrivateTempFolder::writeAtomically(earlier.path(), QStringLiteral("presupuesto-1.pdf"), "x")
+                     .isEmpty());
+    }
+    // A run that ended badly left its stand-in; a link of that form points elsewhere.
+    const QString standIn = m_base->filePath(QStringLiteral("vantelia-test-a1B2c3"));
+    QVERIFY(QDir().mkdir(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(QFile(QDir(standIn).filePath(QStringLiteral("foto.jpg"))).open(QIODevice::WriteOnly));
+    const QString elsewhere = m_base->filePath(QStringLiteral("otra"));
+    QVERIFY(QDir().mkdir(elsewhere));
+    QVERIFY(QFile(QDir(elsewhere).filePath(QStringLiteral("guardado.txt"))).open(QIODevice::WriteOnly));
+    QVERIFY(QFile::link(elsewhere, m_base->filePath(QStringLiteral("vantelia-test-zZ9yY8"))));
+    // Other names of the temporary directory are not the app's.
+    const QString other = m_base->filePath(QStringLiteral("vantelia-test-largo-1"));
+    QVERIFY(QDir().mkdir(other));
+
+    PrivateTempFolder now(m_base->path(), QStringLiteral("vantelia-test"));
+    now.removeLeftovers();
+    QVERIFY(!QFile::exists(QDir(named).filePath(QStringLiteral("presupuesto-1.pdf"))));
+    QVERIFY(!QFileInfo::exists(standIn));
+    QVERIFY(QFile::exists(QDir(elsewhere).filePath(QStringLiteral("guardado.txt"))));
+    QVERIFY(QFileInfo(m_base->filePath(QStringLiteral("vantelia-test-zZ9yY8"))).isSymLink());
+    QVERIFY(QFileInfo::exists(other));
+    QCOMPARE(now.path(), named);
 }
 
 void ShareTest::writeReplacesKeepingTheName()

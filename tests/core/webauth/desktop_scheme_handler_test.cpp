@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace desktop_scheme_handler;
 
 namespace {
@@ -14,6 +16,12 @@ QByteArray contentOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
 } // namespace
@@ -48,7 +56,15 @@ void DesktopSchemeHandlerTest::installsOnceAndXdgMimeNamesIt()
     const QString program = QStringLiteral("/opt/vantelia/vantelia");
     const QString entry = m_folders.dataHome + QStringLiteral("/applications/vantelia.desktop");
     const QString mimeapps = m_folders.configHome + QStringLiteral("/mimeapps.list");
-    QCOMPARE(install(program, m_folders), Outcome::written);
+    // Under the usual umask what is made here is still the user's alone.
+    const mode_t previous = ::umask(022);
+    const Outcome first = install(program, m_folders);
+    ::umask(previous);
+    QCOMPARE(first, Outcome::written);
+    QCOMPARE(modeOf(entry), mode_t(0600));
+    QCOMPARE(modeOf(mimeapps), mode_t(0600));
+    QCOMPARE(modeOf(m_folders.dataHome + QStringLiteral("/applications")), mode_t(0700));
+    QCOMPARE(modeOf(m_folders.configHome), mode_t(0700));
     QCOMPARE(contentOf(entry), QByteArray("[Desktop Entry]\n"
                                           "Type=Application\n"
                                           "Name=Vantelia\n"

@@ -1,6 +1,7 @@
 #include "core/network/crm_api.h"
 #include "core/network/session_recovery_coordinator.h"
 #include "core/services/mutation_outbox.h"
+#include "core/services/platform/private_temp_folder.h"
 #include "core/services/session_store.h"
 #include "core/widgets/mutation_outbox_status.h"
 #include "features/home/home_screen.h"
@@ -13,8 +14,10 @@
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace test_support;
@@ -803,6 +806,13 @@ void HomeScreenTest::resumeChecksAndBeatsAtOnce()
 void HomeScreenTest::signOutWithFailingClearStaysAndRetries()
 {
     scriptOnline();
+    // A budget's PDF the session shared.
+    const QTemporaryDir temp;
+    m_app->context.privateFiles =
+        std::make_shared<PrivateTempFolder>(temp.path(), QStringLiteral("vantelia-test"));
+    const QString pdf = PrivateTempFolder::writeAtomically(m_app->context.privateFiles->path(),
+                                                           QStringLiteral("presupuesto-7.pdf"), "%PDF-1.4");
+    QVERIFY(QFileInfo::exists(pdf));
     HomeScreen *shell = open(Json::object(), true);
     QSignalSpy finished(shell->tasks(), &ScreenTasks::settled);
     m_storage->failRemoves = true;
@@ -813,12 +823,15 @@ void HomeScreenTest::signOutWithFailingClearStaysAndRetries()
     QCOMPARE(m_messenger->text(), QStringLiteral("No se pudo borrar la sesión local. Inténtalo de nuevo."));
     QCOMPARE(m_navigator->topModel(), shell);
     QVERIFY(SessionRecoveryCoordinator::hasHandler());
+    QVERIFY(QFileInfo::exists(pdf));
 
     m_storage->failRemoves = false;
     shell->logout();
     QTRY_COMPARE(m_logins.size(), std::size_t(1));
     QCOMPARE(m_logins.front(), std::nullopt);
     QVERIFY(!m_storage->values.contains(SessionStore::secureKey(QStringLiteral("dest-1"))));
+    // The next person at the device finds none of the session's files.
+    QVERIFY(!QFileInfo::exists(pdf));
     QVERIFY(!SessionRecoveryCoordinator::hasHandler());
     // Sign-out makes no server call.
     QCOMPARE(requestsTo(mePath), 0);

@@ -40,7 +40,7 @@ private Q_SLOTS:
     void updateSendsOnlyPositiveAssigneeIds();
     void draftsBelongToOneSession();
     void lateDraftWriteDoesNotOutliveClear();
-    void keystrokeDraftsCoalesce();
+    void keystrokeDraftsReachThePreferencesAtOnce();
 
 private:
     [[nodiscard]] SessionData session(const QString &base) const;
@@ -419,22 +419,26 @@ void NotesRepositoryTest::lateDraftWriteDoesNotOutliveClear()
     QVERIFY(preferences->values.isEmpty());
 }
 
-void NotesRepositoryTest::keystrokeDraftsCoalesce()
+void NotesRepositoryTest::keystrokeDraftsReachThePreferencesAtOnce()
 {
     auto preferences = std::make_shared<MemoryPreferences>();
     const NoteDraftStore store(preferences, session());
     preferences->delay = 40ms;
+    // Every key's texts are the preferences' as soon as it is typed, while the writes before it
+    // are still under way: nothing waits here for the app's end to lose.
     std::vector<QCoro::Task<>> saves;
-    for (int i = 1; i <= 10; ++i)
+    for (int i = 1; i <= 10; ++i) {
         saves.push_back(store.save("new", "T" + QString::number(i), "C" + QString::number(i)));
+        QCOMPARE(preferences->values.value(NoteDraftStore::titleKey(session(), "new")).toString(),
+                 "T" + QString::number(i));
+        QCOMPARE(preferences->values.value(NoteDraftStore::contentKey(session(), "new")).toString(),
+                 "C" + QString::number(i));
+    }
     for (QCoro::Task<> &save : saves)
         syncWait(std::move(save));
-    // The first key's texts, then only the latest: two writes of both keys, not ten.
-    QCOMPARE(preferences->writeCount, 4);
     QCOMPARE(syncWait(store.load("new")), (NoteDraft{"T10", "C10"}));
 
-    // A key typed after a clear (a second editor of the scope) is written after it, not folded
-    // into a save that was waiting before it.
+    // A key typed after a clear (a second editor of the scope) stays; the keys before it go.
     saves.clear();
     saves.push_back(store.save("new", "Antes", "1"));
     saves.push_back(store.save("new", "Antes", "2"));

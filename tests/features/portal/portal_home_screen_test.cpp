@@ -1,11 +1,14 @@
 #include "core/network/crm_api.h"
 #include "core/network/session_recovery_coordinator.h"
+#include "core/services/platform/private_temp_folder.h"
 #include "core/services/session_store.h"
 #include "features/portal/portal_home_screen.h"
 #include "tests/support/fake_crm.h"
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
 
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <stdexcept>
@@ -89,7 +92,11 @@ private:
     FakeCrm m_fake;
     QString m_base;
     int m_counter = 0;
+    /// A shared PDF in a private folder of the context's, as the budget screens leave one.
+    [[nodiscard]] QString leaveSharedFile();
+
     std::unique_ptr<TestAppContext> m_app;
+    QTemporaryDir m_temp;
     Navigator *m_navigator = nullptr;
     AppMessenger *m_messenger = nullptr;
     std::shared_ptr<CountingSecureStorage> m_storage;
@@ -137,6 +144,14 @@ void PortalHomeScreenTest::storeSession(const SessionData &s)
 {
     syncWait(SessionStore(m_storage, m_preferences).save(s));
     m_storage->values.insert(SessionStore::appLockKey(s.destinationId), QStringLiteral("pin record"));
+}
+
+QString PortalHomeScreenTest::leaveSharedFile()
+{
+    m_app->context.privateFiles =
+        std::make_shared<PrivateTempFolder>(m_temp.path(), QStringLiteral("vantelia-test"));
+    return PrivateTempFolder::writeAtomically(m_app->context.privateFiles->path(),
+                                              QStringLiteral("presupuesto-7.pdf"), "%PDF-1.4");
 }
 
 PortalHomeScreen *PortalHomeScreenTest::openHome(const SessionData &s, AppRoutes routes)
@@ -276,12 +291,16 @@ void PortalHomeScreenTest::signOutOnceForDoubleTap()
         loginAtLogout = m_navigator->topModel();
         return FakeResponse::json({{"ok", true}});
     });
+    const QString pdf = leaveSharedFile();
+    QVERIFY(QFileInfo::exists(pdf));
     PortalHomeScreen *home = openHome(s);
     QTRY_VERIFY(!home->loading());
     m_storage->delay = 30ms;
     home->signOut();
     home->signOut();
     QTRY_VERIFY(onLogin());
+    // What the session shared is not left for the next person at the device.
+    QVERIFY(!QFileInfo::exists(pdf));
     QCOMPARE(m_logins, QStringList{noMessage});
     QCOMPARE(m_storage->removals.value(SessionStore::secureKey(s.destinationId)), 1);
     QVERIFY(!m_storage->values.contains(SessionStore::secureKey(s.destinationId)));
@@ -356,6 +375,7 @@ void PortalHomeScreenTest::expiryReplacesEveryScreen()
     routes.portalTickets = [](SessionData) {
         return NavigatorPage{QUrl(QStringLiteral("qrc:/tickets.qml")), new QObject};
     };
+    const QString pdf = leaveSharedFile();
     PortalHomeScreen *home = openHome(s, routes);
     QTRY_VERIFY(!home->loading());
     home->openTicketsScreen();
@@ -369,6 +389,7 @@ void PortalHomeScreenTest::expiryReplacesEveryScreen()
     QCOMPARE(m_logins, QStringList{PortalHomeScreen::expiredMessage()});
     QVERIFY(!m_storage->values.contains(SessionStore::secureKey(s.destinationId)));
     QVERIFY(!m_storage->values.contains(SessionStore::appLockKey(s.destinationId)));
+    QVERIFY(!QFileInfo::exists(pdf));
     // Expiry never revokes the server's session.
     QTest::qWait(50);
     QVERIFY(requestsTo(QStringLiteral("/portal/auth/logout")).empty());
@@ -378,10 +399,13 @@ void PortalHomeScreenTest::expiryClearFailureStaysAndRetries()
 {
     const SessionData s = session();
     storeSession(s);
+    const QString pdf = leaveSharedFile();
     PortalHomeScreen *home = openHome(s);
     QTRY_VERIFY(!home->loading());
     m_storage->failRemoves = true;
     syncWait(home->handleSessionExpired(s));
+    // The session stays, and so do its files.
+    QVERIFY(QFileInfo::exists(pdf));
     QCOMPARE(m_messenger->text(),
              QStringLiteral("La sesión ha caducado, pero no se pudo borrar del dispositivo."));
     QVERIFY(m_messenger->current()->duration == std::optional<std::chrono::milliseconds>(4s));
