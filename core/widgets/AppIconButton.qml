@@ -90,7 +90,13 @@ T.AbstractButton {
                     TextWrap.text: toolTip.text
                     textFormat: Text.PlainText
                     font: toolTip.font
-                    color: toolTip.Material.foreground
+                    color: AppAppearance.theme.onToolTip
+                }
+                background: Rectangle {
+                    objectName: "toolTipBackground"
+                    implicitHeight: 24
+                    radius: 4
+                    color: AppAppearance.theme.toolTipColor
                 }
             }
         }

@@ -3,7 +3,8 @@ import QtQuick.Controls.Material
 
 // The desktop's ways to scroll a board sideways (a row of columns, each a list of its own):
 // Shift+wheel and a sideways wheel or touchpad swipe, and a scroll bar that shows where the view
-// is. Laid over the board as its sibling, so it takes those wheels before the columns' lists,
+// is, shown only while part of the board lies out of sight, along the board's bottom edge in the
+// room the board leaves free of its columns (`reserve`). Laid over the board as its sibling, so it takes those wheels before the columns' lists,
 // which would scroll up and down with them or not at all; every other wheel goes on to them.
 Item {
     id: root
@@ -13,6 +14,11 @@ Item {
     /// Pixels per notch of a wheel.
     property real step: 120
     readonly property ScrollBar bar: bar
+    /// Whether part of the board lies out of sight sideways.
+    readonly property bool scrolls: flickable.contentWidth + flickable.leftMargin + flickable.rightMargin
+                                    > flickable.width + 0.5
+    /// The height the bar takes along the board's bottom edge; the board's columns end above it.
+    readonly property real reserve: scrolls ? bar.height : 0
 
     function scrollBy(pixels) {
         const board = root.flickable
@@ -46,7 +52,7 @@ Item {
         id: bar
         objectName: "sidewaysScrollBar"
         parent: root.flickable
-        policy: ScrollBar.AlwaysOn
+        policy: root.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         orientation: Qt.Horizontal
     }
 

@@ -101,7 +101,7 @@ Item {
                                                       && board.section.accepts(stepId, board.dragTaskId)
                     objectName: "kanbanColumn"
                     width: 290
-                    height: columns.height
+                    height: columns.height - sideways.reserve
                     // A column out of sight is not drawn, but every column stays while a card
                     // is held, so the one it came from keeps its press.
                     visible: board.picked
@@ -186,6 +186,7 @@ Item {
     }
 
     SidewaysScroll {
+        id: sideways
         flickable: columns
     }
 

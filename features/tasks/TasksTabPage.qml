@@ -169,7 +169,6 @@ Item {
 
     AppButton {
         objectName: "createTaskButton"
-        SnackBarClearance.keepClear: true
         // Not while a reload waits: the spinner stands for the whole section then.
         visible: page.model.canCreate && page.model.snapshot.showsContent && !page.model.snapshot.waiting
         anchors.right: parent.right

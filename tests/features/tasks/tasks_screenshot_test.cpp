@@ -96,6 +96,8 @@ private Q_SLOTS:
     void offlineCreationShowsAtOnce();
     void sortMenu_data() { list_data(); }
     void sortMenu();
+    void tabReachesCardsAndEnterOpens_data() { list_data(); }
+    void tabReachesCardsAndEnterOpens();
 
 private:
     TasksTab *openTab(bool canComplete = true);
@@ -627,6 +629,67 @@ void TasksScreenshotTest::sortMenu()
     }
     QCOMPARE(entry->property("text").toString(), QStringLiteral("Vencimiento primero"));
     QVERIFY(shot(QStringLiteral("tasks_sort_menu"), dark));
+}
+
+void TasksScreenshotTest::tabReachesCardsAndEnterOpens()
+{
+    // Tab goes through the page's own controls, then card by card in the list's order, each with
+    // its ring, then on to the create button; Enter opens the card as a tap does.
+    QFETCH(bool, dark);
+    m_system.setDark(dark);
+    TasksTab *tab = openTab();
+    QVERIFY(show(tab));
+    QTRY_VERIFY(tab->snapshot().showsContent());
+    QQuickItem *list = item(QStringLiteral("tasksList"));
+    const auto row = [list](int index) {
+        QQuickItem *found = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, found), Q_ARG(int, index));
+        return found;
+    };
+    UI_VERIFY(waitReady(m_window.get(), [&row] { return row(0); }, QStringLiteral("the first card")));
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    const auto focused = [this] { return m_window->activeFocusItem(); };
+    const auto ringShown = [](QQuickItem *card) {
+        QQuickItem *ring = card ? findItem(card, QStringLiteral("focusRing")) : nullptr;
+        return ring && ring->isVisible();
+    };
+    QStringList passed;
+    for (int press = 0; press < 30 && !(focused() && focused()->objectName() == QLatin1String("taskCard")); ++press) {
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        if (focused() && focused()->objectName() != QLatin1String("taskCard"))
+            passed << focused()->objectName();
+    }
+    QVERIFY2(focused() && focused() == row(0), qPrintable(passed.join(QLatin1Char(' '))));
+    QVERIFY2(passed.contains(QStringLiteral("sortButton")) && passed.contains(QStringLiteral("chip_pending")),
+             qPrintable(passed.join(QLatin1Char(' '))));
+    QVERIFY(!passed.contains(QStringLiteral("createTaskButton")));
+    QTRY_VERIFY(ringShown(focused()));
+    QVERIFY(shot(QStringLiteral("tasks_card_tab_focus"), dark));
+
+    for (int index = 1; index < 6; ++index) {
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QTRY_VERIFY2(row(index) && focused() == row(index), qPrintable(QString::number(index)));
+        QVERIFY(ringShown(focused()));
+        QVERIFY(!ringShown(row(index - 1)));
+    }
+    QTest::keyClick(m_window.get(), Qt::Key_Tab);
+    QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("createTaskButton"));
+    QTest::keyClick(m_window.get(), Qt::Key_Backtab);
+    QTRY_VERIFY(focused() == row(5));
+
+    // Enter opens the card, as a tap does: the detail of its task.
+    const QString title = row(5)->property("row").value<QObject *>()->property("title").toString();
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QTRY_COMPARE(m_app->sheets->depth(), 1);
+    QTRY_VERIFY(item(QStringLiteral("detailTitle")) && item(QStringLiteral("detailTitle"))->isVisible());
+    QCOMPARE(item(QStringLiteral("detailTitle"))->property("text").toString(), title);
+    m_app->sheets->closeAll();
+    QTRY_COMPARE(m_app->sheets->depth(), 0);
+    // A press of the mouse takes the ring away.
+    QTRY_VERIFY(focused() == row(5));
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTRY_VERIFY(!ringShown(row(5)));
 }
 
 QTEST_MAIN(TasksScreenshotTest)
