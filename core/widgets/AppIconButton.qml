@@ -9,6 +9,8 @@ import Vantelia.Core.Widgets
 // or anything laid over the button, takes the tooltip away until the pointer comes back.
 T.AbstractButton {
     id: control
+    // Pressable under a snack bar, which floats above it.
+    SnackBarClearance.keepClear: true
 
     property string iconName
     property real iconSize: 24

@@ -24,8 +24,8 @@ T.AbstractButton {
     Accessible.selected: selected
     onClicked: tapped()
     // Enter and Return work it as Space does.
-    Keys.onReturnPressed: tile.click()
-    Keys.onEnterPressed: tile.click()
+    Keys.onReturnPressed: tile.clicked()
+    Keys.onEnterPressed: tile.clicked()
 
     background: Rectangle {
         radius: height / 2

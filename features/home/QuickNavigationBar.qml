@@ -49,8 +49,8 @@ Rectangle {
                 Accessible.selected: selected
                 onClicked: bar.sectionTapped(uid)
                 // Enter and Return work it as Space does.
-                Keys.onReturnPressed: entry.click()
-                Keys.onEnterPressed: entry.click()
+                Keys.onReturnPressed: entry.clicked()
+                Keys.onEnterPressed: entry.clicked()
 
                 contentItem: Item {
                     Rectangle {

@@ -1,5 +1,6 @@
 #include "ui_input.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -420,6 +421,94 @@ UiStep clickAndType(QQuickWindow *window, QQuickItem *input, const QString &text
                              focused ? describe(focused) : QStringLiteral("nothing")));
     }
     typeText(window, text);
+    return UiStep::done();
+}
+
+namespace {
+
+bool takesPointer(const QQuickItem *item)
+{
+    return item->acceptedMouseButtons() != Qt::NoButton || item->acceptTouchEvents();
+}
+
+/// The topmost shown item at `point` in `item`'s subtree that takes presses, `skipped` and what
+/// lies in it left out.
+QQuickItem *pressedAt(QQuickItem *item, QPointF point, const QQuickItem *skipped)
+{
+    if (item == skipped || !item->isVisible() || item->opacity() <= 0 || !item->isEnabled())
+        return nullptr;
+    const bool inside = item->contains(item->mapFromScene(point));
+    if (item->clip() && !inside)
+        return nullptr;
+    QList<QQuickItem *> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); });
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        if (QQuickItem *found = pressedAt(*it, point, skipped))
+            return found;
+    }
+    return inside && takesPointer(item) ? item : nullptr;
+}
+
+/// The part of `item` in sight: inside every clipping parent and the window.
+QRectF inSight(const QQuickItem *item)
+{
+    QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    for (const QQuickItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
+        if (parent->clip())
+            rect &= parent->mapRectToScene(QRectF(0, 0, parent->width(), parent->height()));
+    }
+    return rect & QRectF(QPointF(), item->window()->size());
+}
+
+void pressableButtons(QQuickItem *item, std::vector<QQuickItem *> &found)
+{
+    if (!item->isVisible() || item->opacity() <= 0 || !item->isEnabled())
+        return;
+    if (item->inherits("QQuickAbstractButton") && item->width() > 0 && item->height() > 0)
+        found.push_back(item);
+    for (QQuickItem *child : item->childItems())
+        pressableButtons(child, found);
+}
+
+} // namespace
+
+UiStep snackBarClearOfButtons(QQuickWindow *window, std::chrono::milliseconds limit)
+{
+    if (const UiStep step = waitReady(window, [window] { return findShown(window->contentItem(), QStringLiteral("snackBar")); },
+                                      QStringLiteral("the snack bar"), limit);
+        !step)
+        return step;
+    QQuickItem *bar = findShown(window->contentItem(), QStringLiteral("snackBar"));
+    // It rises with what it keeps clear of: at rest once its place held over a few frames.
+    const auto placeOf = [bar] { return bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height())); };
+    QElapsedTimer clock;
+    clock.start();
+    QRectF place = placeOf();
+    for (int same = 0; same < 3;) {
+        if (const UiStep step = waitFrames(window, 1); !step)
+            return step;
+        const QRectF now = placeOf();
+        same = now == place ? same + 1 : 0;
+        place = now;
+        if (clock.elapsed() > limit.count())
+            return UiStep::failed(QStringLiteral("the snack bar never came to rest"));
+    }
+    std::vector<QQuickItem *> buttons;
+    pressableButtons(window->contentItem(), buttons);
+    for (QQuickItem *button : buttons) {
+        if (bar->isAncestorOf(button))
+            continue;
+        const QRectF seen = inSight(button);
+        if (seen.isEmpty())
+            continue;
+        QQuickItem *top = pressedAt(window->contentItem(), seen.center(), bar);
+        if (top != button && !button->isAncestorOf(top))
+            continue; // under a sheet, a dialog or the drawer
+        if (seen.intersects(place))
+            return UiStep::failed(QStringLiteral("the snack bar (%1) lies over %2 (%3)")
+                                      .arg(placeText(place), describe(button), placeText(seen)));
+    }
     return UiStep::done();
 }
 

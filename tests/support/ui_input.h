@@ -92,6 +92,11 @@ void typeText(QQuickWindow *window, const QString &text);
 /// when given, when the click does not give `input` the keyboard.
 UiStep clickAndType(QQuickWindow *window, QQuickItem *input, const QString &text, QString *failure = nullptr);
 
+/// Once the snack bar shown in `window` ("snackBar") stands still, whether it lies over a button
+/// a user could press there now (shown, enabled, in sight, not under a sheet, a dialog or a
+/// drawer); the failure names the first one.
+UiStep snackBarClearOfButtons(QQuickWindow *window, std::chrono::milliseconds limit = uiPatience);
+
 } // namespace test_support
 
 /// Fails the test with the step's reason when `step` failed.

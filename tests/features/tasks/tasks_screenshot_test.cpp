@@ -287,6 +287,10 @@ void TasksScreenshotTest::list()
     QVERIFY(!item("tasksCachedNotice")->isVisible());
     QCOMPARE(item("chip_pending")->property("text").toString(), QStringLiteral("Pendientes 6"));
     QVERIFY(shot(QStringLiteral("tasks_list"), dark));
+    // A message keeps clear of the create button.
+    m_app->raiseSnackBar();
+    UI_VERIFY(snackBarClearOfButtons(m_window.get()));
+    m_app->messenger->clearSnackBars();
 }
 
 void TasksScreenshotTest::kanbanDragAndDrop_data()
@@ -573,12 +577,20 @@ void TasksScreenshotTest::planAndSheets()
         QTRY_VERIFY(item("detailTitle") && item("detailTitle")->isVisible());
         QVERIFY(item("completeButton")->isVisible());
         QVERIFY(shot(QStringLiteral("tasks_detail_sheet"), dark));
+        // A message keeps clear of the sheet's actions; the page's button under the sheet
+        // needs no room.
+        m_app->raiseSnackBar();
+        UI_VERIFY(snackBarClearOfButtons(m_window.get()));
+        m_app->messenger->clearSnackBars();
         m_app->sheets->closeAll();
 
         tab->startCreation();
         QTRY_COMPARE(m_app->sheets->depth(), 1);
         QTRY_VERIFY(item("saveButton") && item("saveButton")->isVisible());
         QVERIFY(shot(QStringLiteral("tasks_create_sheet"), dark));
+        m_app->raiseSnackBar();
+        UI_VERIFY(snackBarClearOfButtons(m_window.get()));
+        m_app->messenger->clearSnackBars();
         const QPointer<QQuickItem> sheet(item("saveButton"));
         m_app->sheets->closeAll();
         QTRY_VERIFY(!sheet); // gone before its window
