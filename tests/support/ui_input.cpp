@@ -473,7 +473,7 @@ void pressableButtons(QQuickItem *item, std::vector<QQuickItem *> &found)
 
 } // namespace
 
-UiStep snackBarClearOfButtons(QQuickWindow *window, std::chrono::milliseconds limit)
+UiStep snackBarClearOfButtons(QQuickWindow *window, qreal restMargin, std::chrono::milliseconds limit)
 {
     if (const UiStep step = waitReady(window, [window] { return findShown(window->contentItem(), QStringLiteral("snackBar")); },
                                       QStringLiteral("the snack bar"), limit);
@@ -496,6 +496,7 @@ UiStep snackBarClearOfButtons(QQuickWindow *window, std::chrono::milliseconds li
     }
     std::vector<QQuickItem *> buttons;
     pressableButtons(window->contentItem(), buttons);
+    std::vector<std::pair<QRectF, QQuickItem *>> pressable;
     for (QQuickItem *button : buttons) {
         if (bar->isAncestorOf(button))
             continue;
@@ -505,10 +506,29 @@ UiStep snackBarClearOfButtons(QQuickWindow *window, std::chrono::milliseconds li
         QQuickItem *top = pressedAt(window->contentItem(), seen.center(), bar);
         if (top != button && !button->isAncestorOf(top))
             continue; // under a sheet, a dialog or the drawer
+        pressable.emplace_back(seen, button);
+    }
+    for (const auto &[seen, button] : pressable) {
         if (seen.intersects(place))
             return UiStep::failed(QStringLiteral("the snack bar (%1) lies over %2 (%3)")
                                       .arg(placeText(place), describe(button), placeText(seen)));
     }
+    // Nor higher than those buttons make it: lifted from its resting place above each one it
+    // would lie over, and no further.
+    QRectF lowest = place;
+    lowest.moveBottom(window->height() - restMargin);
+    for (bool lifted = true; lifted;) {
+        lifted = false;
+        for (const auto &[seen, button] : pressable) {
+            if (seen.intersects(lowest)) {
+                lowest.moveBottom(seen.top() - restMargin);
+                lifted = true;
+            }
+        }
+    }
+    if (place.bottom() < lowest.bottom() - 1)
+        return UiStep::failed(QStringLiteral("the snack bar (%1) floats above its place (%2) with nothing to keep clear of")
+                                  .arg(placeText(place), placeText(lowest)));
     return UiStep::done();
 }
 

@@ -94,8 +94,9 @@ UiStep clickAndType(QQuickWindow *window, QQuickItem *input, const QString &text
 
 /// Once the snack bar shown in `window` ("snackBar") stands still, whether it lies over a button
 /// a user could press there now (shown, enabled, in sight, not under a sheet, a dialog or a
-/// drawer); the failure names the first one.
-UiStep snackBarClearOfButtons(QQuickWindow *window, std::chrono::milliseconds limit = uiPatience);
+/// drawer), or floats higher than the buttons it would lie over at its resting place
+/// (`restMargin` above the window's bottom edge) make it; the failure says which.
+UiStep snackBarClearOfButtons(QQuickWindow *window, qreal restMargin = 16, std::chrono::milliseconds limit = uiPatience);
 
 } // namespace test_support
 

@@ -418,6 +418,11 @@ void TasksScreenshotTest::kanbanPulledReloads()
     QCOMPARE(m_fake.requestsTo("/staff/tasks").size(), 1u);
     QQuickItem *column = item("columnCards");
     UI_VERIFY(waitReady(m_window.get(), column));
+    // The board lies wider than the window: its sideways bar shows, below the columns.
+    QQuickItem *bar = item("sidewaysScrollBar");
+    QVERIFY(bar && bar->isVisible() && bar->height() > 0);
+    const qreal barTop = bar->mapToScene(QPointF()).y();
+    QVERIFY(column->mapToScene(QPointF(0, column->height())).y() <= barTop);
     QPoint from;
     if (onCard) {
         // The column's first card, which can be dragged: a pull that starts down is the column's.
