@@ -18,6 +18,10 @@ Item {
     id: board
 
     required property TasksTab section
+    /// Where the board stood sideways when last left, kept by the page across the boards that
+    /// a reload makes anew (SidewaysScroll.keptX); `kept` says where it stands now.
+    property alias keptX: sideways.keptX
+    signal kept(real contentX)
     /// A card is picked up; `dragTaskId` is its task's id.
     property bool picked: false
     property string dragTaskId
@@ -188,6 +192,7 @@ Item {
     SidewaysScroll {
         id: sideways
         flickable: columns
+        onKept: (contentX) => board.kept(contentX)
     }
 
     // Scrolls the board while the card is held near its left or right edge, so a column out

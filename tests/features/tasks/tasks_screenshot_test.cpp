@@ -423,6 +423,12 @@ void TasksScreenshotTest::kanbanPulledReloads()
     QVERIFY(bar && bar->isVisible() && bar->height() > 0);
     const qreal barTop = bar->mapToScene(QPointF()).y();
     QVERIFY(column->mapToScene(QPointF(0, column->height())).y() <= barTop);
+    // Scrolled sideways one notch first: the first column still shows in part.
+    QQuickItem *board = item("kanbanBoard");
+    turnWheel(m_window.get(), QPointF(centreOf(board)), QPoint(-120, 0));
+    QTRY_VERIFY(board->property("contentX").toReal() > 0);
+    UI_VERIFY(waitStill(board));
+    const qreal sideways = board->property("contentX").toReal();
     QPoint from;
     if (onCard) {
         // The column's first card, which can be dragged: a pull that starts down is the column's.
@@ -440,6 +446,9 @@ void TasksScreenshotTest::kanbanPulledReloads()
     QTRY_VERIFY(!tab->snapshot().waiting);
     QTRY_VERIFY(kanbanCard());
     QCOMPARE(m_fake.requests().size(), 2u); // no card moved
+    // The board made anew stands where the last one was left.
+    UI_VERIFY(waitFrames(m_window.get(), 3));
+    QCOMPARE(item("kanbanBoard")->property("contentX").toReal(), sideways);
 }
 
 void TasksScreenshotTest::kanbanWheelScrollsSideways_data()

@@ -108,13 +108,14 @@ private Q_SLOTS:
     void emptyKanbanPulled();
     void kanbanWheelScrollsSideways_data();
     void kanbanWheelScrollsSideways();
+    void kanbanPulledKeepsItsPlace();
     void contactShowsAgainWhatWasGiven();
     void contactRefusalGoesWhenTheFieldIsFilled();
 
 private:
     void show(const QUrl &page, QObject *model);
-    /// The board of the "captacion" module, shown.
-    void showBoard();
+    /// The board of the "captacion" module, shown; its screen.
+    VehicleCaptureScreen *showBoard();
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
     bool shoot(const QString &name, bool dark)
     {
@@ -145,14 +146,16 @@ void VehicleCaptureScreenshotTest::show(const QUrl &page, QObject *model)
                                  {QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())}});
 }
 
-void VehicleCaptureScreenshotTest::showBoard()
+VehicleCaptureScreen *VehicleCaptureScreenshotTest::showBoard()
 {
     SectionContext section;
     section.session = vehicle_capture_test::sessionAt(m_base);
     section.key = QStringLiteral("module:captacion");
     section.screen = QStringLiteral("VehicleCaptureScreen");
     section.link = m_link.get();
-    show(VehicleCaptureScreen::pageSource(), new VehicleCaptureScreen(m_app->context, section));
+    auto *screen = new VehicleCaptureScreen(m_app->context, section);
+    show(VehicleCaptureScreen::pageSource(), screen);
+    return screen;
 }
 
 void VehicleCaptureScreenshotTest::screens_data()
@@ -393,6 +396,28 @@ void VehicleCaptureScreenshotTest::kanbanWheelScrollsSideways()
         UI_VERIFY(waitFrames(m_window.get(), 5));
         QCOMPARE(board->property("contentX").toReal(), start);
     }
+}
+
+/// A column pulled down reloads the board, which stays where it was scrolled sideways.
+void VehicleCaptureScreenshotTest::kanbanPulledKeepsItsPlace()
+{
+    m_fake.on("GET", "/staff/modules/captacion/board", FakeResponse::raw(200, "application/json", boardAnswer));
+    VehicleCaptureScreen *screen = showBoard();
+    QVERIFY(m_window);
+    QTRY_VERIFY(visible(QStringLiteral("kanbanColumn_nueva")));
+    QQuickItem *board = item(QStringLiteral("captureKanban"));
+    const qreal start = board->property("contentX").toReal();
+    turnWheel(m_window.get(), board->mapToScene(QPointF(board->width() / 2, board->height() / 2)), QPoint(-120, 0));
+    QTRY_VERIFY(board->property("contentX").toReal() > start);
+    UI_VERIFY(waitStill(board));
+    const qreal sideways = board->property("contentX").toReal();
+
+    // The first column still shows in part: pulled down there.
+    pullDown(m_window.get(), findItem(item(QStringLiteral("kanbanColumn_nueva")), QStringLiteral("columnCards")));
+    QTRY_COMPARE(m_fake.requestsTo(QStringLiteral("/staff/modules/captacion/board")).size(), std::size_t(2));
+    QTRY_VERIFY(!screen->snapshot().waiting);
+    UI_VERIFY(waitFrames(m_window.get(), 3));
+    QCOMPARE(item(QStringLiteral("captureKanban"))->property("contentX").toReal(), sideways);
 }
 
 /// After a save whose outcome is unknown, "Registrar contacto" opens with what was given, its
