@@ -461,14 +461,49 @@ QRectF inSight(const QQuickItem *item)
     return rect & QRectF(QPointF(), item->window()->size());
 }
 
+/// The buttons a user could press under `item`; the entries of a list (delegates) are not
+/// actions at the bottom of a surface, and scroll under a message as the rest of their list.
 void pressableButtons(QQuickItem *item, std::vector<QQuickItem *> &found)
 {
     if (!item->isVisible() || item->opacity() <= 0 || !item->isEnabled())
         return;
-    if (item->inherits("QQuickAbstractButton") && item->width() > 0 && item->height() > 0)
+    if (item->inherits("QQuickAbstractButton") && !item->inherits("QQuickItemDelegate") && item->width() > 0
+        && item->height() > 0)
         found.push_back(item);
     for (QQuickItem *child : item->childItems())
         pressableButtons(child, found);
+}
+
+/// The value of `item`'s attached SnackBarClearance property `name` (false when it has none).
+bool clearanceFlag(const QQuickItem *item, const char *name)
+{
+    for (const QObject *child : item->children()) {
+        if (qstrcmp(child->metaObject()->className(), "SnackBarClearanceAttached") == 0)
+            return child->property(name).toBool();
+    }
+    return false;
+}
+
+/// The items shown under `item` that ask a message to keep clear of them (SnackBarClearance),
+/// a disabled button among them: it still shows.
+void keptClearItems(QQuickItem *item, std::vector<QQuickItem *> &found)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return;
+    if (clearanceFlag(item, "keepClear") && item->width() > 0 && item->height() > 0)
+        found.push_back(item);
+    for (QQuickItem *child : item->childItems())
+        keptClearItems(child, found);
+}
+
+/// Whether a modal scrim takes what is pressed at `point` of `window`, `skipped` left out.
+bool scrimAt(QQuickWindow *window, QPointF point, const QQuickItem *skipped)
+{
+    for (const QQuickItem *top = pressedAt(window->contentItem(), point, skipped); top; top = top->parentItem()) {
+        if (clearanceFlag(top, "covers"))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -513,18 +548,26 @@ UiStep snackBarClearOfButtons(QQuickWindow *window, qreal restMargin, std::chron
             return UiStep::failed(QStringLiteral("the snack bar (%1) lies over %2 (%3)")
                                       .arg(placeText(place), describe(button), placeText(seen)));
     }
-    // Nor higher than those buttons make it: lifted from its resting place above each one it
-    // would lie over, and no further.
+    // Nor higher than those buttons and the bars and buttons kept clear that show make it:
+    // lifted from its resting place above each one it would lie over, and no further.
+    std::vector<QQuickItem *> kept;
+    keptClearItems(window->contentItem(), kept);
+    for (QQuickItem *item : kept) {
+        const QRectF seen = inSight(item);
+        if (!seen.isEmpty() && !bar->isAncestorOf(item) && !scrimAt(window, seen.center(), bar))
+            pressable.emplace_back(seen, item);
+    }
     QRectF lowest = place;
     lowest.moveBottom(window->height() - restMargin);
     for (bool lifted = true; lifted;) {
-        lifted = false;
+        // Above the highest of those it lies over where it stands now.
+        qreal bottom = lowest.bottom();
         for (const auto &[seen, button] : pressable) {
-            if (seen.intersects(lowest)) {
-                lowest.moveBottom(seen.top() - restMargin);
-                lifted = true;
-            }
+            if (seen.intersects(lowest))
+                bottom = std::min(bottom, seen.top() - restMargin);
         }
+        lifted = bottom < lowest.bottom();
+        lowest.moveBottom(bottom);
     }
     if (place.bottom() < lowest.bottom() - 1)
         return UiStep::failed(QStringLiteral("the snack bar (%1) floats above its place (%2) with nothing to keep clear of")

@@ -10,6 +10,7 @@
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
 #include "tests/support/ui_input.h"
+#include "tests/support/message_clearance.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -220,6 +221,7 @@ void PortalConversationsScreenshotTest::scenes()
             QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("topicCard")), 3);
     }
     QVERIFY(shoot(QStringLiteral("portal_") + scene, dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 }
 
 void PortalConversationsScreenshotTest::staffLinkOpens()

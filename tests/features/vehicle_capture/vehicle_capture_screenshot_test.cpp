@@ -5,6 +5,7 @@
 #include "tests/support/screen_screenshot_test.h"
 #include "tests/support/ui_input.h"
 #include "tests/support/stall_watch.h"
+#include "tests/support/message_clearance.h"
 #include "vehicle_capture_fixture.h"
 
 #include <QQuickItem>
@@ -191,10 +192,12 @@ void VehicleCaptureScreenshotTest::screens()
     QTRY_VERIFY(visible(QStringLiteral("kanbanColumn_nueva")));
     QVERIFY(visible(QStringLiteral("captureAdd")));
     QVERIFY(shoot(QStringLiteral("kanban"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     board->setViewMode(QStringLiteral("tabla"));
     QTRY_VERIFY(visible(QStringLiteral("captureTable")));
     QVERIFY(shoot(QStringLiteral("table"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     m_fake.on("GET", "/staff/modules/captacion/board",
               FakeResponse::raw(200, "application/json",
@@ -202,6 +205,7 @@ void VehicleCaptureScreenshotTest::screens()
     board->submitSearch(QStringLiteral("zzz"));
     QTRY_VERIFY(visible(QStringLiteral("captureEmpty")));
     QVERIFY(shoot(QStringLiteral("table_empty"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     auto *form = new VehicleCaptureFormScreen(m_app->context, session, key);
     show(VehicleCaptureFormScreen::pageSource(), form);
@@ -211,6 +215,7 @@ void VehicleCaptureScreenshotTest::screens()
     form->submit(); // no duplicate check is scripted yet: the phone's check fails first
     QTRY_VERIFY(!form->textInput(QStringLiteral("telefono"))->errorText().isEmpty());
     QVERIFY(shoot(QStringLiteral("form"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     form->textInput(QStringLiteral("telefono"))->setText(QStringLiteral("600 111 222"));
     m_fake.on("POST", "/staff/modules/captacion/duplicate_check",
@@ -220,6 +225,7 @@ void VehicleCaptureScreenshotTest::screens()
     QTRY_VERIFY(visible(QStringLiteral("duplicateClose")));
     QVERIFY(!visible(QStringLiteral("duplicateDifferent")));
     QVERIFY(shoot(QStringLiteral("duplicate_blocking"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     m_app->dialogs->dismiss();
     QTRY_COMPARE(m_app->dialogs->depth(), 0);
     QTRY_VERIFY(!form->busy());
@@ -231,6 +237,7 @@ void VehicleCaptureScreenshotTest::screens()
     form->submit();
     QTRY_VERIFY(visible(QStringLiteral("duplicateDifferent")));
     QVERIFY(shoot(QStringLiteral("duplicate_warning"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     m_app->dialogs->dismiss();
     QTRY_COMPARE(m_app->dialogs->depth(), 0);
 
@@ -240,10 +247,12 @@ void VehicleCaptureScreenshotTest::screens()
     QTRY_VERIFY(visible(QStringLiteral("heroTitle")));
     QVERIFY(visible(QStringLiteral("claimButton")));
     QVERIFY(shoot(QStringLiteral("record"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     record->tapChangeState();
     QTRY_VERIFY(visible(QStringLiteral("state_rechazada")));
     QVERIFY(shoot(QStringLiteral("state_sheet"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     m_app->sheets->dismiss();
     QTRY_COMPARE(m_app->sheets->depth(), 0);
 
@@ -251,6 +260,7 @@ void VehicleCaptureScreenshotTest::screens()
     QTRY_VERIFY(qobject_cast<VehicleContactDialog *>(m_app->dialogs->topModel()));
     QTRY_VERIFY(visible(QStringLiteral("dialogSave")));
     QVERIFY(shoot(QStringLiteral("contact_dialog"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     m_app->dialogs->dismiss();
     QTRY_COMPARE(m_app->dialogs->depth(), 0);
 
@@ -258,6 +268,7 @@ void VehicleCaptureScreenshotTest::screens()
     QTRY_VERIFY(qobject_cast<VehicleFollowupDialog *>(m_app->dialogs->topModel()));
     QTRY_VERIFY(visible(QStringLiteral("dialogSave")));
     QVERIFY(shoot(QStringLiteral("followup_dialog"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     m_app->dialogs->dismiss();
     QTRY_COMPARE(m_app->dialogs->depth(), 0);
 
@@ -265,6 +276,7 @@ void VehicleCaptureScreenshotTest::screens()
     QTRY_VERIFY(qobject_cast<VehicleCompleteFollowupDialog *>(m_app->dialogs->topModel()));
     QTRY_VERIFY(visible(QStringLiteral("dialogSave")));
     QVERIFY(shoot(QStringLiteral("complete_dialog"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     m_app->dialogs->dismiss();
 }
 
@@ -352,6 +364,7 @@ void VehicleCaptureScreenshotTest::emptyKanbanPulled()
     QTRY_VERIFY(visible(QStringLiteral("captureKanbanEmpty")));
     QVERIFY(!visible(QStringLiteral("captureKanban")));
     QVERIFY(shoot(QStringLiteral("kanban_empty"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     UI_VERIFY(waitNamed(m_window.get(), QStringLiteral("captureKanbanEmpty")));
     pullDown(m_window.get(), item(QStringLiteral("captureKanbanEmpty")));
