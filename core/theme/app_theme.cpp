@@ -62,6 +62,9 @@ AppTheme buildTheme(Brightness brightness)
     // The primary of each brightness: it stands out from the surfaces, the fields and the backdrop.
     theme.focusRingColor = theme.primary;
     theme.snackBarColor = theme.fill;
+    // The surface's text colour with the surface's own on it: it stands out from both.
+    theme.toolTipColor = theme.onSurface;
+    theme.onToolTip = theme.surface;
 
     theme.backdropStart = dark ? QColor(0x0A, 0x10, 0x20) : QColor(0xF7, 0xF8, 0xF3);
     theme.backdropMiddle = dark ? QColor(0x11, 0x1B, 0x31) : QColor(0xEF, 0xF4, 0xF2);

@@ -87,6 +87,9 @@ struct AppTheme
     Q_PROPERTY(qreal focusRingWidth MEMBER focusRingWidth CONSTANT)
     Q_PROPERTY(qreal focusRingGap MEMBER focusRingGap CONSTANT)
     Q_PROPERTY(QColor snackBarColor MEMBER snackBarColor)
+    // A tool tip (AppIconButton): opaque, its text at least 4.5:1 over it in each brightness
+    Q_PROPERTY(QColor toolTipColor MEMBER toolTipColor)
+    Q_PROPERTY(QColor onToolTip MEMBER onToolTip)
     Q_PROPERTY(int snackBarRadius MEMBER snackBarRadius CONSTANT)
     // AppBackdrop: a linear gradient top-left to bottom-right, a radial glow over it
     Q_PROPERTY(QColor backdropStart MEMBER backdropStart)
@@ -148,6 +151,7 @@ public:
     qreal focusRingWidth = 3;
     qreal focusRingGap = 2; ///< between the control's edge and the ring
     QColor snackBarColor;
+    QColor toolTipColor, onToolTip;
     int snackBarRadius = 14;
 
     QColor backdropStart, backdropMiddle, backdropEnd, glowCenterColor, glowEdgeColor;

@@ -27,6 +27,8 @@ T.Button {
     font.pixelSize: TypeScale.labelLarge
     font.weight: theme.buttonLabelWeight
     font.capitalization: Font.MixedCase
+    // A button at the bottom of a page or sheet stays pressable under a snack bar.
+    SnackBarClearance.keepClear: true
 
     contentItem: Item {
         implicitWidth: row.implicitWidth

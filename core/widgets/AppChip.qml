@@ -7,6 +7,8 @@ import Vantelia.Core.Widgets
 // an optional icon before its label.
 T.AbstractButton {
     id: control
+    // Pressable under a snack bar, which floats above it.
+    SnackBarClearance.keepClear: true
 
     property bool selected
     property string iconName

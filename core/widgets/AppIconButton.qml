@@ -9,6 +9,8 @@ import Vantelia.Core.Widgets
 // or anything laid over the button, takes the tooltip away until the pointer comes back.
 T.AbstractButton {
     id: control
+    // Pressable under a snack bar, which floats above it.
+    SnackBarClearance.keepClear: true
 
     property string iconName
     property real iconSize: 24
@@ -90,7 +92,13 @@ T.AbstractButton {
                     TextWrap.text: toolTip.text
                     textFormat: Text.PlainText
                     font: toolTip.font
-                    color: toolTip.Material.foreground
+                    color: AppAppearance.theme.onToolTip
+                }
+                background: Rectangle {
+                    objectName: "toolTipBackground"
+                    implicitHeight: 24
+                    radius: 4
+                    color: AppAppearance.theme.toolTipColor
                 }
             }
         }

@@ -5,7 +5,7 @@ import Vantelia.Core.Widgets
 
 // Draws the root messenger's snack bar, floating at the bottom over the visible screen and its
 // sheets and dialogs, above every bar the user presses there (the quick bar, bottom actions,
-// floating buttons: SnackBarClearance.keepClear). Only the bar takes input, never the keys: a
+// floating buttons: SnackBarClearance.keepClear) that it would lie over. Only the bar takes input, never the keys: a
 // tap on it (its action aside) hides it, so it covers what lies under it no longer than the
 // user lets it.
 Item {
@@ -20,14 +20,18 @@ Item {
         id: clearance
         item: root
         active: root.messenger.visible
+        barWidth: snackBar.width
+        barHeight: snackBar.item ? snackBar.item.height : 48
+        restMargin: root.messenger.floating ? 16 : 0
     }
 
     // Made while a snack bar shows: the first frame of a start has none to draw.
     Loader {
+        id: snackBar
         active: root.messenger.visible
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: (root.messenger.floating ? 16 : 0) + clearance.bottomInset
+        anchors.bottomMargin: clearance.restMargin + clearance.bottomInset
         width: Math.min(parent.width - 32, 640)
 
         sourceComponent: Component {

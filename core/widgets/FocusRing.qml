@@ -5,7 +5,7 @@ import Vantelia.Core.Widgets
 // The sign that a control holds the keyboard focus: a ring in the theme's focus colour that
 // follows the control's outline a little outside it, or inside it where a list or a bar would
 // cut it off. Declared inside the control. Shown only for focus the keys gave (Tab, Backtab, a
-// shortcut): a press of the mouse or a finger takes it away (PointerFocus).
+// shortcut): a press of the mouse or a finger takes it away (PointerFocus, KeyFocus).
 Rectangle {
     id: ring
 
@@ -19,9 +19,11 @@ Rectangle {
     /// How far the ring's outer edge lies outside the control's (negative inside it).
     readonly property real reach: inside ? -theme.focusRingGap : theme.focusRingGap + theme.focusRingWidth
     readonly property var shownIn: Window.window
+    /// Whether the ring shows; a plain item the keys work says `shown: root.KeyFocus.visual`.
+    property bool shown: control !== null && control.visualFocus === true
 
     objectName: "focusRing"
-    visible: control !== null && control.visualFocus
+    visible: shown
     x: -reach
     y: -reach
     z: 1

@@ -9,6 +9,8 @@ import Vantelia.Core.Widgets
 // `activated`, and the view-model's answer comes back through `checked`.
 T.AbstractButton {
     id: control
+    // Pressable under a snack bar, which floats above it.
+    SnackBarClearance.keepClear: true
 
     /// The second line under the label; none when empty.
     property string subtitle

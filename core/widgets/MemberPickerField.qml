@@ -8,6 +8,8 @@ import Vantelia.Core.Widgets
 // state) and a chevron. A tap opens the searchable picker sheet once the directory is there.
 T.AbstractButton {
     id: control
+    // Pressable under a snack bar, which floats above it.
+    SnackBarClearance.keepClear: true
 
     required property MemberPickerFieldModel model
     readonly property var theme: AppAppearance.theme

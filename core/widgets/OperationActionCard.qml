@@ -25,6 +25,9 @@ Item {
     implicitHeight: entry.implicitHeight
     Layout.fillWidth: !bounded
     Layout.preferredWidth: bounded ? cardWidth : -1
+    // The keys reach and open it as a tap does.
+    KeyFocus.activates: true
+    KeyFocus.onActivated: root.tapped()
 
     OperationAnimatedEntry {
         id: entry
@@ -110,6 +113,11 @@ Item {
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
                 onClicked: root.tapped()
+            }
+            FocusRing {
+                shown: root.KeyFocus.visual
+                inside: true
+                controlRadius: parent.radius
             }
         }
     }

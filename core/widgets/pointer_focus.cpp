@@ -1,8 +1,11 @@
 #include "core/widgets/pointer_focus.h"
 
+#include "core/widgets/key_focus.h"
+
 #include <QEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QtQml/qqml.h>
 
 namespace {
 
@@ -24,6 +27,11 @@ protected:
             QQuickItem *focused = window->activeFocusItem();
             if (focused != nullptr && focused->property("visualFocus").toBool())
                 focused->setProperty("focusReason", int(Qt::MouseFocusReason));
+            // A plain item the keys work (a card) keeps its own account.
+            if (focused != nullptr) {
+                if (auto *keys = qobject_cast<KeyFocusAttached *>(qmlAttachedPropertiesObject<KeyFocus>(focused, false)))
+                    keys->pointerPressed();
+            }
         }
         return QObject::eventFilter(watched, event);
     }

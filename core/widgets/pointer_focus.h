@@ -5,7 +5,7 @@
 
 #include <QQuickWindow>
 
-/// `PointerFocus.watch(window)`, called by every FocusRing: from then on a press of the mouse
+/// `PointerFocus.watch(window)`, called by every FocusRing and KeyFocus: from then on a press of the mouse
 /// or a finger anywhere in the window counts the focus as given by the pointer, so the control
 /// holding it stops showing its ring (its `visualFocus`) until the keys move the focus again.
 /// The toolkit keeps the focus reason of the Tab that brought the focus when that control is

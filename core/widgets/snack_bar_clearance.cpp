@@ -8,17 +8,86 @@
 
 namespace {
 
-/// Every item that asked to be kept clear, in every window; few, so a frame walks them all.
-std::vector<QPointer<QQuickItem>> &keptClear()
+using Items = std::vector<QPointer<QQuickItem>>;
+
+/// Every item that asked to be kept clear, in every window; a few dozen, so a frame walks them
+/// all while a snack bar shows.
+Items &keptClear()
 {
-    static std::vector<QPointer<QQuickItem>> items;
+    static Items items;
     return items;
 }
 
-void forget(QQuickItem *item)
+/// Every modal scrim, in every window.
+Items &covering()
 {
-    auto &items = keptClear();
+    static Items items;
+    return items;
+}
+
+void forget(Items &items, QQuickItem *item)
+{
     std::erase_if(items, [item](const QPointer<QQuickItem> &kept) { return kept.isNull() || kept == item; });
+}
+
+/// The part of `item` a user sees, in scene coordinates: none when it or a parent is hidden or
+/// transparent, or where a clipping parent or the window cuts it away.
+QRectF seenRect(const QQuickItem *item)
+{
+    if (!item->isVisible() || item->width() <= 0 || item->height() <= 0 || !item->window())
+        return {};
+    QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    for (const QQuickItem *parent = item; parent; parent = parent->parentItem()) {
+        if (parent->opacity() <= 0)
+            return {};
+        if (parent != item && parent->clip())
+            rect &= parent->mapRectToScene(QRectF(0, 0, parent->width(), parent->height()));
+    }
+    rect &= QRectF(QPointF(), item->window()->size());
+    return rect.width() > 0 && rect.height() > 0 ? rect : QRectF();
+}
+
+/// Whether `a` is painted over `b`: children over their parent, siblings by z, then in order.
+bool paintsOver(const QQuickItem *a, const QQuickItem *b)
+{
+    if (a->isAncestorOf(b))
+        return false;
+    if (b->isAncestorOf(a))
+        return true;
+    std::vector<const QQuickItem *> upA;
+    std::vector<const QQuickItem *> upB;
+    for (const QQuickItem *item = a; item; item = item->parentItem())
+        upA.push_back(item);
+    for (const QQuickItem *item = b; item; item = item->parentItem())
+        upB.push_back(item);
+    auto itA = upA.rbegin();
+    auto itB = upB.rbegin();
+    if (*itA != *itB)
+        return false;
+    while (std::next(itA) != upA.rend() && std::next(itB) != upB.rend() && *std::next(itA) == *std::next(itB)) {
+        ++itA;
+        ++itB;
+    }
+    const QQuickItem *common = *itA;
+    const QQuickItem *underA = *std::next(itA);
+    const QQuickItem *underB = *std::next(itB);
+    if (underA->z() != underB->z())
+        return underA->z() > underB->z();
+    const QList<QQuickItem *> children = common->childItems();
+    return children.indexOf(underA) > children.indexOf(underB);
+}
+
+/// Whether a scrim shown in the item's window lies over it: what a modal sheet, dialog or
+/// drawer covers takes no presses and needs no room.
+bool underScrim(const QQuickItem *item, QPointF sceneCentre)
+{
+    for (const QPointer<QQuickItem> &scrim : covering()) {
+        if (!scrim || scrim->window() != item->window())
+            continue;
+        if (seenRect(scrim).contains(sceneCentre) && paintsOver(scrim, item))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -27,7 +96,9 @@ SnackBarClearanceAttached::SnackBarClearanceAttached(QObject *parent) : QObject(
 
 SnackBarClearanceAttached::~SnackBarClearanceAttached()
 {
-    forget(qobject_cast<QQuickItem *>(parent()));
+    auto *item = qobject_cast<QQuickItem *>(parent());
+    forget(keptClear(), item);
+    forget(covering(), item);
 }
 
 void SnackBarClearanceAttached::setKeepClear(bool keepClear)
@@ -36,10 +107,22 @@ void SnackBarClearanceAttached::setKeepClear(bool keepClear)
         return;
     m_keepClear = keepClear;
     auto *item = qobject_cast<QQuickItem *>(parent());
-    forget(item);
+    forget(keptClear(), item);
     if (keepClear && item)
         keptClear().emplace_back(item);
     Q_EMIT keepClearChanged();
+}
+
+void SnackBarClearanceAttached::setCovers(bool covers)
+{
+    if (m_covers == covers)
+        return;
+    m_covers = covers;
+    auto *item = qobject_cast<QQuickItem *>(parent());
+    forget(covering(), item);
+    if (covers && item)
+        covering().emplace_back(item);
+    Q_EMIT coversChanged();
 }
 
 SnackBarClearanceAttached *SnackBarClearance::qmlAttachedProperties(QObject *object)
@@ -69,24 +152,36 @@ void SnackBarClearance::setActive(bool active)
     Q_EMIT activeChanged();
 }
 
-qreal SnackBarClearance::measure(QQuickItem *host)
+qreal SnackBarClearance::measure(QQuickItem *host, QSizeF size, qreal restMargin)
 {
     if (!host || !host->window())
         return 0;
-    qreal inset = 0;
-    for (const QPointer<QQuickItem> &bar : keptClear()) {
-        // isVisible is the effective visibility: a bar of a page or section not shown is skipped.
-        if (!bar || bar->window() != host->window() || !bar->isVisible() || bar->width() <= 0 || bar->height() <= 0)
+    // What the user sees of each item kept clear, where the host measures.
+    std::vector<QRectF> shown;
+    for (const QPointer<QQuickItem> &item : keptClear()) {
+        if (!item || item->window() != host->window())
             continue;
-        const qreal top = bar->mapToItem(host, QPointF(0, 0)).y();
-        const qreal bottom = top + bar->height();
-        // Only bars that reach the bottom part of the host; one that lies wholly below it (a
-        // sheet still rising) or at its top needs no room.
-        if (top >= host->height() || bottom <= host->height() / 2)
+        const QRectF seen = seenRect(item);
+        if (seen.isEmpty() || underScrim(item, seen.center()))
             continue;
-        inset = std::max(inset, host->height() - top);
+        shown.push_back(host->mapRectFromScene(seen));
     }
-    return std::min(inset, host->height() / 2);
+    // Raised above each item the bar would lie over, until it lies over none; never past the
+    // middle, where a bar of buttons at the bottom is no longer what it stands for.
+    const qreal limit = host->height() / 2;
+    const qreal left = (host->width() - size.width()) / 2;
+    qreal inset = 0;
+    for (bool raised = true; raised && inset < limit;) {
+        raised = false;
+        const QRectF bar(left, host->height() - restMargin - inset - size.height(), size.width(), size.height());
+        for (const QRectF &item : shown) {
+            if (item.intersects(bar) && host->height() - item.top() > inset) {
+                inset = host->height() - item.top();
+                raised = true;
+            }
+        }
+    }
+    return std::min(inset, limit);
 }
 
 void SnackBarClearance::follow()
@@ -103,7 +198,7 @@ void SnackBarClearance::follow()
 
 void SnackBarClearance::remeasure()
 {
-    const qreal inset = m_active ? measure(m_item) : 0;
+    const qreal inset = m_active ? measure(m_item, {m_barWidth, m_barHeight}, m_restMargin) : 0;
     if (qFuzzyCompare(inset + 1, m_bottomInset + 1))
         return;
     m_bottomInset = inset;

@@ -7,6 +7,9 @@ import Vantelia.Core.Widgets
 // and the total at the right.
 Item {
     id: root
+    // The keys reach and open it as a tap does.
+    KeyFocus.activates: true
+    KeyFocus.onActivated: root.tapped()
 
     property string title
     property string pillLabel
@@ -127,6 +130,11 @@ Item {
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
             onClicked: root.tapped()
+        }
+        FocusRing {
+            shown: root.KeyFocus.visual
+            inside: true
+            controlRadius: parent.radius !== undefined ? parent.radius : 0
         }
     }
 }

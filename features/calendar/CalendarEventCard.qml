@@ -7,6 +7,9 @@ import Vantelia.Core.Widgets
 // the date line and, when it opens its record, a chevron in the kind's colour.
 Item {
     id: root
+    // The keys reach and open it as a tap does.
+    KeyFocus.activates: root.opens
+    KeyFocus.onActivated: root.tapped()
 
     property string title
     property string dateText
@@ -129,6 +132,11 @@ Item {
             hoverEnabled: true
             cursorShape: root.opens ? Qt.PointingHandCursor : Qt.ArrowCursor
             onClicked: root.tapped()
+        }
+        FocusRing {
+            shown: root.KeyFocus.visual
+            inside: true
+            controlRadius: parent.radius !== undefined ? parent.radius : 0
         }
     }
 }

@@ -6,6 +6,9 @@ import Vantelia.Core.Widgets
 // One figure of the compact rows: tinted icon, label over caption, value and an arrow.
 Item {
     id: root
+    // The keys reach and open it as a tap does.
+    KeyFocus.activates: true
+    KeyFocus.onActivated: root.tapped()
 
     required property var metric
     readonly property var theme: AppAppearance.theme
@@ -88,6 +91,11 @@ Item {
         MouseArea {
             anchors.fill: parent
             onClicked: root.tapped()
+        }
+        FocusRing {
+            shown: root.KeyFocus.visual
+            inside: true
+            controlRadius: parent.radius !== undefined ? parent.radius : 0
         }
     }
     Rectangle {

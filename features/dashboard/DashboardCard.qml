@@ -5,6 +5,9 @@ import Vantelia.Core.Widgets
 // A plain dashboard card holding a column of content, as high as its content.
 ElevatedSurface {
     id: card
+    // The keys reach and open it as a tap does.
+    KeyFocus.activates: card.tappable
+    KeyFocus.onActivated: card.tapped()
 
     default property alias content: column.data
     property real padding: 16
@@ -25,6 +28,11 @@ ElevatedSurface {
         anchors.fill: parent
         enabled: card.tappable
         onClicked: card.tapped()
+    }
+    FocusRing {
+        shown: card.KeyFocus.visual
+        inside: true
+        controlRadius: parent.radius !== undefined ? parent.radius : 0
     }
     Column {
         id: column

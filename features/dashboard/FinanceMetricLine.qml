@@ -6,6 +6,9 @@ import Vantelia.Core.Widgets
 // One amount of the finance pulse: icon, label, amount and a bar against the largest amount.
 Item {
     id: root
+    // The keys reach and open it as a tap does.
+    KeyFocus.activates: true
+    KeyFocus.onActivated: root.tapped()
 
     required property var line
     readonly property var theme: AppAppearance.theme
@@ -75,5 +78,10 @@ Item {
     MouseArea {
         anchors.fill: parent
         onClicked: root.tapped()
+    }
+    FocusRing {
+        shown: root.KeyFocus.visual
+        inside: true
+        controlRadius: parent.radius !== undefined ? parent.radius : 0
     }
 }

@@ -6,6 +6,9 @@ import Vantelia.Core.Widgets
 // One entry of the attention queue.
 Item {
     id: root
+    // The keys reach and open it as a tap does.
+    KeyFocus.activates: true
+    KeyFocus.onActivated: root.tapped()
 
     required property var entry
     property bool divider: false
@@ -79,6 +82,11 @@ Item {
         MouseArea {
             anchors.fill: parent
             onClicked: root.tapped()
+        }
+        FocusRing {
+            shown: root.KeyFocus.visual
+            inside: true
+            controlRadius: parent.radius !== undefined ? parent.radius : 0
         }
     }
     Rectangle {

@@ -7,6 +7,9 @@ import Vantelia.Core.Widgets
 // amount in the accent and, when allowed, the delete icon.
 Item {
     id: root
+    // The keys reach and open it as a tap does.
+    KeyFocus.activates: true
+    KeyFocus.onActivated: root.tapped()
 
     property string titleText
     property string subtitleText
@@ -45,6 +48,11 @@ Item {
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
             onClicked: root.tapped()
+        }
+        FocusRing {
+            shown: root.KeyFocus.visual
+            inside: true
+            controlRadius: parent.radius !== undefined ? parent.radius : 0
         }
         Rectangle {
             id: badge

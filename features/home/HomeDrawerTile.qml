@@ -23,6 +23,9 @@ T.AbstractButton {
     Accessible.selectable: true
     Accessible.selected: selected
     onClicked: tapped()
+    // Enter and Return work it as Space does.
+    Keys.onReturnPressed: tile.clicked()
+    Keys.onEnterPressed: tile.clicked()
 
     background: Rectangle {
         radius: height / 2

@@ -48,6 +48,9 @@ Rectangle {
                 Accessible.selectable: true
                 Accessible.selected: selected
                 onClicked: bar.sectionTapped(uid)
+                // Enter and Return work it as Space does.
+                Keys.onReturnPressed: entry.clicked()
+                Keys.onEnterPressed: entry.clicked()
 
                 contentItem: Item {
                     Rectangle {
@@ -85,6 +88,12 @@ Rectangle {
                         color: entry.selected ? bar.theme.navigationSelectedColor
                                               : bar.theme.navigationUnselectedColor
                     }
+                }
+
+                // Inside the entry: the bar lies at the window's edge and the entries touch.
+                FocusRing {
+                    controlRadius: 16
+                    inside: true
                 }
             }
         }

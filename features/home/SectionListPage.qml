@@ -61,11 +61,19 @@ Item {
                         width: parent.width
                         height: 36
 
+                        // Reaching past the chips by their focus ring's width, which the clip
+                        // would cut off otherwise.
                         Flickable {
+                            readonly property real ringReach: page.theme.focusRingGap + page.theme.focusRingWidth
+                            objectName: "contactFilterStrip"
                             anchors.left: parent.left
+                            anchors.leftMargin: -ringReach
                             anchors.right: resultCount.left
-                            anchors.rightMargin: 8
-                            height: parent.height
+                            anchors.rightMargin: 8 - ringReach
+                            y: -ringReach
+                            height: parent.height + 2 * ringReach
+                            leftMargin: ringReach
+                            rightMargin: ringReach
                             contentWidth: chips.implicitWidth
                             flickableDirection: Flickable.HorizontalFlick
                             boundsBehavior: Flickable.StopAtBounds

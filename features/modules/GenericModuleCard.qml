@@ -7,6 +7,9 @@ import Vantelia.Core.Widgets
 // line, up to three "label: value" texts and, when it opens the edit form, a chevron.
 Item {
     id: root
+    // The keys reach and open it as a tap does.
+    KeyFocus.activates: root.opens
+    KeyFocus.onActivated: root.tapped()
 
     property string title
     property string subtitle
@@ -120,6 +123,11 @@ Item {
             hoverEnabled: true
             cursorShape: root.opens ? Qt.PointingHandCursor : Qt.ArrowCursor
             onClicked: root.tapped()
+        }
+        FocusRing {
+            shown: root.KeyFocus.visual
+            inside: true
+            controlRadius: parent.radius !== undefined ? parent.radius : 0
         }
     }
 }

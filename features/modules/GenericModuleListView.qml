@@ -86,7 +86,6 @@ Item {
     AppButton {
         id: createButton
         objectName: "moduleCreateButton"
-        SnackBarClearance.keepClear: true
         x: (view.width - width) / 2
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 16

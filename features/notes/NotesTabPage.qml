@@ -155,7 +155,6 @@ Item {
 
     AppButton {
         objectName: "newNoteButton"
-        SnackBarClearance.keepClear: true
         visible: page.model.showsNew
         anchors.right: parent.right
         anchors.bottom: parent.bottom

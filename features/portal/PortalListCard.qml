@@ -7,6 +7,9 @@ import Vantelia.Core.Widgets
 // lines under it (cut with an ellipsis past `subtitleLines`) and a chevron; a tap opens it.
 Item {
     id: root
+    // The keys reach and open it as a tap does.
+    KeyFocus.activates: true
+    KeyFocus.onActivated: root.tapped()
 
     property string icon
     property string title
@@ -97,6 +100,11 @@ Item {
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
             onClicked: root.tapped()
+        }
+        FocusRing {
+            shown: root.KeyFocus.visual
+            inside: true
+            controlRadius: parent.radius !== undefined ? parent.radius : 0
         }
     }
 }

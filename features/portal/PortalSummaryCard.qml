@@ -8,6 +8,9 @@ import Vantelia.Core.Widgets
 // the figure and a chevron.
 Item {
     id: root
+    // The keys reach and open it as a tap does.
+    KeyFocus.activates: root.enabled
+    KeyFocus.onActivated: root.tapped()
 
     property string label
     /// The figure, already as text.
@@ -106,6 +109,11 @@ Item {
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
             onClicked: root.tapped()
+        }
+        FocusRing {
+            shown: root.KeyFocus.visual
+            inside: true
+            controlRadius: parent.radius !== undefined ? parent.radius : 0
         }
     }
 }

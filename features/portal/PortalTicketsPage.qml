@@ -88,7 +88,6 @@ Page {
 
     AppButton {
         objectName: "newTicketButton"
-        SnackBarClearance.keepClear: true
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16

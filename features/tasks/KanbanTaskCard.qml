@@ -33,6 +33,9 @@ Item {
     // Its final height before the list places it (Positioning.settle).
     Component.onCompleted: Positioning.settle(root)
     opacity: dimmed ? 0.35 : 1
+    // The keys reach and open it as a tap does; in its column Tab goes from card to card.
+    KeyFocus.activates: interactive
+    KeyFocus.onActivated: root.tapped()
 
     // Drawn once into a texture and moved as one picture while the column scrolls; the picture
     // reaches past the card by its shadow. Not while faded or for the board's image of the
@@ -150,6 +153,11 @@ Item {
                     if (root.draggable)
                         root.dragEnded()
                 }
+            }
+            FocusRing {
+                shown: root.KeyFocus.visual
+                inside: true
+                controlRadius: parent.radius
             }
         }
     }

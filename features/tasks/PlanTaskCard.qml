@@ -13,6 +13,9 @@ Item {
     signal tapped()
 
     implicitHeight: card.height
+    // The keys reach and open it as a tap does; in the plan Tab goes from card to card.
+    KeyFocus.activates: true
+    KeyFocus.onActivated: root.tapped()
 
     ElevatedSurface {
         id: card
@@ -87,6 +90,11 @@ Item {
                 font.pixelSize: TypeScale.bodyMedium
                 color: root.theme.onSurfaceVariant
             }
+        }
+        FocusRing {
+            shown: root.KeyFocus.visual
+            inside: true
+            controlRadius: parent.radius
         }
     }
 }

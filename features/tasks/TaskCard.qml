@@ -16,6 +16,9 @@ Item {
     signal completeRequested()
 
     implicitHeight: card.height
+    // The keys reach and open it as a tap does; in its list Tab goes from card to card.
+    KeyFocus.activates: true
+    KeyFocus.onActivated: root.tapped()
     // Its final height before the list places it (Positioning.settle).
     Component.onCompleted: Positioning.settle(root)
 
@@ -158,6 +161,11 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "chevron_right"
                 color: root.theme.onSurfaceVariant
+            }
+            FocusRing {
+                shown: root.KeyFocus.visual
+                inside: true
+                controlRadius: parent.radius
             }
         }
     }

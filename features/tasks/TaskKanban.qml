@@ -18,6 +18,10 @@ Item {
     id: board
 
     required property TasksTab section
+    /// Where the board stood sideways when last left, kept by the page across the boards that
+    /// a reload makes anew (SidewaysScroll.keptX); `kept` says where it stands now.
+    property alias keptX: sideways.keptX
+    signal kept(real contentX)
     /// A card is picked up; `dragTaskId` is its task's id.
     property bool picked: false
     property string dragTaskId
@@ -101,7 +105,7 @@ Item {
                                                       && board.section.accepts(stepId, board.dragTaskId)
                     objectName: "kanbanColumn"
                     width: 290
-                    height: columns.height
+                    height: columns.height - sideways.reserve
                     // A column out of sight is not drawn, but every column stays while a card
                     // is held, so the one it came from keeps its press.
                     visible: board.picked
@@ -186,7 +190,9 @@ Item {
     }
 
     SidewaysScroll {
+        id: sideways
         flickable: columns
+        onKept: (contentX) => board.kept(contentX)
     }
 
     // Scrolls the board while the card is held near its left or right edge, so a column out

@@ -10,6 +10,9 @@ Item {
 
     required property TasksTab model
     readonly property var theme: AppAppearance.theme
+    /// Where the kanban stood sideways: a reload shows the spinner in the board's place and
+    /// makes the board anew, which opens there again.
+    property real kanbanX: NaN
 
     MobileAsyncView {
         anchors.fill: parent
@@ -155,6 +158,8 @@ Item {
                     id: kanbanView
                     TaskKanban {
                         section: page.model
+                        keptX: page.kanbanX
+                        onKept: (contentX) => page.kanbanX = contentX
                     }
                 }
                 Component {
@@ -169,7 +174,6 @@ Item {
 
     AppButton {
         objectName: "createTaskButton"
-        SnackBarClearance.keepClear: true
         // Not while a reload waits: the spinner stands for the whole section then.
         visible: page.model.canCreate && page.model.snapshot.showsContent && !page.model.snapshot.waiting
         anchors.right: parent.right

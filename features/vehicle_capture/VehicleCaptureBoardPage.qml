@@ -191,7 +191,7 @@ Item {
                     required property var cards
                     objectName: "kanbanColumn_" + value
                     width: 280
-                    height: board.height - 16
+                    height: board.height - 16 - sideways.reserve
                     radius: 18
                     color: VehicleCapturePalette.faded(page.theme.onSurface, 0.03)
                     border.width: 1
@@ -281,6 +281,7 @@ Item {
                 }
             }
             SidewaysScroll {
+                id: sideways
                 flickable: board
             }
         }

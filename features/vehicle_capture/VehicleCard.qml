@@ -7,6 +7,9 @@ import Vantelia.VehicleCapture
 // One capture: vehicle and traffic light, plate and owner, the state tag and the salesperson.
 Item {
     id: root
+    // The keys reach and open it as a tap does.
+    KeyFocus.activates: root.tappable
+    KeyFocus.onActivated: root.tapped()
 
     property string title
     property string subtitle
@@ -106,6 +109,11 @@ Item {
             enabled: root.tappable
             cursorShape: root.tappable ? Qt.PointingHandCursor : Qt.ArrowCursor
             onClicked: root.tapped()
+        }
+        FocusRing {
+            shown: root.KeyFocus.visual
+            inside: true
+            controlRadius: parent.radius !== undefined ? parent.radius : 0
         }
     }
 }

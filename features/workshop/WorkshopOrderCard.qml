@@ -7,6 +7,9 @@ import Vantelia.Core.Widgets
 // priority and the pending parts (the one colour with a meaning here).
 Item {
     id: root
+    // The keys reach and open it as a tap does.
+    KeyFocus.activates: true
+    KeyFocus.onActivated: root.tapped()
 
     property string title
     property string subtitle
@@ -96,6 +99,11 @@ Item {
             hoverEnabled: root.tappable
             cursorShape: root.tappable ? Qt.PointingHandCursor : Qt.ArrowCursor
             onClicked: root.tapped()
+        }
+        FocusRing {
+            shown: root.KeyFocus.visual
+            inside: true
+            controlRadius: parent.radius !== undefined ? parent.radius : 0
         }
     }
 }

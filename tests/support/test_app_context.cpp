@@ -81,4 +81,12 @@ void refuseUpdateChecks()
     AppUpdateService::instance().configure(updates);
 }
 
+void TestAppContext::raiseSnackBar(const QString &text)
+{
+    SnackBar message;
+    message.text = text;
+    message.duration = std::nullopt;
+    messenger->showSnackBar(std::move(message));
+}
+
 } // namespace test_support

@@ -45,6 +45,8 @@ public:
     [[nodiscard]] QString topRoute() const;
     /// Lets every page model that left go (between test functions).
     void settle();
+    /// Shows a snack bar that stays until cleared (`messenger->clearSnackBars()`).
+    void raiseSnackBar(const QString &text = QStringLiteral("Guardado en el CRM."));
 
     std::unique_ptr<Navigator> navigator;
     std::unique_ptr<SheetHost> sheets;

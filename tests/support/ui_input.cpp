@@ -1,5 +1,6 @@
 #include "ui_input.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -420,6 +421,187 @@ UiStep clickAndType(QQuickWindow *window, QQuickItem *input, const QString &text
                              focused ? describe(focused) : QStringLiteral("nothing")));
     }
     typeText(window, text);
+    return UiStep::done();
+}
+
+namespace {
+
+bool takesPointer(const QQuickItem *item)
+{
+    return item->acceptedMouseButtons() != Qt::NoButton || item->acceptTouchEvents();
+}
+
+/// The topmost shown item at `point` in `item`'s subtree that takes presses, `skipped` and what
+/// lies in it left out.
+QQuickItem *pressedAt(QQuickItem *item, QPointF point, const QQuickItem *skipped)
+{
+    if (item == skipped || !item->isVisible() || item->opacity() <= 0 || !item->isEnabled())
+        return nullptr;
+    const bool inside = item->contains(item->mapFromScene(point));
+    if (item->clip() && !inside)
+        return nullptr;
+    QList<QQuickItem *> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); });
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        if (QQuickItem *found = pressedAt(*it, point, skipped))
+            return found;
+    }
+    return inside && takesPointer(item) ? item : nullptr;
+}
+
+/// The part of `item` in sight: inside every clipping parent and the window.
+QRectF inSight(const QQuickItem *item)
+{
+    QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    for (const QQuickItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
+        if (parent->clip())
+            rect &= parent->mapRectToScene(QRectF(0, 0, parent->width(), parent->height()));
+    }
+    return rect & QRectF(QPointF(), item->window()->size());
+}
+
+/// The buttons a user could press under `item`; the entries of a list (delegates) are not
+/// actions at the bottom of a surface, and scroll under a message as the rest of their list.
+void pressableButtons(QQuickItem *item, std::vector<QQuickItem *> &found)
+{
+    if (!item->isVisible() || item->opacity() <= 0 || !item->isEnabled())
+        return;
+    if (item->inherits("QQuickAbstractButton") && !item->inherits("QQuickItemDelegate") && item->width() > 0
+        && item->height() > 0)
+        found.push_back(item);
+    for (QQuickItem *child : item->childItems())
+        pressableButtons(child, found);
+}
+
+/// The value of `item`'s attached SnackBarClearance property `name` (false when it has none).
+bool clearanceFlag(const QQuickItem *item, const char *name)
+{
+    for (const QObject *child : item->children()) {
+        if (qstrcmp(child->metaObject()->className(), "SnackBarClearanceAttached") == 0)
+            return child->property(name).toBool();
+    }
+    return false;
+}
+
+/// The items shown under `item` that ask a message to keep clear of them (SnackBarClearance),
+/// a disabled button among them: it still shows.
+void keptClearItems(QQuickItem *item, std::vector<QQuickItem *> &found)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return;
+    if (clearanceFlag(item, "keepClear") && item->width() > 0 && item->height() > 0)
+        found.push_back(item);
+    for (QQuickItem *child : item->childItems())
+        keptClearItems(child, found);
+}
+
+/// Whether `a` is painted over `b`: children over their parent, siblings by z, then in order.
+bool paintedOver(const QQuickItem *a, const QQuickItem *b)
+{
+    if (a->isAncestorOf(b))
+        return false;
+    if (b->isAncestorOf(a))
+        return true;
+    std::vector<const QQuickItem *> upA;
+    std::vector<const QQuickItem *> upB;
+    for (const QQuickItem *item = a; item; item = item->parentItem())
+        upA.insert(upA.begin(), item);
+    for (const QQuickItem *item = b; item; item = item->parentItem())
+        upB.insert(upB.begin(), item);
+    std::size_t common = 0;
+    while (common + 1 < upA.size() && common + 1 < upB.size() && upA[common + 1] == upB[common + 1])
+        ++common;
+    if (upA.front() != upB.front())
+        return false;
+    const QQuickItem *underA = upA[common + 1];
+    const QQuickItem *underB = upB[common + 1];
+    if (underA->z() != underB->z())
+        return underA->z() > underB->z();
+    const QList<QQuickItem *> children = upA[common]->childItems();
+    return children.indexOf(underA) > children.indexOf(underB);
+}
+
+/// Whether a modal scrim shown in `root`'s tree lies over `item` at `point` (of the scene).
+bool scrimOver(QQuickItem *root, const QQuickItem *item, QPointF point)
+{
+    if (!root->isVisible() || root->opacity() <= 0)
+        return false;
+    if (clearanceFlag(root, "covers") && root->contains(root->mapFromScene(point)) && paintedOver(root, item))
+        return true;
+    for (QQuickItem *child : root->childItems()) {
+        if (scrimOver(child, item, point))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+UiStep snackBarClearOfButtons(QQuickWindow *window, qreal restMargin, std::chrono::milliseconds limit)
+{
+    if (const UiStep step = waitReady(window, [window] { return findShown(window->contentItem(), QStringLiteral("snackBar")); },
+                                      QStringLiteral("the snack bar"), limit);
+        !step)
+        return step;
+    QQuickItem *bar = findShown(window->contentItem(), QStringLiteral("snackBar"));
+    // It rises with what it keeps clear of: at rest once its place held over a few frames.
+    const auto placeOf = [bar] { return bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height())); };
+    QElapsedTimer clock;
+    clock.start();
+    QRectF place = placeOf();
+    for (int same = 0; same < 3;) {
+        if (const UiStep step = waitFrames(window, 1); !step)
+            return step;
+        const QRectF now = placeOf();
+        same = now == place ? same + 1 : 0;
+        place = now;
+        if (clock.elapsed() > limit.count())
+            return UiStep::failed(QStringLiteral("the snack bar never came to rest"));
+    }
+    std::vector<QQuickItem *> buttons;
+    pressableButtons(window->contentItem(), buttons);
+    std::vector<std::pair<QRectF, QQuickItem *>> pressable;
+    for (QQuickItem *button : buttons) {
+        if (bar->isAncestorOf(button))
+            continue;
+        const QRectF seen = inSight(button);
+        if (seen.isEmpty())
+            continue;
+        QQuickItem *top = pressedAt(window->contentItem(), seen.center(), bar);
+        if (top != button && !button->isAncestorOf(top))
+            continue; // under a sheet, a dialog or the drawer
+        pressable.emplace_back(seen, button);
+    }
+    for (const auto &[seen, button] : pressable) {
+        if (seen.intersects(place))
+            return UiStep::failed(QStringLiteral("the snack bar (%1) lies over %2 (%3)")
+                                      .arg(placeText(place), describe(button), placeText(seen)));
+    }
+    // Nor higher than those buttons and the bars and buttons kept clear that show make it:
+    // lifted from its resting place above each one it would lie over, and no further.
+    std::vector<QQuickItem *> kept;
+    keptClearItems(window->contentItem(), kept);
+    for (QQuickItem *item : kept) {
+        const QRectF seen = inSight(item);
+        if (!seen.isEmpty() && !bar->isAncestorOf(item) && !scrimOver(window->contentItem(), item, seen.center()))
+            pressable.emplace_back(seen, item);
+    }
+    QRectF lowest = place;
+    lowest.moveBottom(window->height() - restMargin);
+    for (bool lifted = true; lifted;) {
+        // Above the highest of those it lies over where it stands now.
+        qreal bottom = lowest.bottom();
+        for (const auto &[seen, button] : pressable) {
+            if (seen.intersects(lowest))
+                bottom = std::min(bottom, seen.top() - restMargin);
+        }
+        lifted = bottom < lowest.bottom();
+        lowest.moveBottom(bottom);
+    }
+    if (place.bottom() < lowest.bottom() - 1)
+        return UiStep::failed(QStringLiteral("the snack bar (%1) floats above its place (%2) with nothing to keep clear of")
+                                  .arg(placeText(place), placeText(lowest)));
     return UiStep::done();
 }
 

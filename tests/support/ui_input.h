@@ -92,6 +92,13 @@ void typeText(QQuickWindow *window, const QString &text);
 /// when given, when the click does not give `input` the keyboard.
 UiStep clickAndType(QQuickWindow *window, QQuickItem *input, const QString &text, QString *failure = nullptr);
 
+/// Once the snack bar shown in `window` ("snackBar") stands still, whether it lies over a button
+/// a user could press there now (shown, enabled, in sight, not under a sheet, a dialog or a
+/// drawer; a list's entries aside), or floats higher than those buttons and the items kept
+/// clear that show there (SnackBarClearance.keepClear) make it from its resting place
+/// (`restMargin` above the window's bottom edge); the failure says which.
+UiStep snackBarClearOfButtons(QQuickWindow *window, qreal restMargin = 16, std::chrono::milliseconds limit = uiPatience);
+
 } // namespace test_support
 
 /// Fails the test with the step's reason when `step` failed.

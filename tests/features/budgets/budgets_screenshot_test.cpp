@@ -9,6 +9,7 @@
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
 #include "tests/support/ui_input.h"
+#include "tests/support/message_clearance.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -186,12 +187,14 @@ void BudgetsScreenshotTest::list()
     QVERIFY(item("cachedNotice")->isVisible());
     QVERIFY(item("newBudgetButton")->isVisible());
     QVERIFY(shot(QStringLiteral("list"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     // The local sheet of the queued budget.
     UI_VERIFY(tap(QStringLiteral("budgetTapArea")));
     QTRY_COMPARE(m_app->sheets->depth(), 1);
     QTRY_VERIFY(item("localTitle") && item("localTitle")->isVisible());
     QVERIFY(shot(QStringLiteral("local_sheet"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 }
 
 void BudgetsScreenshotTest::empty()
@@ -201,6 +204,7 @@ void BudgetsScreenshotTest::empty()
     QTRY_VERIFY(item("budgetsEmpty") && item("budgetsEmpty")->isVisible());
     QVERIFY(item("cachedNotice")->isVisible());
     QVERIFY(shot(QStringLiteral("empty"), false));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 }
 
 void BudgetsScreenshotTest::detailAndSend()
@@ -220,11 +224,13 @@ void BudgetsScreenshotTest::detailAndSend()
     QVERIFY(item("sendButton")->isVisible());
     QVERIFY(item("editButton")->isVisible());
     QVERIFY(shot(QStringLiteral("detail"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     UI_VERIFY(tap(QStringLiteral("sendButton")));
     QTRY_COMPARE(m_app->dialogs->depth(), 1);
     QTRY_VERIFY(item("sendTitle") && item("sendTitle")->isVisible());
     QVERIFY(shot(QStringLiteral("send_dialog"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     UI_VERIFY(tap(QStringLiteral("sendCancel")));
     QTRY_COMPARE(m_app->messenger->text(), QStringLiteral("Indica un correo destinatario."));
 }
@@ -322,6 +328,7 @@ void BudgetsScreenshotTest::editor()
     QTRY_COMPARE(countVisibleItems(m_window->contentItem(), QStringLiteral("lineEditor")), 1);
     QCOMPARE(countVisibleItems(m_window->contentItem(), QStringLiteral("removeLine")), 0);
     QVERIFY(shot(QStringLiteral("editor_new"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     closeEditor();
 
     const Json first = json::parse(std::string_view(budgetsAnswer))->at("items").at(0);
@@ -331,6 +338,7 @@ void BudgetsScreenshotTest::editor()
     QTRY_COMPARE(countVisibleItems(m_window->contentItem(), QStringLiteral("removeLine")), 2);
     QCOMPARE(item("editorHeading")->property("text").toString(), QStringLiteral("Editar presupuesto"));
     QVERIFY(shot(QStringLiteral("editor_editing"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     // The first line removed with its button: the other stays as it was, and the card the list
     // keeps reads nothing of the line that went (the deferred deletes run before the check).
@@ -356,6 +364,7 @@ void BudgetsScreenshotTest::editorLoadingAndRetry()
     openEditor();
     QTRY_VERIFY(item("schemaSpinner") && item("schemaSpinner")->isVisible());
     QVERIFY(shot(QStringLiteral("editor_loading"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     closeEditor();
 
     m_fake.reset();
@@ -364,6 +373,7 @@ void BudgetsScreenshotTest::editorLoadingAndRetry()
     QTRY_VERIFY(item("schemaRetry") && item("schemaRetry")->isVisible());
     QVERIFY(failed->snapshot().showsError());
     QVERIFY(shot(QStringLiteral("editor_retry"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     closeEditor();
 }
 

@@ -6,6 +6,7 @@
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
 #include "tests/support/ui_input.h"
+#include "tests/support/message_clearance.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -124,6 +125,7 @@ void CalendarScreenshotTest::agenda()
                  (countItems(m_window->contentItem(), QStringLiteral("calendarCard")) == 6 ? 1 : 0));
     QVERIFY(saveScreenshot(grabAfter(m_window.get(), 400ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
                            dark ? QStringLiteral("agenda_dark") : QStringLiteral("agenda_light")));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     UI_VERIFY(clickListed(m_window.get(), QStringLiteral("eventTapArea")));
     QTRY_COMPARE(m_opened, QStringList{QStringLiteral("/staff/calendar/task/15")});
@@ -134,6 +136,7 @@ void CalendarScreenshotTest::agenda()
     QTRY_VERIFY(item("titleField") && findItem(item("titleField"), QStringLiteral("supportText"))->isVisible());
     QVERIFY(saveScreenshot(grabAfter(m_window.get(), 400ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
                            dark ? QStringLiteral("agenda_sheet_dark") : QStringLiteral("agenda_sheet_light")));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 }
 
 void CalendarScreenshotTest::failed()
@@ -145,12 +148,14 @@ void CalendarScreenshotTest::failed()
     QVERIFY(!item("newEventButton")->isVisible());
     QVERIFY(saveScreenshot(grabAfter(m_window.get(), 200ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
                            QStringLiteral("agenda_failed")));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     m_fake.on("GET", "/staff/calendar", FakeResponse::json({{"items", Json::array()}}));
     UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("retryButton")));
     QTRY_VERIFY(item("calendarEmpty") && item("calendarEmpty")->isVisible());
     QVERIFY(saveScreenshot(grabAfter(m_window.get(), 200ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
                            QStringLiteral("agenda_empty")));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 }
 
 QTEST_MAIN(CalendarScreenshotTest)

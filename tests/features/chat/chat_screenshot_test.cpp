@@ -9,6 +9,7 @@
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
 #include "tests/support/ui_input.h"
+#include "tests/support/message_clearance.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -169,6 +170,7 @@ void ChatScreenshotTest::pages()
     QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("channelCard")), 4);
     QCOMPARE(countVisibleItems(m_window->contentItem(), QStringLiteral("entryCount")), 2);
     QVERIFY(shoot(QStringLiteral("channels"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     // The topics of "operaciones", with "Nuevo tema".
     tab->openAt(3);
@@ -178,6 +180,7 @@ void ChatScreenshotTest::pages()
     QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("topicCard")), 3);
     QVERIFY(!item("createTopicButton")->isVisible()); // the channel gives no permission
     QVERIFY(shoot(QStringLiteral("topics"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     // A conversation with own and others' bubbles and reference chips.
     topics->openAt(0);
@@ -193,6 +196,7 @@ void ChatScreenshotTest::pages()
     QCOMPARE(findItem(item("composer"), QStringLiteral("composerInput"))->property("text").toString(),
              QStringLiteral("Nos vemos allí a las 9"));
     QVERIFY(shoot(QStringLiteral("conversation"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     // A pressed chip opens the reference.
     QQuickItem *chip = chipLabelled(m_window->contentItem(), QStringLiteral("Presupuesto"));
@@ -203,6 +207,7 @@ void ChatScreenshotTest::pages()
     QVERIFY(show(ChatReferenceScreen::pageSource(), reference));
     QTRY_VERIFY(item("referenceCard") && item("referenceDivider")->isVisible());
     QVERIFY(shoot(QStringLiteral("reference"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     // The same conversation without post permission.
     m_fake.on("GET", "/staff/talvora/topics/8",
@@ -217,6 +222,7 @@ void ChatScreenshotTest::pages()
     QTRY_VERIFY(item("noPermission") && item("noPermission")->isVisible());
     QVERIFY(!item("composer")->isVisible());
     QVERIFY(shoot(QStringLiteral("no_permission"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     // The topic sheet over a channel that allows new topics.
     m_fake.on("GET", "/staff/talvora/channels/5/topics", FakeResponse::json(Json::parse(R"({"topics":[]})")));
@@ -234,6 +240,7 @@ void ChatScreenshotTest::pages()
     UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("createTopicButton")));
     UI_VERIFY(waitNamed(m_window.get(), QStringLiteral("createTopicSave")));
     QVERIFY(shoot(QStringLiteral("topic_sheet"), dark, 600ms));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("createTopicSave")));
     QTRY_VERIFY(item("subjectField") && findItem(item("subjectField"), QStringLiteral("supportText"))->isVisible());
     QCOMPARE(findItem(item("subjectField"), QStringLiteral("supportText"))->property("text").toString(),
@@ -259,6 +266,7 @@ void ChatScreenshotTest::emptyAndFailed()
     QVERIFY(item("chatHeader")->isVisible());
     QVERIFY(saveScreenshot(grabAfter(m_window.get(), 200ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
                            QStringLiteral("chat_channels_empty")));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 }
 
 QTEST_MAIN(ChatScreenshotTest)

@@ -10,6 +10,7 @@
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
 #include "tests/support/ui_input.h"
+#include "tests/support/message_clearance.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -180,14 +181,17 @@ void ExpensesScreenshotTest::listAndDelete()
     QVERIFY(item("chip_Viajes") && item("chip_Viajes")->isVisible());
     QCOMPARE(countVisibleItems(m_window->contentItem(), QStringLiteral("expenseDelete")), 6);
     QVERIFY(shot(QStringLiteral("list"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     tab->selectFilter(QStringLiteral("Material"));
     QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("expenseCard")), 2);
     QVERIFY(shot(QStringLiteral("list_material"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     tab->selectFilter(QStringLiteral("all"));
     QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("expenseCard")), 6);
     tab->deleteAt(1);
     QTRY_VERIFY(item("deleteText") && item("deleteText")->isVisible());
     QVERIFY(shot(QStringLiteral("delete_dialog"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     m_app->dialogs->dismiss();
     QTRY_COMPARE(tab->tasks()->running(), 0);
 }
@@ -202,11 +206,13 @@ void ExpensesScreenshotTest::emptyStates()
     QTRY_VERIFY(item("expensesEmpty") && item("expensesEmpty")->isVisible());
     QVERIFY(!item("expensesFilter")->isVisible());
     QVERIFY(shot(QStringLiteral("empty_none"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     m_fake.on("GET", "/staff/expenses?limit=50", FakeResponse::raw(200, "application/json", expensesAnswer));
     syncWait(tab->reload());
     tab->setSearchText(QStringLiteral("sin coincidencias"));
     QTRY_VERIFY(item("expensesEmpty") && item("expensesEmpty")->isVisible());
     QVERIFY(shot(QStringLiteral("empty_search"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 }
 
 void ExpensesScreenshotTest::details()
@@ -231,6 +237,7 @@ void ExpensesScreenshotTest::details()
         else
             QTRY_VERIFY(item("detailTotal") && item("detailTotal")->isVisible());
         QVERIFY(shot(name, dark));
+        UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
         m_app->sheets->dismiss();
         QTRY_COMPARE(m_app->sheets->depth(), 0);
         QTRY_COMPARE(tab->tasks()->running(), 0);
@@ -258,11 +265,13 @@ void ExpensesScreenshotTest::composer()
     sheet->addLine();
     QTRY_VERIFY(item("lineEditor") && item("lineEditor")->isVisible());
     QVERIFY(shot(QStringLiteral("composer_new"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     auto *list = qobject_cast<QQuickItem *>(item("composerList"));
     QVERIFY(list);
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
     UI_VERIFY(waitStill(list));
     QVERIFY(shot(QStringLiteral("composer_new_end"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     m_app->sheets->dismiss();
     QTRY_COMPARE(m_tasks->running(), 0);
 
@@ -270,6 +279,7 @@ void ExpensesScreenshotTest::composer()
     QTRY_COMPARE(m_app->sheets->depth(), 1);
     QTRY_VERIFY(item("titleField") && item("titleField")->isVisible());
     QVERIFY(shot(QStringLiteral("composer_editing"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     m_app->sheets->dismiss();
     QTRY_COMPARE(m_tasks->running(), 0);
 
@@ -278,6 +288,7 @@ void ExpensesScreenshotTest::composer()
     openComposer(std::nullopt);
     QTRY_VERIFY(item("schemaRetry") && item("schemaRetry")->isVisible());
     QVERIFY(shot(QStringLiteral("composer_schema_failed"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     m_app->sheets->dismiss();
     QTRY_COMPARE(m_tasks->running(), 0);
 }

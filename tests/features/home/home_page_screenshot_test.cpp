@@ -8,6 +8,7 @@
 #include "tests/support/ui_input.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -27,6 +28,23 @@ using namespace std::chrono_literals;
 using home_test::fullCapabilities;
 
 namespace {
+
+/// WCAG's relative luminance of an opaque colour.
+double luminance(const QColor &colour)
+{
+    const auto channel = [](double value) {
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+/// WCAG's contrast ratio of two opaque colours, from 1 to 21.
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 // The snack bars, the sheets and the dialogs over the page, in the surface colours.
 QQuickItem *findTitled(QQuickItem *item, const QString &name, const QString &title)
@@ -60,6 +78,8 @@ private Q_SLOTS:
     void openDrawerKeepsTheWheelAndTheKeys();
     void checkingConnectionButtonSaysSo();
     void snackBarLeavesTheQuickBarFree();
+    void quickBarByKeys_data() { drawerButtonToolTip_data(); }
+    void quickBarByKeys();
 
 private:
     /// Offline without `tenant`, the shell shows a tenant address it never reaches.
@@ -276,6 +296,15 @@ void HomePageScreenshotTest::drawerButtonToolTip()
     QTest::mouseMove(m_window.get(), middle);
     QTRY_COMPARE(shownToolTip(m_window.get()), QStringLiteral("Open navigation menu"));
     QVERIFY(shoot(QStringLiteral("home_drawer_button_tooltip_") + (dark ? "dark" : "light")));
+    // Read as drawn: its text over its opaque background at 4.5:1 at least.
+    QQuickItem *tipText = item("toolTipText");
+    QQuickItem *tipBackground = item("toolTipBackground");
+    QVERIFY(tipText && tipBackground);
+    const QColor ink = tipText->property("color").value<QColor>();
+    const QColor paper = tipBackground->property("color").value<QColor>();
+    QCOMPARE(ink.alpha(), 255);
+    QCOMPARE(paper.alpha(), 255);
+    QVERIFY2(contrast(ink, paper) >= 4.5, qPrintable(QString::number(contrast(ink, paper))));
 
     UI_VERIFY(clickItem(m_window.get(), button));
     QTRY_VERIFY(shell->drawerOpen());
@@ -392,6 +421,36 @@ void HomePageScreenshotTest::snackBarLeavesTheQuickBarFree()
     QVERIFY(m_app->messenger->visible());
     QVERIFY(bar->mapToScene(QPointF(0, bar->height())).y() <= quickBar->mapToScene(QPointF()).y());
     QVERIFY(shoot(QStringLiteral("home_update_notice_over_quick_bar")));
+}
+
+void HomePageScreenshotTest::quickBarByKeys()
+{
+    // Tab reaches the quick bar's entries, each showing its ring; Enter and Return open the
+    // entry's section as a tap does.
+    QFETCH(bool, dark);
+    showDark(dark);
+    HomeScreen *shell = open(fullCapabilities(), false);
+    QVERIFY(shell);
+    QVERIFY(show(shell));
+    QQuickItem *quickBar = item("quickBar");
+    QQuickItem *notes = findTitled(quickBar, QStringLiteral("quickEntry"), QStringLiteral("Notas"));
+    UI_VERIFY(waitReady(m_window.get(), notes));
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    for (int press = 0; press < 40 && m_window->activeFocusItem() != notes; ++press)
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+    QCOMPARE(m_window->activeFocusItem(), notes);
+    QQuickItem *ring = findItem(notes, QStringLiteral("focusRing"));
+    QVERIFY(ring && ring->isVisible());
+    QVERIFY(shoot(QStringLiteral("home_quick_bar_tab_focus_") + (dark ? "dark" : "light")));
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QTRY_COMPARE(shell->title(), QStringLiteral("Notas"));
+    QQuickItem *tasks = findTitled(quickBar, QStringLiteral("quickEntry"), QStringLiteral("Tareas"));
+    QVERIFY(tasks);
+    tasks->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_window.get(), Qt::Key_Enter, Qt::KeypadModifier);
+    QTRY_COMPARE(shell->title(), QStringLiteral("Tareas"));
+    showDark(false);
 }
 
 QTEST_MAIN(HomePageScreenshotTest)

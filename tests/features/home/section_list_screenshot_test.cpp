@@ -5,6 +5,7 @@
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
 #include "tests/support/ui_input.h"
+#include "tests/support/message_clearance.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -121,6 +122,7 @@ void SectionListScreenshotTest::lists()
     QVERIFY(item("createContact")->isVisible());
     QVERIFY(saveScreenshot(grabAfter(m_window.get(), 500ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
                            QStringLiteral("section_list_") + state + (dark ? "_dark" : "_light")));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 }
 
 QTEST_MAIN(SectionListScreenshotTest)

@@ -215,6 +215,10 @@ void InvoicesScreenshotTest::details()
         QTRY_COMPARE(m_app->sheets->depth(), 1);
         QTRY_VERIFY(item("detailHeading") && item("detailHeading")->isVisible());
         QVERIFY(shot(name, dark));
+        // A message over the sheet keeps clear of its buttons, not of the page's button under it.
+        m_app->raiseSnackBar();
+        UI_VERIFY(snackBarClearOfButtons(m_window.get()));
+        m_app->messenger->clearSnackBars();
         if (row == 4) {
             UI_VERIFY(tap(QStringLiteral("detailAction")));
             QTRY_COMPARE(m_app->dialogs->depth(), 1);

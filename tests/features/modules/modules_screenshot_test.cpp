@@ -6,6 +6,7 @@
 #include "tests/support/screen_screenshot_test.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -180,6 +181,13 @@ void ModulesScreenshotTest::form()
     QCOMPARE(form->fields()[3]->prefix(), QStringLiteral("€ "));
     QCOMPARE(countVisibleItems(m_window->contentItem(), QStringLiteral("moduleCheckError")), 1);
     QVERIFY(save(QStringLiteral("module_form"), dark));
+    // A message keeps clear of the save button, at the end of the form as at its start.
+    QQuickItem *scroller = item("moduleFormScroller");
+    scroller->setProperty("contentY", std::max(0.0, scroller->property("contentHeight").toReal() - scroller->height()));
+    UI_VERIFY(waitStill(scroller));
+    m_app->raiseSnackBar();
+    UI_VERIFY(snackBarClearOfButtons(m_window.get()));
+    m_app->messenger->clearSnackBars();
 }
 
 void ModulesScreenshotTest::formOnly()
@@ -192,6 +200,9 @@ void ModulesScreenshotTest::formOnly()
     // The section's body has no way back.
     QVERIFY(!item("appBarBack")->isVisible());
     QVERIFY(save(QStringLiteral("module_form_only"), dark));
+    m_app->raiseSnackBar();
+    UI_VERIFY(snackBarClearOfButtons(m_window.get()));
+    m_app->messenger->clearSnackBars();
 }
 
 QTEST_MAIN(ModulesScreenshotTest)

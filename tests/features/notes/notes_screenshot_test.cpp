@@ -9,6 +9,7 @@
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
 #include "tests/support/ui_input.h"
+#include "tests/support/message_clearance.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -173,6 +174,7 @@ void NotesScreenshotTest::grid()
     QVERIFY(card->width() <= 250);
     QCOMPARE(card->height(), 220.0);
     QVERIFY(shoot(QStringLiteral("notes_grid"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     UI_VERIFY(clickListed(m_window.get(), QStringLiteral("noteTapArea")));
     QTRY_VERIFY(qobject_cast<NoteDetailScreen *>(m_app->navigator->topModel()));
@@ -189,6 +191,7 @@ void NotesScreenshotTest::empty()
     QVERIFY(item("newNoteButton")->isVisible());
     QCOMPARE(countItems(m_window->contentItem(), QStringLiteral("noteCard")), 0);
     QVERIFY(shoot(QStringLiteral("notes_empty"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 }
 
 void NotesScreenshotTest::editor()
@@ -211,6 +214,7 @@ void NotesScreenshotTest::editor()
     UI_VERIFY(clickItem(m_window.get(), findItem(item("saveNoteButton"), QStringLiteral("submitButton"))));
     QTRY_VERIFY(item("editorError") && item("editorError")->isVisible());
     QVERIFY(shoot(QStringLiteral("notes_editor_new"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     m_app->sheets->dismiss();
     QTRY_VERIFY(!item("writingBox"));
 
@@ -221,6 +225,7 @@ void NotesScreenshotTest::editor()
         QStringLiteral("Luis Romero"));
     QCOMPARE(item("titleField")->property("text").toString(), QStringLiteral("Horario de verano"));
     QVERIFY(shoot(QStringLiteral("notes_editor_edit"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     m_app->sheets->dismiss();
     QVERIFY(!syncWait(std::move(editing)));
 }
@@ -240,6 +245,7 @@ void NotesScreenshotTest::detail()
     QVERIFY(item("editNoteButton")->isVisible());
     QVERIFY(!item("localStateCard")->isVisible());
     QVERIFY(shoot(QStringLiteral("notes_detail"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     LocalMutationState held{m_app->clock->now().addSecs(-3600), QStringLiteral("Datos no válidos"), true};
     m_window.reset(); // its page reads the model the next page replaces
@@ -253,6 +259,7 @@ void NotesScreenshotTest::detail()
     QVERIFY(!item("editNoteButton")->isVisible());
     QVERIFY(!item("sharedCard")->isVisible());
     QVERIFY(shoot(QStringLiteral("notes_detail_pending"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 }
 
 void NotesScreenshotTest::offlineCreationShowsAtOnce()

@@ -8,6 +8,7 @@
 #include "tests/support/screen_screenshot_test.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/message_clearance.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -212,6 +213,7 @@ void PortalContentScreenshotTest::scenes()
         QTRY_COMPARE(count("energyValue"), 5);
     }
     QVERIFY(shoot(scene, dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 }
 
 QTEST_MAIN(PortalContentScreenshotTest)

@@ -9,6 +9,8 @@
 #include "tests/support/screen_screenshot_test.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
+#include "tests/support/ui_input.h"
+#include "tests/support/message_clearance.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -180,6 +182,10 @@ void PortalConversationsScreenshotTest::scenes()
         QTRY_VERIFY(visible("createButton"));
         QCOMPARE(findItem(item("subjectField"), QStringLiteral("counter"))->property("text").toString(),
                  QStringLiteral("16/180"));
+        // "Indica asunto y mensaje." and the like keep clear of "Crear ticket".
+        m_app->raiseSnackBar(QStringLiteral("Indica asunto y mensaje."));
+        UI_VERIFY(snackBarClearOfButtons(m_window.get()));
+        m_app->messenger->clearSnackBars();
     } else if (scene.startsWith(QLatin1String("ticket_"))) {
         const bool closed = scene == QLatin1String("ticket_closed");
         m_fake.on("GET", "/portal/tickets/3",
@@ -215,6 +221,7 @@ void PortalConversationsScreenshotTest::scenes()
             QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("topicCard")), 3);
     }
     QVERIFY(shoot(QStringLiteral("portal_") + scene, dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 }
 
 void PortalConversationsScreenshotTest::staffLinkOpens()

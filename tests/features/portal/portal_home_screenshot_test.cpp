@@ -6,6 +6,7 @@
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
 #include "tests/support/ui_input.h"
+#include "tests/support/message_clearance.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -175,6 +176,7 @@ void PortalHomeScreenshotTest::loadError()
     QCOMPARE(item("loadErrorMessage")->property("text").toString(),
              QStringLiteral("El portal no está disponible."));
     QVERIFY(shoot(QStringLiteral("portal_home_error")));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     m_fake.on("GET", "/portal/summary", FakeResponse::json({{"data", {{"upcoming_meetings", 1}}}}));
     UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("loadErrorRetry")));

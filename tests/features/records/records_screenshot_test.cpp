@@ -10,6 +10,7 @@
 #include "tests/support/sync_wait.h"
 #include "tests/support/test_app_context.h"
 #include "tests/support/ui_input.h"
+#include "tests/support/message_clearance.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -264,6 +265,7 @@ void RecordsScreenshotTest::details()
     QCOMPARE(screen->layout().sectionTitles(), sections);
     QTRY_VERIFY2(item("detailSection_" + sections.front()), qPrintable(sections.front()));
     QVERIFY(shoot(name));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     QString button = QStringLiteral("contactAction_Llamar");
     if (opens == QLatin1String("map")) {
@@ -289,6 +291,7 @@ void RecordsScreenshotTest::failedDetailShowsRetryAlone()
     QVERIFY(item("retryButton")->isVisible());
     QVERIFY(!item("recordDetailList"));
     QVERIFY(shoot(QStringLiteral("record_detail_failed")));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     m_fake.on("GET", "/staff/bookings/9", FakeResponse::json({{"data", {{"name", "Sala 2"}}}}));
     UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("retryButton")));
@@ -321,6 +324,7 @@ void RecordsScreenshotTest::submissionsList()
     QVERIFY(!item("submissionsEmpty")->isVisible());
     QVERIFY(shoot(dark ? QStringLiteral("record_submissions_list_dark")
                        : QStringLiteral("record_submissions_list_light")));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     // A card opens the response.
     UI_VERIFY(clickListed(m_window.get(), QStringLiteral("submissionTapArea")));
@@ -369,10 +373,12 @@ void RecordsScreenshotTest::profile()
     QTRY_VERIFY(item("budgetsCard") && item("budgetsCard")->isVisible());
     QVERIFY(item("activityCard")->height() > 0 && item("budgetsCard")->height() > 0);
     QVERIFY(shoot(dark ? QStringLiteral("record_client_profile_dark") : QStringLiteral("record_client_profile_light")));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     QMetaObject::invokeMethod(item("recordDetailList"), "positionViewAtEnd");
     UI_VERIFY(waitStill(item("recordDetailList")));
     QVERIFY(shoot(dark ? QStringLiteral("record_client_profile_end_dark")
                        : QStringLiteral("record_client_profile_end_light")));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 }
 
 void RecordsScreenshotTest::contactSheet_data()
@@ -402,6 +408,7 @@ void RecordsScreenshotTest::contactSheet()
     QCOMPARE(findShown(m_window->contentItem(), QStringLiteral("nationalityField")) != nullptr,
              documentType == QLatin1String("nie"));
     QVERIFY(shoot(QStringLiteral("record_contact_sheet_") + type + (dark ? "_dark" : "_light")));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 }
 
 /// Return in the notes (the keyboard's done action) saves; Shift+Return still breaks the line.
@@ -527,6 +534,7 @@ void RecordsScreenshotTest::noteSheet()
     syncWait(sheet->submit());
     QTRY_VERIFY(item("saveError") && item("saveError")->isVisible());
     QVERIFY(shoot(dark ? QStringLiteral("record_note_sheet_dark") : QStringLiteral("record_note_sheet_light")));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     // Typing into the title takes the refusal away.
     QString failure;
     QVERIFY2(clickAndType(m_window.get(), item("titleField")->property("input").value<QQuickItem *>(),

@@ -96,6 +96,8 @@ private Q_SLOTS:
     void offlineCreationShowsAtOnce();
     void sortMenu_data() { list_data(); }
     void sortMenu();
+    void tabReachesCardsAndEnterOpens_data() { list_data(); }
+    void tabReachesCardsAndEnterOpens();
 
 private:
     TasksTab *openTab(bool canComplete = true);
@@ -286,6 +288,10 @@ void TasksScreenshotTest::list()
     QVERIFY(!item("tasksCachedNotice")->isVisible());
     QCOMPARE(item("chip_pending")->property("text").toString(), QStringLiteral("Pendientes 6"));
     QVERIFY(shot(QStringLiteral("tasks_list"), dark));
+    // A message keeps clear of the create button.
+    m_app->raiseSnackBar();
+    UI_VERIFY(snackBarClearOfButtons(m_window.get()));
+    m_app->messenger->clearSnackBars();
 }
 
 void TasksScreenshotTest::kanbanDragAndDrop_data()
@@ -413,6 +419,17 @@ void TasksScreenshotTest::kanbanPulledReloads()
     QCOMPARE(m_fake.requestsTo("/staff/tasks").size(), 1u);
     QQuickItem *column = item("columnCards");
     UI_VERIFY(waitReady(m_window.get(), column));
+    // The board lies wider than the window: its sideways bar shows, below the columns.
+    QQuickItem *bar = item("sidewaysScrollBar");
+    QVERIFY(bar && bar->isVisible() && bar->height() > 0);
+    const qreal barTop = bar->mapToScene(QPointF()).y();
+    QVERIFY(column->mapToScene(QPointF(0, column->height())).y() <= barTop);
+    // Scrolled sideways one notch first: the first column still shows in part.
+    QQuickItem *board = item("kanbanBoard");
+    turnWheel(m_window.get(), QPointF(centreOf(board)), QPoint(-120, 0));
+    QTRY_VERIFY(board->property("contentX").toReal() > 0);
+    UI_VERIFY(waitStill(board));
+    const qreal sideways = board->property("contentX").toReal();
     QPoint from;
     if (onCard) {
         // The column's first card, which can be dragged: a pull that starts down is the column's.
@@ -430,6 +447,9 @@ void TasksScreenshotTest::kanbanPulledReloads()
     QTRY_VERIFY(!tab->snapshot().waiting);
     QTRY_VERIFY(kanbanCard());
     QCOMPARE(m_fake.requests().size(), 2u); // no card moved
+    // The board made anew stands where the last one was left.
+    UI_VERIFY(waitFrames(m_window.get(), 3));
+    QCOMPARE(item("kanbanBoard")->property("contentX").toReal(), sideways);
 }
 
 void TasksScreenshotTest::kanbanWheelScrollsSideways_data()
@@ -572,12 +592,20 @@ void TasksScreenshotTest::planAndSheets()
         QTRY_VERIFY(item("detailTitle") && item("detailTitle")->isVisible());
         QVERIFY(item("completeButton")->isVisible());
         QVERIFY(shot(QStringLiteral("tasks_detail_sheet"), dark));
+        // A message keeps clear of the sheet's actions; the page's button under the sheet
+        // needs no room.
+        m_app->raiseSnackBar();
+        UI_VERIFY(snackBarClearOfButtons(m_window.get()));
+        m_app->messenger->clearSnackBars();
         m_app->sheets->closeAll();
 
         tab->startCreation();
         QTRY_COMPARE(m_app->sheets->depth(), 1);
         QTRY_VERIFY(item("saveButton") && item("saveButton")->isVisible());
         QVERIFY(shot(QStringLiteral("tasks_create_sheet"), dark));
+        m_app->raiseSnackBar();
+        UI_VERIFY(snackBarClearOfButtons(m_window.get()));
+        m_app->messenger->clearSnackBars();
         const QPointer<QQuickItem> sheet(item("saveButton"));
         m_app->sheets->closeAll();
         QTRY_VERIFY(!sheet); // gone before its window
@@ -628,6 +656,67 @@ void TasksScreenshotTest::sortMenu()
     }
     QCOMPARE(entry->property("text").toString(), QStringLiteral("Vencimiento primero"));
     QVERIFY(shot(QStringLiteral("tasks_sort_menu"), dark));
+}
+
+void TasksScreenshotTest::tabReachesCardsAndEnterOpens()
+{
+    // Tab goes through the page's own controls, then card by card in the list's order, each with
+    // its ring, then on to the create button; Enter opens the card as a tap does.
+    QFETCH(bool, dark);
+    m_system.setDark(dark);
+    TasksTab *tab = openTab();
+    QVERIFY(show(tab));
+    QTRY_VERIFY(tab->snapshot().showsContent());
+    QQuickItem *list = item(QStringLiteral("tasksList"));
+    const auto row = [list](int index) {
+        QQuickItem *found = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, found), Q_ARG(int, index));
+        return found;
+    };
+    UI_VERIFY(waitReady(m_window.get(), [&row] { return row(0); }, QStringLiteral("the first card")));
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    const auto focused = [this] { return m_window->activeFocusItem(); };
+    const auto ringShown = [](QQuickItem *card) {
+        QQuickItem *ring = card ? findItem(card, QStringLiteral("focusRing")) : nullptr;
+        return ring && ring->isVisible();
+    };
+    QStringList passed;
+    for (int press = 0; press < 30 && !(focused() && focused()->objectName() == QLatin1String("taskCard")); ++press) {
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        if (focused() && focused()->objectName() != QLatin1String("taskCard"))
+            passed << focused()->objectName();
+    }
+    QVERIFY2(focused() && focused() == row(0), qPrintable(passed.join(QLatin1Char(' '))));
+    QVERIFY2(passed.contains(QStringLiteral("sortButton")) && passed.contains(QStringLiteral("chip_pending")),
+             qPrintable(passed.join(QLatin1Char(' '))));
+    QVERIFY(!passed.contains(QStringLiteral("createTaskButton")));
+    QTRY_VERIFY(ringShown(focused()));
+    QVERIFY(shot(QStringLiteral("tasks_card_tab_focus"), dark));
+
+    for (int index = 1; index < 6; ++index) {
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QTRY_VERIFY2(row(index) && focused() == row(index), qPrintable(QString::number(index)));
+        QVERIFY(ringShown(focused()));
+        QVERIFY(!ringShown(row(index - 1)));
+    }
+    QTest::keyClick(m_window.get(), Qt::Key_Tab);
+    QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QStringLiteral("createTaskButton"));
+    QTest::keyClick(m_window.get(), Qt::Key_Backtab);
+    QTRY_VERIFY(focused() == row(5));
+
+    // Enter opens the card, as a tap does: the detail of its task.
+    const QString title = row(5)->property("row").value<QObject *>()->property("title").toString();
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QTRY_COMPARE(m_app->sheets->depth(), 1);
+    QTRY_VERIFY(item(QStringLiteral("detailTitle")) && item(QStringLiteral("detailTitle"))->isVisible());
+    QCOMPARE(item(QStringLiteral("detailTitle"))->property("text").toString(), title);
+    m_app->sheets->closeAll();
+    QTRY_COMPARE(m_app->sheets->depth(), 0);
+    // A press of the mouse takes the ring away.
+    QTRY_VERIFY(focused() == row(5));
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTRY_VERIFY(!ringShown(row(5)));
 }
 
 QTEST_MAIN(TasksScreenshotTest)

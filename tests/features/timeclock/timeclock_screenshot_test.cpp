@@ -7,6 +7,7 @@
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
 #include "tests/support/ui_input.h"
+#include "tests/support/message_clearance.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -161,6 +162,7 @@ void TimeclockScreenshotTest::screens()
     QVERIFY(item("locationNote")->isVisible());
     QTRY_VERIFY(item("clockButton_break_start"));
     QVERIFY(shoot(QStringLiteral("tab"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     // The report card, scrolled into view.
     tab->toggleReport();
@@ -168,6 +170,7 @@ void TimeclockScreenshotTest::screens()
     auto *list = item("fichadorList");
     UI_VERIFY(scrollIntoView(m_window.get(), item("reportCard")));
     QVERIFY(shoot(QStringLiteral("report"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     list->setProperty("contentY", -16);
     UI_VERIFY(waitStill(list));
 
@@ -181,6 +184,7 @@ void TimeclockScreenshotTest::screens()
     tab->clock(QStringLiteral("break_start"));
     QTRY_VERIFY(item("receiptHash") && item("receiptHash")->isVisible());
     QVERIFY(shoot(QStringLiteral("receipt"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     qobject_cast<ClockReceiptDialog *>(m_app->dialogs->topModel())->close();
     QTRY_VERIFY(!tab->busy());
 
@@ -190,19 +194,23 @@ void TimeclockScreenshotTest::screens()
         ->detailsField()
         ->setText(QStringLiteral("Olvidé fichar la salida; me fui a las 18:05."));
     QVERIFY(shoot(QStringLiteral("incident_sheet"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     m_app->sheets->dismiss();
 
     tab->requestAbsence();
     QTRY_VERIFY(item("absenceSubmit") && item("absenceSubmit")->isVisible());
     QVERIFY(shoot(QStringLiteral("absence_sheet"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     m_app->sheets->dismiss();
 
     tab->openLegalRecords();
     QTRY_VERIFY(item("period_1461") && item("period_1461")->isVisible());
     QVERIFY(shoot(QStringLiteral("periods"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     qobject_cast<LegalRecordsPeriodSheet *>(m_app->sheets->topModel())->choose(30);
     QTRY_VERIFY(item("recordRow") && item("recordRow")->isVisible());
     QVERIFY(shoot(QStringLiteral("records"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     QVERIFY(item("dialogContent")->width() <= 540);
     QVERIFY(item("dialogContent")->height() <= 620);
 }

@@ -5,6 +5,7 @@
 #include "tests/support/screen_screenshot_test.h"
 #include "tests/support/ui_input.h"
 #include "tests/support/stall_watch.h"
+#include "tests/support/message_clearance.h"
 #include "vehicle_capture_fixture.h"
 
 #include <QQuickItem>
@@ -108,14 +109,15 @@ private Q_SLOTS:
     void emptyKanbanPulled();
     void kanbanWheelScrollsSideways_data();
     void kanbanWheelScrollsSideways();
+    void kanbanPulledKeepsItsPlace();
     void contactShowsAgainWhatWasGiven();
     void transferShowsAgainWhatWasGiven();
     void contactRefusalGoesWhenTheFieldIsFilled();
 
 private:
     void show(const QUrl &page, QObject *model);
-    /// The board of the "captacion" module, shown.
-    void showBoard();
+    /// The board of the "captacion" module, shown; its screen.
+    VehicleCaptureScreen *showBoard();
     QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
     bool shoot(const QString &name, bool dark)
     {
@@ -146,14 +148,16 @@ void VehicleCaptureScreenshotTest::show(const QUrl &page, QObject *model)
                                  {QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())}});
 }
 
-void VehicleCaptureScreenshotTest::showBoard()
+VehicleCaptureScreen *VehicleCaptureScreenshotTest::showBoard()
 {
     SectionContext section;
     section.session = vehicle_capture_test::sessionAt(m_base);
     section.key = QStringLiteral("module:captacion");
     section.screen = QStringLiteral("VehicleCaptureScreen");
     section.link = m_link.get();
-    show(VehicleCaptureScreen::pageSource(), new VehicleCaptureScreen(m_app->context, section));
+    auto *screen = new VehicleCaptureScreen(m_app->context, section);
+    show(VehicleCaptureScreen::pageSource(), screen);
+    return screen;
 }
 
 void VehicleCaptureScreenshotTest::screens_data()
@@ -189,10 +193,12 @@ void VehicleCaptureScreenshotTest::screens()
     QTRY_VERIFY(visible(QStringLiteral("kanbanColumn_nueva")));
     QVERIFY(visible(QStringLiteral("captureAdd")));
     QVERIFY(shoot(QStringLiteral("kanban"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     board->setViewMode(QStringLiteral("tabla"));
     QTRY_VERIFY(visible(QStringLiteral("captureTable")));
     QVERIFY(shoot(QStringLiteral("table"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     m_fake.on("GET", "/staff/modules/captacion/board",
               FakeResponse::raw(200, "application/json",
@@ -200,6 +206,7 @@ void VehicleCaptureScreenshotTest::screens()
     board->submitSearch(QStringLiteral("zzz"));
     QTRY_VERIFY(visible(QStringLiteral("captureEmpty")));
     QVERIFY(shoot(QStringLiteral("table_empty"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     auto *form = new VehicleCaptureFormScreen(m_app->context, session, key);
     show(VehicleCaptureFormScreen::pageSource(), form);
@@ -209,6 +216,7 @@ void VehicleCaptureScreenshotTest::screens()
     form->submit(); // no duplicate check is scripted yet: the phone's check fails first
     QTRY_VERIFY(!form->textInput(QStringLiteral("telefono"))->errorText().isEmpty());
     QVERIFY(shoot(QStringLiteral("form"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     form->textInput(QStringLiteral("telefono"))->setText(QStringLiteral("600 111 222"));
     m_fake.on("POST", "/staff/modules/captacion/duplicate_check",
@@ -218,6 +226,7 @@ void VehicleCaptureScreenshotTest::screens()
     QTRY_VERIFY(visible(QStringLiteral("duplicateClose")));
     QVERIFY(!visible(QStringLiteral("duplicateDifferent")));
     QVERIFY(shoot(QStringLiteral("duplicate_blocking"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     m_app->dialogs->dismiss();
     QTRY_COMPARE(m_app->dialogs->depth(), 0);
     QTRY_VERIFY(!form->busy());
@@ -229,6 +238,7 @@ void VehicleCaptureScreenshotTest::screens()
     form->submit();
     QTRY_VERIFY(visible(QStringLiteral("duplicateDifferent")));
     QVERIFY(shoot(QStringLiteral("duplicate_warning"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     m_app->dialogs->dismiss();
     QTRY_COMPARE(m_app->dialogs->depth(), 0);
 
@@ -238,10 +248,12 @@ void VehicleCaptureScreenshotTest::screens()
     QTRY_VERIFY(visible(QStringLiteral("heroTitle")));
     QVERIFY(visible(QStringLiteral("claimButton")));
     QVERIFY(shoot(QStringLiteral("record"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     record->tapChangeState();
     QTRY_VERIFY(visible(QStringLiteral("state_rechazada")));
     QVERIFY(shoot(QStringLiteral("state_sheet"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     m_app->sheets->dismiss();
     QTRY_COMPARE(m_app->sheets->depth(), 0);
 
@@ -249,6 +261,7 @@ void VehicleCaptureScreenshotTest::screens()
     QTRY_VERIFY(qobject_cast<VehicleContactDialog *>(m_app->dialogs->topModel()));
     QTRY_VERIFY(visible(QStringLiteral("dialogSave")));
     QVERIFY(shoot(QStringLiteral("contact_dialog"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     m_app->dialogs->dismiss();
     QTRY_COMPARE(m_app->dialogs->depth(), 0);
 
@@ -256,6 +269,7 @@ void VehicleCaptureScreenshotTest::screens()
     QTRY_VERIFY(qobject_cast<VehicleFollowupDialog *>(m_app->dialogs->topModel()));
     QTRY_VERIFY(visible(QStringLiteral("dialogSave")));
     QVERIFY(shoot(QStringLiteral("followup_dialog"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     m_app->dialogs->dismiss();
     QTRY_COMPARE(m_app->dialogs->depth(), 0);
 
@@ -263,6 +277,7 @@ void VehicleCaptureScreenshotTest::screens()
     QTRY_VERIFY(qobject_cast<VehicleCompleteFollowupDialog *>(m_app->dialogs->topModel()));
     QTRY_VERIFY(visible(QStringLiteral("dialogSave")));
     QVERIFY(shoot(QStringLiteral("complete_dialog"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     m_app->dialogs->dismiss();
 }
 
@@ -350,6 +365,7 @@ void VehicleCaptureScreenshotTest::emptyKanbanPulled()
     QTRY_VERIFY(visible(QStringLiteral("captureKanbanEmpty")));
     QVERIFY(!visible(QStringLiteral("captureKanban")));
     QVERIFY(shoot(QStringLiteral("kanban_empty"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     UI_VERIFY(waitNamed(m_window.get(), QStringLiteral("captureKanbanEmpty")));
     pullDown(m_window.get(), item(QStringLiteral("captureKanbanEmpty")));
@@ -394,6 +410,28 @@ void VehicleCaptureScreenshotTest::kanbanWheelScrollsSideways()
         UI_VERIFY(waitFrames(m_window.get(), 5));
         QCOMPARE(board->property("contentX").toReal(), start);
     }
+}
+
+/// A column pulled down reloads the board, which stays where it was scrolled sideways.
+void VehicleCaptureScreenshotTest::kanbanPulledKeepsItsPlace()
+{
+    m_fake.on("GET", "/staff/modules/captacion/board", FakeResponse::raw(200, "application/json", boardAnswer));
+    VehicleCaptureScreen *screen = showBoard();
+    QVERIFY(m_window);
+    QTRY_VERIFY(visible(QStringLiteral("kanbanColumn_nueva")));
+    QQuickItem *board = item(QStringLiteral("captureKanban"));
+    const qreal start = board->property("contentX").toReal();
+    turnWheel(m_window.get(), board->mapToScene(QPointF(board->width() / 2, board->height() / 2)), QPoint(-120, 0));
+    QTRY_VERIFY(board->property("contentX").toReal() > start);
+    UI_VERIFY(waitStill(board));
+    const qreal sideways = board->property("contentX").toReal();
+
+    // The first column still shows in part: pulled down there.
+    pullDown(m_window.get(), findItem(item(QStringLiteral("kanbanColumn_nueva")), QStringLiteral("columnCards")));
+    QTRY_COMPARE(m_fake.requestsTo(QStringLiteral("/staff/modules/captacion/board")).size(), std::size_t(2));
+    QTRY_VERIFY(!screen->snapshot().waiting);
+    UI_VERIFY(waitFrames(m_window.get(), 3));
+    QCOMPARE(item(QStringLiteral("captureKanban"))->property("contentX").toReal(), sideways);
 }
 
 /// After a save whose outcome is unknown, "Registrar contacto" opens with what was given, its

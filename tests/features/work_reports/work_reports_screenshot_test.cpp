@@ -9,6 +9,7 @@
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
 #include "tests/support/ui_input.h"
+#include "tests/support/message_clearance.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -266,9 +267,11 @@ void WorkReportsScreenshotTest::screens()
     QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("routeCard")), 3);
     QVERIFY(item("freeReportLauncher"));
     QVERIFY(shoot(QStringLiteral("routes"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     tab->retry();
     QTRY_VERIFY(item("routesEmpty") && item("routesEmpty")->isVisible());
     QVERIFY(shoot(QStringLiteral("routes_empty"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     // A route with its map, then the provider sheet.
     m_fake.on("POST", key + "task", FakeResponse::raw(200, "application/json", routeAnswer));
@@ -281,9 +284,11 @@ void WorkReportsScreenshotTest::screens()
     QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("stopCard")), 4);
     QTRY_VERIFY(tileRequests() >= 2 && m_tiles->requestsInFlight() == 0);
     QVERIFY(shoot(QStringLiteral("route"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     route->openRouteDirections();
     QTRY_VERIFY(item("provider_0"));
     QVERIFY(shoot(QStringLiteral("provider_sheet"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     m_app->sheets->closeAll();
 
     // The forms of a stop, a form returned with a note, and a locked one.
@@ -298,6 +303,7 @@ void WorkReportsScreenshotTest::screens()
     QVERIFY(show(forms, TaskFormsScreen::pageSource()));
     QTRY_COMPARE(countItems(m_window->contentItem(), QStringLiteral("formCard")), 1);
     QVERIFY(shoot(QStringLiteral("forms"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     for (const char *status : {"returned", "submitted"}) {
         auto *form = new AssignedFormScreen(m_app->context, session(), QStringLiteral("work_reports"), 101,
                                             formWith(status, "Falta la firma del cliente."), everyOperation());
@@ -331,6 +337,7 @@ void WorkReportsScreenshotTest::screens()
         if (!correcting)
             QTRY_VERIFY(item("returnedCard") && item("returnedCard")->isVisible());
         QVERIFY(shoot(correcting ? QStringLiteral("free_report_correcting") : QStringLiteral("free_report_new"), dark));
+        UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     }
 }
 
@@ -504,6 +511,7 @@ void WorkReportsScreenshotTest::filledFreeReport()
         QVERIFY(label && label->isVisible() && !label->property("text").toString().isEmpty());
     }
     QVERIFY(shoot(QStringLiteral("free_report_filled"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 }
 
 QTEST_MAIN(WorkReportsScreenshotTest)

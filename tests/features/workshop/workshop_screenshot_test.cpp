@@ -3,6 +3,7 @@
 #include "features/workshop/workshop_reception_screen.h"
 #include "features/workshop/workshop_tab.h"
 #include "tests/support/screen_screenshot_test.h"
+#include "tests/support/message_clearance.h"
 #include "tests/support/ui_input.h"
 
 #include <QQuickItem>
@@ -152,11 +153,13 @@ void WorkshopScreenshotTest::screens()
     QTRY_VERIFY(item("orderCard") && item("orderCard")->isVisible());
     QVERIFY(item("newReceptionButton")->isVisible());
     QVERIFY(shoot(QStringLiteral("board"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     m_fake.on("GET", "/staff/modules/taller/dashboard", FakeResponse::json({{"data", {{"items", Json::array()}}}}));
     tab->changeScope(QStringLiteral("overdue"));
     QTRY_VERIFY(item("workshopEmpty") && item("workshopEmpty")->isVisible());
     QVERIFY(shoot(QStringLiteral("board_empty"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     auto *reception = new WorkshopReceptionScreen(m_app->context, session(), QStringLiteral("taller"));
     show(WorkshopReceptionScreen::pageSource(), reception);
@@ -165,22 +168,26 @@ void WorkshopScreenshotTest::screens()
     reception->submit();
     QTRY_VERIFY(!reception->client()->errorText().isEmpty());
     QVERIFY(shoot(QStringLiteral("reception_errors"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     auto *order = new WorkshopOrderScreen(m_app->context, session(), QStringLiteral("taller"), 1, everyOperation());
     show(WorkshopOrderScreen::pageSource(), order);
     QTRY_VERIFY(item("orderHeader") && item("orderHeader")->isVisible());
     QTRY_VERIFY(item("statusButton") && item("statusButton")->isVisible());
     QVERIFY(shoot(QStringLiteral("order"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
 
     order->changeStatus();
     QTRY_VERIFY(item("choice_listo") && item("choice_listo")->isVisible());
     QVERIFY(shoot(QStringLiteral("status_sheet"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     m_app->sheets->dismiss();
     QTRY_COMPARE(m_app->sheets->depth(), 0);
 
     order->plan();
     QTRY_VERIFY(item("planningSave") && item("planningSave")->isVisible());
     QVERIFY(shoot(QStringLiteral("planning_sheet"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     m_app->sheets->dismiss();
     QTRY_COMPARE(m_app->sheets->depth(), 0);
 
@@ -190,6 +197,7 @@ void WorkshopScreenshotTest::screens()
         ->titleField()
         ->setText(QStringLiteral("Cliente avisado"));
     QVERIFY(shoot(QStringLiteral("note_dialog"), dark));
+    UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
     m_app->dialogs->dismiss();
 }
 
