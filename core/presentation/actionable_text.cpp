@@ -1,9 +1,13 @@
 #include "actionable_text.h"
 
-#include "core/presentation/display_text.h"
 #include "core/services/platform/url_launcher.h"
 #include "text_patterns.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <iterator>
 #include <tuple>
 
 namespace actionable_text {
@@ -272,7 +276,7 @@ std::vector<ActionableTextSegment> segments(const QString &text)
     return result;
 }
 
-QString richText(const std::vector<ActionableTextSegment> &segments, const QColor &linkColor)
+QString richText(const std::vector<ActionableTextSegment> &segments, const QColor &linkColor, int firstLink)
 {
     // Rich text folds blanks and line breaks: a break becomes <br>, and a blank after a blank
     // (or at the start of a line) a no-break space, so the text reads as written and still
@@ -311,7 +315,7 @@ QString richText(const std::vector<ActionableTextSegment> &segments, const QColo
     };
     // Qt draws anchors underlined in their text colour; a styled underline would be drawn twice.
     const QString anchor = QStringLiteral("<a href=\"%1\" style=\"color:%2\">");
-    int link = 0;
+    int link = firstLink;
     for (const ActionableTextSegment &segment : segments) {
         if (segment.target) {
             html += anchor.arg(link++).arg(linkColor.name(QColor::HexRgb));
@@ -322,6 +326,110 @@ QString richText(const std::vector<ActionableTextSegment> &segments, const QColo
         }
     }
     return html;
+}
+
+namespace {
+
+bool isLineBreak(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x2028) || c == QChar(0x2029);
+}
+
+// A blank a line may break after: a no-break space joins its neighbours.
+bool isBreakingBlank(QChar c)
+{
+    if (c == QLatin1Char(' ') || c == QLatin1Char('\t'))
+        return true;
+    return c.category() == QChar::Separator_Space && c != QChar(0x00A0) && c != QChar(0x2007) && c != QChar(0x202F);
+}
+
+struct FoundLink
+{
+    qsizetype start;
+    qsizetype end;
+    QUrl target;
+};
+
+} // namespace
+
+std::vector<std::vector<ActionableTextSegment>> split(const QString &text, qsizetype length, bool findLinks)
+{
+    // Links too long for a piece would make one piece of them (a 200 KB address laid out as
+    // rich text at once); they are read as plain text.
+    std::vector<FoundLink> links;
+    qsizetype at = 0;
+    for (const ActionableTextSegment &segment : findLinks ? segments(text) : std::vector<ActionableTextSegment>()) {
+        if (segment.target && segment.text.size() <= length)
+            links.push_back({at, at + segment.text.size(), *segment.target});
+        at += segment.text.size();
+    }
+    // The link that holds the character at `index`, if any.
+    const auto linkAt = [&links](qsizetype index) -> const FoundLink * {
+        const auto after = std::partition_point(links.begin(), links.end(),
+                                                [index](const FoundLink &link) { return link.start <= index; });
+        if (after == links.begin() || index >= std::prev(after)->end)
+            return nullptr;
+        return &*std::prev(after);
+    };
+    const auto cutsLink = [&linkAt](qsizetype cut) {
+        const FoundLink *link = linkAt(cut);
+        return link && link->start < cut;
+    };
+
+    std::vector<std::vector<ActionableTextSegment>> pieces;
+    size_t nextLink = 0;
+    qsizetype start = 0;
+    bool droppedBreak = false;
+    while (start < text.size()) {
+        qsizetype end = text.size();
+        qsizetype next = text.size();
+        droppedBreak = false;
+        if (text.size() - start > length) {
+            const qsizetype limit = start + length;
+            const qsizetype half = start + length / 2;
+            end = -1;
+            for (qsizetype i = limit; i > half && end < 0; --i) {
+                if (isLineBreak(text.at(i)) && !linkAt(i)) {
+                    end = i;
+                    next = i + (text.at(i) == QLatin1Char('\r') && i + 1 < text.size() &&
+                                        text.at(i + 1) == QLatin1Char('\n')
+                                    ? 2
+                                    : 1);
+                    droppedBreak = true;
+                }
+            }
+            for (qsizetype cut = limit; cut > half && end < 0; --cut) {
+                if (isBreakingBlank(text.at(cut - 1)) && !cutsLink(cut))
+                    end = next = cut;
+            }
+            if (end < 0) {
+                qsizetype cut = text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
+                if (const FoundLink *link = linkAt(cut); link && link->start < cut)
+                    cut = link->start > start ? link->start : link->end;
+                end = next = cut;
+            }
+        }
+        std::vector<ActionableTextSegment> piece;
+        qsizetype position = start;
+        const auto plain = [&](qsizetype until) {
+            if (until > position)
+                piece.push_back({text.sliced(position, until - position), std::nullopt});
+            position = until;
+        };
+        for (; nextLink < links.size() && links[nextLink].end <= end; ++nextLink) {
+            const FoundLink &link = links[nextLink];
+            plain(link.start);
+            piece.push_back({text.sliced(link.start, link.end - link.start), link.target});
+            position = link.end;
+        }
+        plain(end);
+        pieces.push_back(std::move(piece));
+        start = next;
+    }
+    // A text that ends in the break a piece dropped, or holds nothing, still ends in a line.
+    if (pieces.empty() || droppedBreak)
+        pieces.emplace_back();
+    return pieces;
 }
 
 } // namespace actionable_text
@@ -336,12 +444,40 @@ std::shared_ptr<UrlLauncher> &sharedLauncher()
 
 } // namespace
 
-ActionableTextModel::ActionableTextModel(QObject *parent) : QObject(parent)
+ActionableTextPieces::ActionableTextPieces(ActionableTextModel *owner) : QAbstractListModel(owner), m_owner(owner) {}
+
+int ActionableTextPieces::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_owner->m_shown);
+}
+
+QVariant ActionableTextPieces::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_owner->m_shown)
+        return {};
+    const auto &[text, rich] = m_owner->m_pieces[size_t(index.row())];
+    if (role == TextRole)
+        return text;
+    if (role == RichRole)
+        return rich;
+    return {};
+}
+
+QHash<int, QByteArray> ActionableTextPieces::roleNames() const
+{
+    return {{TextRole, "pieceText"}, {RichRole, "rich"}};
+}
+
+ActionableTextModel::ActionableTextModel(QObject *parent)
+    : QObject(parent), m_pieceModel(new ActionableTextPieces(this))
 {
     rebuild();
 }
 
-ActionableTextModel::~ActionableTextModel() = default;
+ActionableTextModel::~ActionableTextModel()
+{
+    waiting().removeAll(this);
+}
 
 void ActionableTextModel::setText(const QString &text)
 {
@@ -351,48 +487,122 @@ void ActionableTextModel::setText(const QString &text)
     rebuild();
 }
 
+void ActionableTextModel::setFindsLinks(bool finds)
+{
+    if (finds == m_findsLinks)
+        return;
+    m_findsLinks = finds;
+    rebuild();
+}
+
 void ActionableTextModel::setLinkColor(const QColor &color)
 {
     if (color == m_linkColor)
         return;
     m_linkColor = color;
-    rebuild();
+    // Only the links are drawn in it.
+    if (!m_targets.empty())
+        rebuild();
+    else
+        Q_EMIT textChanged();
+}
+
+namespace {
+
+/// Where the pieces from `from` that fit in `budget` end (one at least); what they cost.
+std::pair<qsizetype, qsizetype> piecesWithin(const std::vector<std::pair<QString, bool>> &pieces, qsizetype from,
+                                             qsizetype budget)
+{
+    qsizetype spent = 0;
+    qsizetype end = from;
+    while (end < qsizetype(pieces.size())) {
+        const auto &[text, rich] = pieces[size_t(end)];
+        const qsizetype cost = rich ? text.size() * ActionableTextModel::richWeight : text.size();
+        if (end > from && spent + cost > budget)
+            break;
+        spent += cost;
+        ++end;
+    }
+    return {end, spent};
+}
+
+QTimer &turnTimer()
+{
+    static QTimer *timer = [] {
+        auto *made = new QTimer(QCoreApplication::instance());
+        made->setSingleShot(true);
+        made->setInterval(0);
+        QObject::connect(made, &QTimer::timeout, made, [] { ActionableTextModel::takeTurn(); });
+        return made;
+    }();
+    return *timer;
+}
+
+} // namespace
+
+QList<ActionableTextModel *> &ActionableTextModel::waiting()
+{
+    static QList<ActionableTextModel *> models;
+    return models;
+}
+
+void ActionableTextModel::takeTurn()
+{
+    qsizetype budget = turnBudget;
+    while (!waiting().isEmpty() && budget > 0) {
+        ActionableTextModel *model = waiting().front();
+        budget -= model->showMore(budget);
+        if (model->complete())
+            waiting().removeFirst();
+    }
+    if (!waiting().isEmpty())
+        turnTimer().start();
 }
 
 void ActionableTextModel::rebuild()
 {
+    m_pieceModel->beginResetModel();
     // The taps of the previous drawing go with it.
     m_targets.clear();
-    // A text longer than a screen can sensibly show is drawn cut, with an ellipsis (rich text
-    // costs its layout some 2 µs and 400 bytes a character); `text` stays whole.
-    const bool whole = m_text.size() <= display_text::wrappedLength;
-    const QString shown = display_text::cut(m_text, display_text::wrappedLength);
-    std::vector<ActionableTextSegment> pieces = actionable_text::segments(whole ? m_text : shown.chopped(1));
-    if (!whole) {
-        // A link the cut runs through would open a part of its address.
-        if (!pieces.empty() && pieces.back().target) {
-            pieces.back().target.reset();
-            if (pieces.size() > 1 && !pieces[pieces.size() - 2].target) {
-                pieces[pieces.size() - 2].text += pieces.back().text;
-                pieces.pop_back();
-            }
+    m_pieces.clear();
+    for (const std::vector<ActionableTextSegment> &piece : actionable_text::split(m_text, actionable_text::pieceLength, m_findsLinks)) {
+        const int firstLink = int(m_targets.size());
+        for (const ActionableTextSegment &segment : piece) {
+            if (segment.target)
+                m_targets.push_back(*segment.target);
         }
-        if (!pieces.empty() && !pieces.back().target)
-            pieces.back().text += shown.back();
-        else
-            pieces.push_back({QString(shown.back()), std::nullopt});
+        if (int(m_targets.size()) > firstLink) {
+            m_pieces.emplace_back(actionable_text::richText(piece, m_linkColor, firstLink), true);
+        } else {
+            // A piece without links is laid out as plain text, in a fraction of the time.
+            QString plain;
+            for (const ActionableTextSegment &segment : piece)
+                plain += segment.text;
+            m_pieces.emplace_back(std::move(plain), false);
+        }
     }
-    for (const ActionableTextSegment &piece : pieces) {
-        if (piece.target)
-            m_targets.push_back(*piece.target);
+    m_shown = piecesWithin(m_pieces, 0, firstBudget).first;
+    m_pieceModel->endResetModel();
+    waiting().removeAll(this);
+    if (!complete()) {
+        waiting().append(this);
+        turnTimer().start();
     }
-    m_richText.clear();
-    m_plainText.clear();
-    if (m_targets.empty())
-        m_plainText = whole ? m_text : shown;
-    else
-        m_richText = actionable_text::richText(pieces, m_linkColor);
     Q_EMIT textChanged();
+    Q_EMIT completeChanged();
+}
+
+qsizetype ActionableTextModel::showMore(qsizetype budget)
+{
+    const auto [end, spent] = piecesWithin(m_pieces, m_shown, budget);
+    if (end == m_shown)
+        return 0;
+    m_pieceModel->beginInsertRows({}, int(m_shown), int(end - 1));
+    m_shown = end;
+    m_pieceModel->endInsertRows();
+    if (complete())
+        Q_EMIT completeChanged();
+    return spent;
 }
 
 bool ActionableTextModel::activate(const QString &anchor)
