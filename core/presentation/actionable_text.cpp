@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <deque>
 #include <iterator>
 #include <tuple>
 
@@ -352,83 +353,141 @@ struct FoundLink
 
 } // namespace
 
-std::vector<std::vector<ActionableTextSegment>> split(const QString &text, qsizetype length, bool findLinks)
+struct Splitter::State
 {
-    // Links too long for a piece would make one piece of them (a 200 KB address laid out as
-    // rich text at once); they are read as plain text.
-    std::vector<FoundLink> links;
-    qsizetype at = 0;
-    for (const ActionableTextSegment &segment : findLinks ? segments(text) : std::vector<ActionableTextSegment>()) {
-        if (segment.target && segment.text.size() <= length)
-            links.push_back({at, at + segment.text.size(), *segment.target});
-        at += segment.text.size();
+    State(const QString &text, qsizetype length, bool findLinks)
+        : text(text), length(length), findLinks(findLinks), scanner(this->text)
+    {
     }
-    // The link that holds the character at `index`, if any.
-    const auto linkAt = [&links](qsizetype index) -> const FoundLink * {
+
+    /// Finds the links that start at or before `limit`.
+    void findLinksTo(qsizetype limit)
+    {
+        while (findLinks && lastStart <= limit) {
+            const auto [start, end] = scanner.next(scanned);
+            if (start < 0) {
+                findLinks = false;
+                break;
+            }
+            scanned = end;
+            lastStart = start;
+            // As `segments` reads a candidate. Links too long for a piece would make one piece
+            // of them (a 200 KB address laid out as rich text at once); they are plain text.
+            qsizetype kept = end;
+            while (kept > start && isClosingPunctuation(text.at(kept - 1)))
+                --kept;
+            if (kept - start > length)
+                continue;
+            if (std::optional<QUrl> target = targetOf(text.sliced(start, kept - start)))
+                links.push_back({start, kept, std::move(*target)});
+        }
+    }
+
+    /// The link that holds the character at `index`, if any.
+    const FoundLink *linkAt(qsizetype index) const
+    {
         const auto after = std::partition_point(links.begin(), links.end(),
                                                 [index](const FoundLink &link) { return link.start <= index; });
         if (after == links.begin() || index >= std::prev(after)->end)
             return nullptr;
         return &*std::prev(after);
-    };
-    const auto cutsLink = [&linkAt](qsizetype cut) {
+    }
+
+    bool cutsLink(qsizetype cut) const
+    {
         const FoundLink *link = linkAt(cut);
         return link && link->start < cut;
-    };
-
-    std::vector<std::vector<ActionableTextSegment>> pieces;
-    size_t nextLink = 0;
-    qsizetype start = 0;
-    bool droppedBreak = false;
-    while (start < text.size()) {
-        qsizetype end = text.size();
-        qsizetype next = text.size();
-        droppedBreak = false;
-        if (text.size() - start > length) {
-            const qsizetype limit = start + length;
-            const qsizetype half = start + length / 2;
-            end = -1;
-            for (qsizetype i = limit; i > half && end < 0; --i) {
-                if (isLineBreak(text.at(i)) && !linkAt(i)) {
-                    end = i;
-                    next = i + (text.at(i) == QLatin1Char('\r') && i + 1 < text.size() &&
-                                        text.at(i + 1) == QLatin1Char('\n')
-                                    ? 2
-                                    : 1);
-                    droppedBreak = true;
-                }
-            }
-            for (qsizetype cut = limit; cut > half && end < 0; --cut) {
-                if (isBreakingBlank(text.at(cut - 1)) && !cutsLink(cut))
-                    end = next = cut;
-            }
-            if (end < 0) {
-                qsizetype cut = text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
-                if (const FoundLink *link = linkAt(cut); link && link->start < cut)
-                    cut = link->start > start ? link->start : link->end;
-                end = next = cut;
-            }
-        }
-        std::vector<ActionableTextSegment> piece;
-        qsizetype position = start;
-        const auto plain = [&](qsizetype until) {
-            if (until > position)
-                piece.push_back({text.sliced(position, until - position), std::nullopt});
-            position = until;
-        };
-        for (; nextLink < links.size() && links[nextLink].end <= end; ++nextLink) {
-            const FoundLink &link = links[nextLink];
-            plain(link.start);
-            piece.push_back({text.sliced(link.start, link.end - link.start), link.target});
-            position = link.end;
-        }
-        plain(end);
-        pieces.push_back(std::move(piece));
-        start = next;
     }
-    // A text that ends in the break a piece dropped, or holds nothing, still ends in a line.
-    if (pieces.empty() || droppedBreak)
-        pieces.emplace_back();
+
+    const QString text;
+    const qsizetype length;
+    bool findLinks;
+    LinkScanner scanner;
+    qsizetype scanned = 0;
+    qsizetype lastStart = -1;
+    std::deque<FoundLink> links; ///< found and not yet given, in order
+    qsizetype start = 0;
+    int given = 0;
+    bool droppedBreak = false;
+};
+
+Splitter::Splitter(const QString &text, qsizetype length, bool findLinks)
+    : m_state(std::make_unique<State>(text, length, findLinks))
+{
+}
+
+Splitter::~Splitter() = default;
+
+std::optional<std::vector<ActionableTextSegment>> Splitter::next()
+{
+    State &state = *m_state;
+    const QString &text = state.text;
+    const qsizetype length = state.length;
+    if (state.start >= text.size()) {
+        // A text that ends in the break a piece dropped, or holds nothing, still ends in a line.
+        if (state.given > 0 && !state.droppedBreak)
+            return std::nullopt;
+        ++state.given;
+        state.droppedBreak = false;
+        return std::vector<ActionableTextSegment>();
+    }
+    const qsizetype start = state.start;
+    qsizetype end = text.size();
+    qsizetype next = text.size();
+    state.droppedBreak = false;
+    if (text.size() - start > length) {
+        const qsizetype limit = start + length;
+        const qsizetype half = start + length / 2;
+        state.findLinksTo(limit);
+        end = -1;
+        for (qsizetype i = limit; i > half && end < 0; --i) {
+            if (isLineBreak(text.at(i)) && !state.linkAt(i)) {
+                end = i;
+                next = i + (text.at(i) == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')
+                                ? 2
+                                : 1);
+                state.droppedBreak = true;
+            }
+        }
+        for (qsizetype cut = limit; cut > half && end < 0; --cut) {
+            if (isBreakingBlank(text.at(cut - 1)) && !state.cutsLink(cut))
+                end = next = cut;
+        }
+        if (end < 0) {
+            qsizetype cut = text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
+            if (const FoundLink *link = state.linkAt(cut); link && link->start < cut)
+                cut = link->start > start ? link->start : link->end;
+            end = next = cut;
+        }
+    } else {
+        state.findLinksTo(text.size());
+    }
+    std::vector<ActionableTextSegment> piece;
+    qsizetype position = start;
+    const auto plain = [&](qsizetype until) {
+        if (until > position)
+            piece.push_back({text.sliced(position, until - position), std::nullopt});
+        position = until;
+    };
+    while (!state.links.empty() && state.links.front().end <= end) {
+        FoundLink &link = state.links.front();
+        plain(link.start);
+        piece.push_back({text.sliced(link.start, link.end - link.start), std::move(link.target)});
+        position = link.end;
+        state.links.pop_front();
+    }
+    plain(end);
+    state.start = next;
+    ++state.given;
+    return piece;
+}
+
+std::vector<std::vector<ActionableTextSegment>> split(const QString &text, qsizetype length, bool findLinks)
+{
+    std::vector<std::vector<ActionableTextSegment>> pieces;
+    Splitter splitter(text, length, findLinks);
+    while (std::optional<std::vector<ActionableTextSegment>> piece = splitter.next())
+        pieces.push_back(std::move(*piece));
     return pieces;
 }
 
@@ -448,12 +507,12 @@ ActionableTextPieces::ActionableTextPieces(ActionableTextModel *owner) : QAbstra
 
 int ActionableTextPieces::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_owner->m_shown);
+    return parent.isValid() ? 0 : int(m_owner->m_pieces.size());
 }
 
 QVariant ActionableTextPieces::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_owner->m_shown)
+    if (!index.isValid() || size_t(index.row()) >= m_owner->m_pieces.size())
         return {};
     const auto &[text, rich] = m_owner->m_pieces[size_t(index.row())];
     if (role == TextRole)
@@ -509,21 +568,9 @@ void ActionableTextModel::setLinkColor(const QColor &color)
 
 namespace {
 
-/// Where the pieces from `from` that fit in `budget` end (one at least); what they cost.
-std::pair<qsizetype, qsizetype> piecesWithin(const std::vector<std::pair<QString, bool>> &pieces, qsizetype from,
-                                             qsizetype budget)
+qsizetype costOf(const std::pair<QString, bool> &piece)
 {
-    qsizetype spent = 0;
-    qsizetype end = from;
-    while (end < qsizetype(pieces.size())) {
-        const auto &[text, rich] = pieces[size_t(end)];
-        const qsizetype cost = rich ? text.size() * ActionableTextModel::richWeight : text.size();
-        if (end > from && spent + cost > budget)
-            break;
-        spent += cost;
-        ++end;
-    }
-    return {end, spent};
+    return piece.second ? piece.first.size() * ActionableTextModel::richWeight : piece.first.size();
 }
 
 QTimer &turnTimer()
@@ -565,23 +612,9 @@ void ActionableTextModel::rebuild()
     // The taps of the previous drawing go with it.
     m_targets.clear();
     m_pieces.clear();
-    for (const std::vector<ActionableTextSegment> &piece : actionable_text::split(m_text, actionable_text::pieceLength, m_findsLinks)) {
-        const int firstLink = int(m_targets.size());
-        for (const ActionableTextSegment &segment : piece) {
-            if (segment.target)
-                m_targets.push_back(*segment.target);
-        }
-        if (int(m_targets.size()) > firstLink) {
-            m_pieces.emplace_back(actionable_text::richText(piece, m_linkColor, firstLink), true);
-        } else {
-            // A piece without links is laid out as plain text, in a fraction of the time.
-            QString plain;
-            for (const ActionableTextSegment &segment : piece)
-                plain += segment.text;
-            m_pieces.emplace_back(std::move(plain), false);
-        }
-    }
-    m_shown = piecesWithin(m_pieces, 0, firstBudget).first;
+    m_pending.reset();
+    m_splitter = std::make_unique<actionable_text::Splitter>(m_text, actionable_text::pieceLength, m_findsLinks);
+    makePieces(firstBudget, m_pieces);
     m_pieceModel->endResetModel();
     waiting().removeAll(this);
     if (!complete()) {
@@ -592,14 +625,65 @@ void ActionableTextModel::rebuild()
     Q_EMIT completeChanged();
 }
 
+std::optional<std::pair<QString, bool>> ActionableTextModel::cutPiece()
+{
+    if (!m_splitter)
+        return std::nullopt;
+    std::optional<std::vector<ActionableTextSegment>> piece = m_splitter->next();
+    if (!piece) {
+        m_splitter.reset();
+        return std::nullopt;
+    }
+    const int firstLink = int(m_targets.size());
+    for (const ActionableTextSegment &segment : *piece) {
+        if (segment.target)
+            m_targets.push_back(*segment.target);
+    }
+    if (int(m_targets.size()) > firstLink)
+        return std::pair(actionable_text::richText(*piece, m_linkColor, firstLink), true);
+    // A piece without links is laid out as plain text, in a fraction of the time.
+    QString plain;
+    for (const ActionableTextSegment &segment : *piece)
+        plain += segment.text;
+    return std::pair(std::move(plain), false);
+}
+
+qsizetype ActionableTextModel::makePieces(qsizetype budget, std::vector<std::pair<QString, bool>> &into)
+{
+    qsizetype spent = 0;
+    for (;;) {
+        std::optional<std::pair<QString, bool>> piece = m_pending ? std::move(m_pending) : cutPiece();
+        m_pending.reset();
+        if (!piece)
+            break;
+        const qsizetype cost = costOf(*piece);
+        if (spent > 0 && spent + cost > budget) {
+            m_pending = std::move(piece);
+            break;
+        }
+        spent += cost;
+        into.push_back(std::move(*piece));
+    }
+    // Whether the text is all cut shows only once a piece more is asked for.
+    if (!m_pending && m_splitter) {
+        if (std::optional<std::pair<QString, bool>> piece = cutPiece())
+            m_pending = std::move(piece);
+    }
+    return spent;
+}
+
 qsizetype ActionableTextModel::showMore(qsizetype budget)
 {
-    const auto [end, spent] = piecesWithin(m_pieces, m_shown, budget);
-    if (end == m_shown)
+    if (complete())
         return 0;
-    m_pieceModel->beginInsertRows({}, int(m_shown), int(end - 1));
-    m_shown = end;
-    m_pieceModel->endInsertRows();
+    std::vector<std::pair<QString, bool>> made;
+    const qsizetype spent = makePieces(budget, made);
+    if (!made.empty()) {
+        const int first = int(m_pieces.size());
+        m_pieceModel->beginInsertRows({}, first, first + int(made.size()) - 1);
+        std::move(made.begin(), made.end(), std::back_inserter(m_pieces));
+        m_pieceModel->endInsertRows();
+    }
     if (complete())
         Q_EMIT completeChanged();
     return spent;

@@ -54,6 +54,25 @@ inline constexpr qsizetype pieceLength = 2000;
                                                                     qsizetype length = pieceLength,
                                                                     bool findLinks = true);
 
+/// The pieces of `split`, one at a time: each costs time in proportion to its own length (the
+/// links are looked for as far as the piece reaches), so a long text's first pieces come at
+/// once and the rest when they are asked for.
+class Splitter
+{
+public:
+    explicit Splitter(const QString &text, qsizetype length = pieceLength, bool findLinks = true);
+    ~Splitter();
+    Splitter(const Splitter &) = delete;
+    Splitter &operator=(const Splitter &) = delete;
+
+    /// The next piece; none once the text is all given.
+    [[nodiscard]] std::optional<std::vector<ActionableTextSegment>> next();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
 } // namespace actionable_text
 
 class ActionableTextModel;
@@ -97,8 +116,6 @@ class ActionableTextModel : public QObject
     Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY textChanged)
     /// Whether links are found and opened (true); otherwise the text is plain throughout.
     Q_PROPERTY(bool findsLinks READ findsLinks WRITE setFindsLinks NOTIFY textChanged)
-    /// Whether the text holds a link.
-    Q_PROPERTY(bool linked READ linked NOTIFY textChanged)
     /// The pieces made so far, in order.
     Q_PROPERTY(ActionableTextPieces *pieces READ pieces CONSTANT)
     /// Every piece is made.
@@ -122,13 +139,10 @@ public:
     void setLinkColor(const QColor &color);
     [[nodiscard]] bool findsLinks() const { return m_findsLinks; }
     void setFindsLinks(bool finds);
-    [[nodiscard]] bool linked() const { return !m_targets.empty(); }
     [[nodiscard]] ActionableTextPieces *pieces() const { return m_pieceModel; }
-    [[nodiscard]] bool complete() const { return m_shown == qsizetype(m_pieces.size()); }
-    /// The addresses the links of the current text open, by anchor index.
+    [[nodiscard]] bool complete() const { return !m_splitter && !m_pending; }
+    /// The addresses the links of the pieces made so far open, by anchor index.
     [[nodiscard]] const std::vector<QUrl> &targets() const { return m_targets; }
-    /// Every piece of the text, made or to be made: its text, and whether it is rich text.
-    [[nodiscard]] const std::vector<std::pair<QString, bool>> &allPieces() const { return m_pieces; }
 
     /// Opens the link of an anchor in its external application; only the launcher's allowed
     /// schemes are opened. False when nothing was opened.
@@ -148,7 +162,12 @@ Q_SIGNALS:
 private:
     friend class ActionableTextPieces;
     void rebuild();
-    /// Makes the next pieces within `budget` (at least one); what they cost.
+    /// Cuts the next piece and draws it: rich text with its links' targets, else plain.
+    std::optional<std::pair<QString, bool>> cutPiece();
+    /// The next pieces within `budget` (at least one), without telling the views; what they
+    /// cost.
+    qsizetype makePieces(qsizetype budget, std::vector<std::pair<QString, bool>> &into);
+    /// Makes the next pieces within `budget` and shows them; what they cost.
     qsizetype showMore(qsizetype budget);
     /// The texts still to make pieces, the first made first.
     static QList<ActionableTextModel *> &waiting();
@@ -156,8 +175,11 @@ private:
     QString m_text;
     QColor m_linkColor = Qt::blue;
     bool m_findsLinks = true;
-    std::vector<std::pair<QString, bool>> m_pieces;
-    qsizetype m_shown = 0;
-    std::vector<QUrl> m_targets; ///< the tap targets of the current drawing
+    /// What is left of the text to cut; none once it is all cut.
+    std::unique_ptr<actionable_text::Splitter> m_splitter;
+    /// The piece cut that did not fit in the last turn.
+    std::optional<std::pair<QString, bool>> m_pending;
+    std::vector<std::pair<QString, bool>> m_pieces; ///< the pieces shown: text, rich
+    std::vector<QUrl> m_targets; ///< the tap targets of the pieces shown
     ActionableTextPieces *m_pieceModel;
 };

@@ -331,24 +331,21 @@ void ActionableTextTest::aLongTextIsShownWholeInTurns()
     model.setText(text);
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(model.text(), text);
-    QCOMPARE(model.targets(),
-             (std::vector<QUrl>{QUrl(QStringLiteral("tel:600111222")), QUrl(QStringLiteral("mailto:ana@b.es")),
-                                QUrl(QStringLiteral("https://www.fin.es"))}));
     QAbstractListModel *pieces = model.pieces();
-    const qsizetype all = qsizetype(model.allPieces().size());
-    QVERIFY(all > 50);
-    QVERIFY(!model.complete());
-    QVERIFY(pieces->rowCount() > 0 && pieces->rowCount() < all);
-    // Each turn brings a few pieces, until all are there.
-    const auto cost = [&model](int first, int last) {
+    const auto cost = [pieces](int first, int last) {
         qsizetype cost = 0;
         for (int row = first; row <= last; ++row) {
-            const auto &[shown, rich] = model.allPieces()[size_t(row)];
-            cost += rich ? shown.size() * ActionableTextModel::richWeight : shown.size();
+            const QModelIndex index = pieces->index(row);
+            const qsizetype length = index.data(ActionableTextPieces::TextRole).toString().size();
+            cost += index.data(ActionableTextPieces::RichRole).toBool() ? length * ActionableTextModel::richWeight
+                                                                        : length;
         }
         return cost;
     };
+    QVERIFY(!model.complete());
+    QVERIFY(pieces->rowCount() > 0);
     QVERIFY(pieces->rowCount() == 1 || cost(0, pieces->rowCount() - 1) <= ActionableTextModel::firstBudget);
+    // Each turn brings a few pieces, until all are there.
     int turns = 0;
     bool withinBudget = true;
     connect(pieces, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &, int first, int last) {
@@ -358,8 +355,11 @@ void ActionableTextTest::aLongTextIsShownWholeInTurns()
     QVERIFY(QTest::qWaitFor([&] { return model.complete(); }, 10000));
     QVERIFY(withinBudget);
     QVERIFY(turns > 10);
-    QCOMPARE(pieces->rowCount(), all);
+    QCOMPARE(model.targets(),
+             (std::vector<QUrl>{QUrl(QStringLiteral("tel:600111222")), QUrl(QStringLiteral("mailto:ana@b.es")),
+                                QUrl(QStringLiteral("https://www.fin.es"))}));
     // Rich text only where there are links; the pieces give the whole text back.
+    const int all = pieces->rowCount();
     QString drawn;
     QTextDocument document;
     for (int row = 0; row < all; ++row) {
@@ -374,7 +374,8 @@ void ActionableTextTest::aLongTextIsShownWholeInTurns()
     QCOMPARE(drawn.size(), text.size());
     QCOMPARE(drawn, text);
     // The last piece's anchor opens the last address.
-    QVERIFY(model.allPieces().back().first.contains(QStringLiteral("<a href=\"2\"")));
+    QVERIFY(pieces->index(all - 1).data(ActionableTextPieces::TextRole).toString().contains(
+        QStringLiteral("<a href=\"2\"")));
     QVERIFY(model.activate(QStringLiteral("2")));
     QCOMPARE(launcher->opened, QList<QUrl>{QUrl(QStringLiteral("https://www.fin.es"))});
 
@@ -384,7 +385,7 @@ void ActionableTextTest::aLongTextIsShownWholeInTurns()
     QCOMPARE(pieces->rowCount(), 1);
     QCOMPARE(pieces->index(0).data(ActionableTextPieces::TextRole).toString(), QStringLiteral("<b>sin enlaces</b>"));
     QVERIFY(!pieces->index(0).data(ActionableTextPieces::RichRole).toBool());
-    QVERIFY(!model.linked());
+    QVERIFY(model.targets().empty());
     ActionableTextModel::setUrlLauncher(nullptr);
 }
 
