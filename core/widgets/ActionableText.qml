@@ -53,6 +53,9 @@ Item {
         Repeater {
             id: repeater
             model: textModel.pieces
+            // Its height at once, not at the column's next polish: a list or a sheet that
+            // places the text sees its height when it comes.
+            onItemAdded: column.forceLayout()
             onItemRemoved: root.measure()
 
             Loader {
