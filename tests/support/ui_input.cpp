@@ -338,6 +338,37 @@ UiStep scrollIntoView(QQuickWindow *window, QQuickItem *item)
     return UiStep::done();
 }
 
+QQuickItem *findTextEnding(QQuickItem *root, const QString &tail)
+{
+    return root ? find(root,
+                       [&tail](QQuickItem *item) {
+                           return item->inherits("QQuickText") && shown(item) &&
+                                  item->property("text").toString().endsWith(tail);
+                       })
+                : nullptr;
+}
+
+UiStep scrollEndIntoView(QQuickWindow *window, QQuickItem *text)
+{
+    if (UiStep laidOut = waitPressable(window, text, Need{false, {}, true}, uiPatience); !laidOut)
+        return laidOut;
+    // A few pixels above the bottom: inside the last line, whatever its height.
+    const QPointF end(std::min<qreal>(4, text->width() / 2), std::max<qreal>(0, text->height() - 6));
+    for (QQuickItem *flickable = flickableAround(text); flickable; flickable = flickableAround(flickable)) {
+        const qreal y = text->mapToItem(flickable, end).y();
+        if (y >= 0 && y <= flickable->height())
+            continue;
+        const qreal originY = flickable->property("originY").toReal();
+        const qreal last = originY + flickable->property("contentHeight").toReal() - flickable->height();
+        const qreal contentY = flickable->property("contentY").toReal();
+        flickable->setProperty("contentY",
+                               std::clamp(contentY + y - flickable->height() * 2 / 3, originY, std::max(originY, last)));
+        if (UiStep still = waitStill(flickable); !still)
+            return still;
+    }
+    return waitPressable(window, text, Need{true, end, true}, uiPatience);
+}
+
 UiStep clickDisabled(QQuickWindow *window, QQuickItem *item)
 {
     UiStep ready = waitPressable(window, item, Need{true, {}, false}, uiPatience);

@@ -3,6 +3,7 @@
 #include "features/timeclock/fichador_dialogs.h"
 #include "features/timeclock/fichador_tab.h"
 #include "tests/support/fake_crm.h"
+#include "tests/support/long_text.h"
 #include "tests/support/screen_screenshot_test.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void screens_data();
     void screens();
+    void longIncidentDetailsShowWhole();
 
 private:
     FichadorTab *openTab();
@@ -203,6 +205,25 @@ void TimeclockScreenshotTest::screens()
     QVERIFY(shoot(QStringLiteral("records"), dark));
     QVERIFY(item("dialogContent")->width() <= 540);
     QVERIFY(item("dialogContent")->height() <= 620);
+}
+
+/// An incident's details of 200 KB are on the tab to their last words, which scroll into sight.
+void TimeclockScreenshotTest::longIncidentDetailsShowWhole()
+{
+    Json answer = Json::parse(dashboardAnswer);
+    answer["data"]["incidents"][0]["details"] = json::ss(longRecordText(QStringLiteral("FIN-DEL-TEXTO")));
+    m_fake.on("GET", "/staff/modules/fichador/dashboard", FakeResponse::json(answer));
+    FichadorTab *tab = openTab();
+    m_window = createPageWindow(m_engine, screenHostsQml(), FichadorTab::pageSource(), tab,
+                                {{QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())},
+                                 {QStringLiteral("dialogs"), QVariant::fromValue(m_app->dialogs.get())},
+                                 {QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())}});
+    QVERIFY(m_window);
+    QTRY_VERIFY(item("incidentsList") && item("incidentsList")->isVisible());
+    QQuickItem *tail = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((tail = findTextEnding(m_window->contentItem(), QStringLiteral("FIN-DEL-TEXTO"))),
+                             20000);
+    UI_VERIFY(scrollEndIntoView(m_window.get(), tail));
 }
 
 QTEST_MAIN(TimeclockScreenshotTest)

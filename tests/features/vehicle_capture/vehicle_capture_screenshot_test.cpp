@@ -2,6 +2,7 @@
 #include "features/vehicle_capture/vehicle_capture_dialogs.h"
 #include "features/vehicle_capture/vehicle_capture_form_screen.h"
 #include "features/vehicle_capture/vehicle_capture_screen.h"
+#include "tests/support/long_text.h"
 #include "tests/support/screen_screenshot_test.h"
 #include "tests/support/ui_input.h"
 #include "tests/support/stall_watch.h"
@@ -108,6 +109,8 @@ private Q_SLOTS:
     void emptyKanbanPulled();
     void kanbanWheelScrollsSideways_data();
     void kanbanWheelScrollsSideways();
+    void longTextsShowWhole_data();
+    void longTextsShowWhole();
     void contactShowsAgainWhatWasGiven();
     void contactRefusalGoesWhenTheFieldIsFilled();
 
@@ -445,6 +448,35 @@ void VehicleCaptureScreenshotTest::contactShowsAgainWhatWasGiven()
     const std::vector<RecordedRequest> all = m_fake.requestsTo(action);
     QCOMPARE(all.size(), failed.size() + 1);
     QCOMPARE(all.back().header("Idempotency-Key"), failed.front().header("Idempotency-Key"));
+}
+
+void VehicleCaptureScreenshotTest::longTextsShowWhole_data()
+{
+    QTest::addColumn<QString>("field"); ///< where in the answer the long text goes
+    QTest::newRow("a field's value") << "/data/item/notas_internas";
+    QTest::newRow("a contact's notes") << "/data/item/contacts/0/notas";
+    QTest::newRow("a contact's details") << "/data/item/contacts/0/objecion_label";
+    QTest::newRow("a follow-up's reason") << "/data/item/followups/0/motivo";
+    QTest::newRow("a follow-up's line") << "/data/item/followups/1/resultado";
+    QTest::newRow("a history line") << "/data/item/history/0/accion";
+}
+
+/// A record's text of 200 KB is on the record to its last words, which scroll into sight.
+void VehicleCaptureScreenshotTest::longTextsShowWhole()
+{
+    QFETCH(QString, field);
+    Json answer = Json::parse(detailAnswer);
+    answer[Json::json_pointer(field.toStdString())] = json::ss(longRecordText(QStringLiteral("FIN-DEL-TEXTO")));
+    m_fake.on("GET", "/staff/modules/captacion/detail", FakeResponse::json(answer));
+    show(VehicleCaptureDetailScreen::pageSource(),
+         new VehicleCaptureDetailScreen(m_app->context, vehicle_capture_test::sessionAt(m_base),
+                                        QStringLiteral("captacion"), vehicle_capture_test::moduleWith(), 5));
+    QVERIFY(m_window);
+    QTRY_VERIFY(visible(QStringLiteral("heroTitle")));
+    QQuickItem *tail = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((tail = findTextEnding(m_window->contentItem(), QStringLiteral("FIN-DEL-TEXTO"))),
+                             20000);
+    UI_VERIFY(scrollEndIntoView(m_window.get(), tail));
 }
 
 QTEST_MAIN(VehicleCaptureScreenshotTest)
