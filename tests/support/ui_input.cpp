@@ -348,13 +348,20 @@ QQuickItem *findTextEnding(QQuickItem *root, const QString &tail)
                 : nullptr;
 }
 
-UiStep scrollEndIntoView(QQuickWindow *window, QQuickItem *text)
+UiStep scrollToTextEnd(QQuickWindow *window, const QString &tail)
 {
-    if (UiStep laidOut = waitPressable(window, text, Need{false, {}, true}, uiPatience); !laidOut)
-        return laidOut;
+    QQuickItem *text = nullptr;
+    const auto find = [window, &tail] { return window ? findTextEnding(window->contentItem(), tail) : nullptr; };
+    if (UiStep shown = waitPressable(window, find, QStringLiteral("text that ends with \"%1\"").arg(tail),
+                                     Need{false, {}, true}, uiPatience, &text);
+        !shown)
+        return shown;
+    const QPointer<QQuickItem> guard(text);
     // A few pixels above the bottom: inside the last line, whatever its height.
     const QPointF end(std::min<qreal>(4, text->width() / 2), std::max<qreal>(0, text->height() - 6));
     for (QQuickItem *flickable = flickableAround(text); flickable; flickable = flickableAround(flickable)) {
+        if (!guard)
+            return UiStep::failed(QStringLiteral("the text that ends with \"%1\" went away").arg(tail));
         const qreal y = text->mapToItem(flickable, end).y();
         if (y >= 0 && y <= flickable->height())
             continue;
@@ -366,7 +373,7 @@ UiStep scrollEndIntoView(QQuickWindow *window, QQuickItem *text)
         if (UiStep still = waitStill(flickable); !still)
             return still;
     }
-    return waitPressable(window, text, Need{true, end, true}, uiPatience);
+    return waitPressable(window, guard.data(), Need{true, end, true}, uiPatience);
 }
 
 UiStep clickDisabled(QQuickWindow *window, QQuickItem *item)

@@ -239,10 +239,7 @@ void EnergyTest::longLinesShowWhole()
     QVERIFY(m_window);
     UI_VERIFY(clickListed(m_window.get(), QStringLiteral("energyCard")));
     QTRY_COMPARE(m_app->sheets->depth(), 1);
-    QQuickItem *tail = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((tail = findTextEnding(m_window->contentItem(), QStringLiteral("FIN-DEL-TEXTO"))),
-                             20000);
-    UI_VERIFY(scrollEndIntoView(m_window.get(), tail));
+    UI_VERIFY(scrollToTextEnd(m_window.get(), QStringLiteral("FIN-DEL-TEXTO")));
 }
 
 QTEST_MAIN(EnergyTest)

@@ -234,10 +234,7 @@ void PortalContentScreenshotTest::longEnergyValuesShowWhole()
     m_fake.on("GET", "/portal/modules/energia/contract?id=7", FakeResponse::json(answer));
     QVERIFY(show(PortalEnergyDetailScreen::pageSource(), new PortalEnergyDetailScreen(m_app->context, session(), 7)));
     QTRY_VERIFY(count("energyValue") > 0);
-    QQuickItem *tail = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (tail = findTextEnding(m_window->contentItem(), QStringLiteral("FIN-DEL-TEXTO"))), 20000);
-    UI_VERIFY(scrollEndIntoView(m_window.get(), tail));
+    UI_VERIFY(scrollToTextEnd(m_window.get(), QStringLiteral("FIN-DEL-TEXTO")));
 }
 
 QTEST_MAIN(PortalContentScreenshotTest)

@@ -220,10 +220,7 @@ void TimeclockScreenshotTest::longIncidentDetailsShowWhole()
                                  {QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())}});
     QVERIFY(m_window);
     QTRY_VERIFY(item("incidentsList") && item("incidentsList")->isVisible());
-    QQuickItem *tail = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((tail = findTextEnding(m_window->contentItem(), QStringLiteral("FIN-DEL-TEXTO"))),
-                             20000);
-    UI_VERIFY(scrollEndIntoView(m_window.get(), tail));
+    UI_VERIFY(scrollToTextEnd(m_window.get(), QStringLiteral("FIN-DEL-TEXTO")));
 }
 
 QTEST_MAIN(TimeclockScreenshotTest)

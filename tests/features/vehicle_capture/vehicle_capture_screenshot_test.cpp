@@ -473,10 +473,7 @@ void VehicleCaptureScreenshotTest::longTextsShowWhole()
                                         QStringLiteral("captacion"), vehicle_capture_test::moduleWith(), 5));
     QVERIFY(m_window);
     QTRY_VERIFY(visible(QStringLiteral("heroTitle")));
-    QQuickItem *tail = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((tail = findTextEnding(m_window->contentItem(), QStringLiteral("FIN-DEL-TEXTO"))),
-                             20000);
-    UI_VERIFY(scrollEndIntoView(m_window.get(), tail));
+    UI_VERIFY(scrollToTextEnd(m_window.get(), QStringLiteral("FIN-DEL-TEXTO")));
 }
 
 QTEST_MAIN(VehicleCaptureScreenshotTest)
