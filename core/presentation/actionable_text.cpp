@@ -1,9 +1,14 @@
 #include "actionable_text.h"
 
-#include "core/presentation/display_text.h"
 #include "core/services/platform/url_launcher.h"
 #include "text_patterns.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <deque>
+#include <iterator>
 #include <tuple>
 
 namespace actionable_text {
@@ -272,7 +277,7 @@ std::vector<ActionableTextSegment> segments(const QString &text)
     return result;
 }
 
-QString richText(const std::vector<ActionableTextSegment> &segments, const QColor &linkColor)
+QString richText(const std::vector<ActionableTextSegment> &segments, const QColor &linkColor, int firstLink)
 {
     // Rich text folds blanks and line breaks: a break becomes <br>, and a blank after a blank
     // (or at the start of a line) a no-break space, so the text reads as written and still
@@ -311,7 +316,7 @@ QString richText(const std::vector<ActionableTextSegment> &segments, const QColo
     };
     // Qt draws anchors underlined in their text colour; a styled underline would be drawn twice.
     const QString anchor = QStringLiteral("<a href=\"%1\" style=\"color:%2\">");
-    int link = 0;
+    int link = firstLink;
     for (const ActionableTextSegment &segment : segments) {
         if (segment.target) {
             html += anchor.arg(link++).arg(linkColor.name(QColor::HexRgb));
@@ -322,6 +327,168 @@ QString richText(const std::vector<ActionableTextSegment> &segments, const QColo
         }
     }
     return html;
+}
+
+namespace {
+
+bool isLineBreak(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x2028) || c == QChar(0x2029);
+}
+
+// A blank a line may break after: a no-break space joins its neighbours.
+bool isBreakingBlank(QChar c)
+{
+    if (c == QLatin1Char(' ') || c == QLatin1Char('\t'))
+        return true;
+    return c.category() == QChar::Separator_Space && c != QChar(0x00A0) && c != QChar(0x2007) && c != QChar(0x202F);
+}
+
+struct FoundLink
+{
+    qsizetype start;
+    qsizetype end;
+    QUrl target;
+};
+
+} // namespace
+
+struct Splitter::State
+{
+    State(const QString &text, qsizetype length, bool findLinks)
+        : text(text), length(length), findLinks(findLinks), scanner(this->text)
+    {
+    }
+
+    /// Finds the links that start at or before `limit`.
+    void findLinksTo(qsizetype limit)
+    {
+        while (findLinks && lastStart <= limit) {
+            const auto [start, end] = scanner.next(scanned);
+            if (start < 0) {
+                findLinks = false;
+                break;
+            }
+            scanned = end;
+            lastStart = start;
+            // As `segments` reads a candidate. Links too long for a piece would make one piece
+            // of them (a 200 KB address laid out as rich text at once); they are plain text.
+            qsizetype kept = end;
+            while (kept > start && isClosingPunctuation(text.at(kept - 1)))
+                --kept;
+            if (kept - start > length)
+                continue;
+            if (std::optional<QUrl> target = targetOf(text.sliced(start, kept - start)))
+                links.push_back({start, kept, std::move(*target)});
+        }
+    }
+
+    /// The link that holds the character at `index`, if any.
+    const FoundLink *linkAt(qsizetype index) const
+    {
+        const auto after = std::partition_point(links.begin(), links.end(),
+                                                [index](const FoundLink &link) { return link.start <= index; });
+        if (after == links.begin() || index >= std::prev(after)->end)
+            return nullptr;
+        return &*std::prev(after);
+    }
+
+    bool cutsLink(qsizetype cut) const
+    {
+        const FoundLink *link = linkAt(cut);
+        return link && link->start < cut;
+    }
+
+    const QString text;
+    const qsizetype length;
+    bool findLinks;
+    LinkScanner scanner;
+    qsizetype scanned = 0;
+    qsizetype lastStart = -1;
+    std::deque<FoundLink> links; ///< found and not yet given, in order
+    qsizetype start = 0;
+    int given = 0;
+    bool droppedBreak = false;
+};
+
+Splitter::Splitter(const QString &text, qsizetype length, bool findLinks)
+    : m_state(std::make_unique<State>(text, length, findLinks))
+{
+}
+
+Splitter::~Splitter() = default;
+
+std::optional<std::vector<ActionableTextSegment>> Splitter::next()
+{
+    State &state = *m_state;
+    const QString &text = state.text;
+    const qsizetype length = state.length;
+    if (state.start >= text.size()) {
+        // A text that ends in the break a piece dropped, or holds nothing, still ends in a line.
+        if (state.given > 0 && !state.droppedBreak)
+            return std::nullopt;
+        ++state.given;
+        state.droppedBreak = false;
+        return std::vector<ActionableTextSegment>();
+    }
+    const qsizetype start = state.start;
+    qsizetype end = text.size();
+    qsizetype next = text.size();
+    state.droppedBreak = false;
+    if (text.size() - start > length) {
+        const qsizetype limit = start + length;
+        const qsizetype half = start + length / 2;
+        state.findLinksTo(limit);
+        end = -1;
+        for (qsizetype i = limit; i > half && end < 0; --i) {
+            if (isLineBreak(text.at(i)) && !state.linkAt(i)) {
+                end = i;
+                next = i + (text.at(i) == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')
+                                ? 2
+                                : 1);
+                state.droppedBreak = true;
+            }
+        }
+        for (qsizetype cut = limit; cut > half && end < 0; --cut) {
+            if (isBreakingBlank(text.at(cut - 1)) && !state.cutsLink(cut))
+                end = next = cut;
+        }
+        if (end < 0) {
+            qsizetype cut = text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
+            if (const FoundLink *link = state.linkAt(cut); link && link->start < cut)
+                cut = link->start > start ? link->start : link->end;
+            end = next = cut;
+        }
+    } else {
+        state.findLinksTo(text.size());
+    }
+    std::vector<ActionableTextSegment> piece;
+    qsizetype position = start;
+    const auto plain = [&](qsizetype until) {
+        if (until > position)
+            piece.push_back({text.sliced(position, until - position), std::nullopt});
+        position = until;
+    };
+    while (!state.links.empty() && state.links.front().end <= end) {
+        FoundLink &link = state.links.front();
+        plain(link.start);
+        piece.push_back({text.sliced(link.start, link.end - link.start), std::move(link.target)});
+        position = link.end;
+        state.links.pop_front();
+    }
+    plain(end);
+    state.start = next;
+    ++state.given;
+    return piece;
+}
+
+std::vector<std::vector<ActionableTextSegment>> split(const QString &text, qsizetype length, bool findLinks)
+{
+    std::vector<std::vector<ActionableTextSegment>> pieces;
+    Splitter splitter(text, length, findLinks);
+    while (std::optional<std::vector<ActionableTextSegment>> piece = splitter.next())
+        pieces.push_back(std::move(*piece));
+    return pieces;
 }
 
 } // namespace actionable_text
@@ -336,12 +503,40 @@ std::shared_ptr<UrlLauncher> &sharedLauncher()
 
 } // namespace
 
-ActionableTextModel::ActionableTextModel(QObject *parent) : QObject(parent)
+ActionableTextPieces::ActionableTextPieces(ActionableTextModel *owner) : QAbstractListModel(owner), m_owner(owner) {}
+
+int ActionableTextPieces::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_owner->m_pieces.size());
+}
+
+QVariant ActionableTextPieces::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || size_t(index.row()) >= m_owner->m_pieces.size())
+        return {};
+    const auto &[text, rich] = m_owner->m_pieces[size_t(index.row())];
+    if (role == TextRole)
+        return text;
+    if (role == RichRole)
+        return rich;
+    return {};
+}
+
+QHash<int, QByteArray> ActionableTextPieces::roleNames() const
+{
+    return {{TextRole, "pieceText"}, {RichRole, "rich"}};
+}
+
+ActionableTextModel::ActionableTextModel(QObject *parent)
+    : QObject(parent), m_pieceModel(new ActionableTextPieces(this))
 {
     rebuild();
 }
 
-ActionableTextModel::~ActionableTextModel() = default;
+ActionableTextModel::~ActionableTextModel()
+{
+    waiting().removeAll(this);
+}
 
 void ActionableTextModel::setText(const QString &text)
 {
@@ -351,48 +546,147 @@ void ActionableTextModel::setText(const QString &text)
     rebuild();
 }
 
+void ActionableTextModel::setFindsLinks(bool finds)
+{
+    if (finds == m_findsLinks)
+        return;
+    m_findsLinks = finds;
+    rebuild();
+}
+
 void ActionableTextModel::setLinkColor(const QColor &color)
 {
     if (color == m_linkColor)
         return;
     m_linkColor = color;
-    rebuild();
+    // Only the links are drawn in it.
+    if (!m_targets.empty())
+        rebuild();
+    else
+        Q_EMIT textChanged();
+}
+
+namespace {
+
+qsizetype costOf(const std::pair<QString, bool> &piece)
+{
+    return piece.second ? piece.first.size() * ActionableTextModel::richWeight : piece.first.size();
+}
+
+QTimer &turnTimer()
+{
+    static QTimer *timer = [] {
+        auto *made = new QTimer(QCoreApplication::instance());
+        made->setSingleShot(true);
+        made->setInterval(0);
+        QObject::connect(made, &QTimer::timeout, made, [] { ActionableTextModel::takeTurn(); });
+        return made;
+    }();
+    return *timer;
+}
+
+} // namespace
+
+QList<ActionableTextModel *> &ActionableTextModel::waiting()
+{
+    static QList<ActionableTextModel *> models;
+    return models;
+}
+
+void ActionableTextModel::takeTurn()
+{
+    qsizetype budget = turnBudget;
+    while (!waiting().isEmpty() && budget > 0) {
+        ActionableTextModel *model = waiting().front();
+        budget -= model->showMore(budget);
+        if (model->complete())
+            waiting().removeFirst();
+    }
+    if (!waiting().isEmpty())
+        turnTimer().start();
 }
 
 void ActionableTextModel::rebuild()
 {
+    m_pieceModel->beginResetModel();
     // The taps of the previous drawing go with it.
     m_targets.clear();
-    // A text longer than a screen can sensibly show is drawn cut, with an ellipsis (rich text
-    // costs its layout some 2 µs and 400 bytes a character); `text` stays whole.
-    const bool whole = m_text.size() <= display_text::wrappedLength;
-    const QString shown = display_text::cut(m_text, display_text::wrappedLength);
-    std::vector<ActionableTextSegment> pieces = actionable_text::segments(whole ? m_text : shown.chopped(1));
-    if (!whole) {
-        // A link the cut runs through would open a part of its address.
-        if (!pieces.empty() && pieces.back().target) {
-            pieces.back().target.reset();
-            if (pieces.size() > 1 && !pieces[pieces.size() - 2].target) {
-                pieces[pieces.size() - 2].text += pieces.back().text;
-                pieces.pop_back();
-            }
-        }
-        if (!pieces.empty() && !pieces.back().target)
-            pieces.back().text += shown.back();
-        else
-            pieces.push_back({QString(shown.back()), std::nullopt});
+    m_pieces.clear();
+    m_pending.reset();
+    m_splitter = std::make_unique<actionable_text::Splitter>(m_text, actionable_text::pieceLength, m_findsLinks);
+    makePieces(firstBudget, m_pieces);
+    m_pieceModel->endResetModel();
+    waiting().removeAll(this);
+    if (!complete()) {
+        waiting().append(this);
+        turnTimer().start();
     }
-    for (const ActionableTextSegment &piece : pieces) {
-        if (piece.target)
-            m_targets.push_back(*piece.target);
-    }
-    m_richText.clear();
-    m_plainText.clear();
-    if (m_targets.empty())
-        m_plainText = whole ? m_text : shown;
-    else
-        m_richText = actionable_text::richText(pieces, m_linkColor);
     Q_EMIT textChanged();
+    Q_EMIT completeChanged();
+}
+
+std::optional<std::pair<QString, bool>> ActionableTextModel::cutPiece()
+{
+    if (!m_splitter)
+        return std::nullopt;
+    std::optional<std::vector<ActionableTextSegment>> piece = m_splitter->next();
+    if (!piece) {
+        m_splitter.reset();
+        return std::nullopt;
+    }
+    const int firstLink = int(m_targets.size());
+    for (const ActionableTextSegment &segment : *piece) {
+        if (segment.target)
+            m_targets.push_back(*segment.target);
+    }
+    if (int(m_targets.size()) > firstLink)
+        return std::pair(actionable_text::richText(*piece, m_linkColor, firstLink), true);
+    // A piece without links is laid out as plain text, in a fraction of the time.
+    QString plain;
+    for (const ActionableTextSegment &segment : *piece)
+        plain += segment.text;
+    return std::pair(std::move(plain), false);
+}
+
+qsizetype ActionableTextModel::makePieces(qsizetype budget, std::vector<std::pair<QString, bool>> &into)
+{
+    qsizetype spent = 0;
+    for (;;) {
+        std::optional<std::pair<QString, bool>> piece = m_pending ? std::move(m_pending) : cutPiece();
+        m_pending.reset();
+        if (!piece)
+            break;
+        const qsizetype cost = costOf(*piece);
+        if (spent > 0 && spent + cost > budget) {
+            m_pending = std::move(piece);
+            break;
+        }
+        spent += cost;
+        into.push_back(std::move(*piece));
+    }
+    // Whether the text is all cut shows only once a piece more is asked for.
+    if (!m_pending && m_splitter) {
+        if (std::optional<std::pair<QString, bool>> piece = cutPiece())
+            m_pending = std::move(piece);
+    }
+    return spent;
+}
+
+qsizetype ActionableTextModel::showMore(qsizetype budget)
+{
+    if (complete())
+        return 0;
+    std::vector<std::pair<QString, bool>> made;
+    const qsizetype spent = makePieces(budget, made);
+    if (!made.empty()) {
+        const int first = int(m_pieces.size());
+        m_pieceModel->beginInsertRows({}, first, first + int(made.size()) - 1);
+        std::move(made.begin(), made.end(), std::back_inserter(m_pieces));
+        m_pieceModel->endInsertRows();
+    }
+    if (complete())
+        Q_EMIT completeChanged();
+    return spent;
 }
 
 bool ActionableTextModel::activate(const QString &anchor)

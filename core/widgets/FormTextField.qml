@@ -104,6 +104,7 @@ Column {
 
     // The hint, where the first line of text starts.
     component Hint: FieldHint {
+        objectName: "hint"
         TextWrap.line: control.placeholderText
         maximumLineCount: root.model.lines
         color: root.theme.onSurfaceVariant

@@ -12,7 +12,7 @@ DestinationEditDialog::DestinationEditDialog(std::optional<CrmDestination> exist
 {
     m_name->setLabel(QStringLiteral("Nombre"));
     m_address->setLabel(QStringLiteral("Tenant o URL"));
-    m_address->setHelpText(addressExample());
+    m_address->setHint(addressExample());
     if (m_existing) {
         m_name->setText(m_existing->label);
         m_address->setText(m_existing->crmUrl);

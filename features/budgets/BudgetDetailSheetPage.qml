@@ -77,12 +77,11 @@ Item {
                 label: root.model.statusLabel
                 tone: root.model.statusColor
             }
-            Label {
+            WholeText {
                 objectName: "detailDescription"
                 Layout.fillWidth: true
                 visible: root.model.description.length > 0
-                TextWrap.text: root.model.description
-                textFormat: Text.PlainText
+                text: root.model.description
                 font.pixelSize: TypeScale.bodyMedium
                 color: root.theme.onSurfaceVariant
             }

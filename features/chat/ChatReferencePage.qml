@@ -70,12 +70,11 @@ Page {
                             height: 1
                             color: page.theme.dividerColor
                         }
-                        Label {
+                        WholeText {
                             objectName: "referenceBody"
                             visible: page.model.showsBody
                             width: parent.width
-                            TextWrap.text: page.model.recordBody
-                            textFormat: Text.PlainText
+                            text: page.model.recordBody
                             font.pixelSize: TypeScale.bodyLarge
                             color: page.theme.onSurface
                         }

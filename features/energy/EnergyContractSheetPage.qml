@@ -14,32 +14,41 @@ Item {
     implicitWidth: 400
     implicitHeight: body.implicitHeight + 2 * 20
 
-    Column {
-        id: body
-        x: 20
-        y: 20
-        width: parent.width - 2 * 20
-        spacing: 12
+    // A line of any length is there whole: the sheet scrolls when it does not fit.
+    Flickable {
+        id: sheetScroll
+        objectName: "contractScroll"
+        anchors.fill: parent
+        contentHeight: body.implicitHeight + 2 * 20
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
 
-        Label {
-            objectName: "contractTitle"
-            width: parent.width
-            TextWrap.text: root.model.title
-            textFormat: Text.PlainText
-            font.pixelSize: TypeScale.titleLarge
-            font.weight: Font.Bold
-            color: root.theme.onSurface
-        }
-        Repeater {
-            model: root.model.lines
+        Column {
+            id: body
+            x: 20
+            y: 20
+            width: sheetScroll.width - 2 * 20
+            spacing: 12
+
             Label {
-                required property string modelData
-                objectName: "contractLine"
-                width: body.width
-                TextWrap.text: modelData
+                objectName: "contractTitle"
+                width: parent.width
+                TextWrap.text: root.model.title
                 textFormat: Text.PlainText
-                font.pixelSize: TypeScale.bodyLarge
-                color: root.theme.onSurfaceVariant
+                font.pixelSize: TypeScale.titleLarge
+                font.weight: Font.Bold
+                color: root.theme.onSurface
+            }
+            Repeater {
+                model: root.model.lines
+                WholeText {
+                    required property string modelData
+                    objectName: "contractLine"
+                    width: body.width
+                    text: modelData
+                    font.pixelSize: TypeScale.bodyLarge
+                    color: root.theme.onSurfaceVariant
+                }
             }
         }
     }

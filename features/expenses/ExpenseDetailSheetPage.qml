@@ -91,12 +91,11 @@ Item {
                 text: root.model.contact
                 enabled: false
             }
-            Label {
+            WholeText {
                 objectName: "detailDescription"
                 Layout.fillWidth: true
                 visible: root.model.description.length > 0
-                TextWrap.text: root.model.description
-                textFormat: Text.PlainText
+                text: root.model.description
                 font.pixelSize: TypeScale.bodyMedium
                 color: root.theme.onSurfaceVariant
             }

@@ -20,11 +20,10 @@ Column {
         font.pixelSize: TypeScale.labelMedium
         color: root.theme.onSurfaceVariant
     }
-    Label {
+    WholeText {
         objectName: "fieldValue"
         width: root.width
-        TextWrap.text: root.value
-        textFormat: Text.PlainText
+        text: root.value
         font.pixelSize: TypeScale.bodyLarge
         color: root.theme.onSurface
     }

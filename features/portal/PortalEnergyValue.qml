@@ -24,11 +24,10 @@ Column {
         font.pixelSize: TypeScale.labelMedium
         color: root.theme.onSurfaceVariant
     }
-    Label {
+    WholeText {
         objectName: "valueText"
         width: root.width
-        TextWrap.text: root.value
-        textFormat: Text.PlainText
+        text: root.value
         font.pixelSize: TypeScale.titleMedium
         color: root.theme.onSurface
     }

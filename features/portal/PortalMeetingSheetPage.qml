@@ -56,12 +56,11 @@ Item {
             font.pixelSize: TypeScale.bodyLarge
             color: root.theme.onSurface
         }
-        Label {
+        WholeText {
             objectName: "sheetDescription"
             width: parent.width
             visible: text.length > 0
-            TextWrap.text: root.model.description
-            textFormat: Text.PlainText
+            text: root.model.description
             font.pixelSize: TypeScale.bodyMedium
             color: root.theme.onSurfaceVariant
         }

@@ -60,12 +60,11 @@ Item {
                 font.weight: Font.Bold
                 color: sheet.theme.onSurface
             }
-            Label {
+            WholeText {
                 objectName: "detailDescription"
                 visible: sheet.model.description.length > 0
                 width: parent.width
-                TextWrap.text: sheet.model.description
-                textFormat: Text.PlainText
+                text: sheet.model.description
                 font.pixelSize: TypeScale.bodyLarge
                 color: sheet.theme.onSurfaceVariant
             }

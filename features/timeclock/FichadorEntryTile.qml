@@ -37,12 +37,12 @@ FichadorCard {
                 font.weight: Font.DemiBold
                 color: root.theme.onSurface
             }
-            Label {
+            // An incident's details, however long, are read here and nowhere else.
+            WholeText {
                 objectName: "entrySubtitle"
                 Layout.fillWidth: true
                 visible: root.subtitle.length > 0
-                TextWrap.text: root.subtitle
-                textFormat: Text.PlainText
+                text: root.subtitle
                 font.pixelSize: TypeScale.bodyMedium
                 color: root.theme.onSurfaceVariant
             }

@@ -68,11 +68,10 @@ Page {
                 font.pixelSize: TypeScale.labelMedium
                 color: page.theme.onSurfaceVariant
             }
-            Label {
+            WholeText {
                 objectName: "infoValue"
                 width: parent.width - 146
-                TextWrap.text: modelData.value
-                textFormat: Text.PlainText
+                text: modelData.value
                 font.pixelSize: TypeScale.bodyMedium
                 color: page.theme.onSurface
             }
@@ -83,6 +82,12 @@ Page {
     component Muted: Label {
         width: parent ? parent.width : 0
         textFormat: Text.PlainText
+        font.pixelSize: TypeScale.bodyMedium
+        color: page.theme.onSurface
+    }
+    // The record's own free text (notes, follow-ups, history), shown whole however long.
+    component MutedWhole: WholeText {
+        width: parent ? parent.width : 0
         font.pixelSize: TypeScale.bodyMedium
         color: page.theme.onSurface
     }
@@ -233,13 +238,13 @@ Page {
                                     TextWrap.text: modelData.headline
                                     font.weight: Font.Bold
                                 }
-                                Muted {
+                                MutedWhole {
                                     visible: text.length > 0
-                                    TextWrap.text: modelData.notes
+                                    text: modelData.notes
                                 }
-                                Muted {
+                                MutedWhole {
                                     visible: text.length > 0
-                                    TextWrap.text: modelData.details
+                                    text: modelData.details
                                     font.pixelSize: TypeScale.bodySmall
                                     color: page.theme.onSurfaceVariant
                                 }
@@ -262,12 +267,12 @@ Page {
                                     Layout.fillWidth: true
                                     spacing: 2
 
-                                    Muted {
-                                        TextWrap.text: modelData.title
+                                    MutedWhole {
+                                        text: modelData.title
                                         font.weight: Font.Bold
                                     }
-                                    Muted {
-                                        TextWrap.text: modelData.line
+                                    MutedWhole {
+                                        text: modelData.line
                                         font.pixelSize: TypeScale.bodySmall
                                         color: page.theme.onSurfaceVariant
                                     }
@@ -294,9 +299,9 @@ Page {
                         title: page.model.labels.history
                         Repeater {
                             model: page.model.history
-                            delegate: Muted {
+                            delegate: MutedWhole {
                                 required property string modelData
-                                TextWrap.text: modelData
+                                text: modelData
                                 font.pixelSize: TypeScale.bodySmall
                             }
                         }

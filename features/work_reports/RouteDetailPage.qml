@@ -60,11 +60,10 @@ Page {
                 font.weight: Font.Black
                 color: page.theme.onSurface
             }
-            Label {
+            WholeText {
                 visible: page.model.showsNotes
                 Layout.fillWidth: true
-                TextWrap.text: page.model.notes
-                textFormat: Text.PlainText
+                text: page.model.notes
                 font.pixelSize: TypeScale.bodyMedium
                 color: page.theme.onSurfaceVariant
             }

@@ -339,6 +339,44 @@ UiStep scrollIntoView(QQuickWindow *window, QQuickItem *item)
     return UiStep::done();
 }
 
+QQuickItem *findTextEnding(QQuickItem *root, const QString &tail)
+{
+    return root ? find(root,
+                       [&tail](QQuickItem *item) {
+                           return item->inherits("QQuickText") && shown(item) &&
+                                  item->property("text").toString().endsWith(tail);
+                       })
+                : nullptr;
+}
+
+UiStep scrollToTextEnd(QQuickWindow *window, const QString &tail)
+{
+    QQuickItem *text = nullptr;
+    const auto find = [window, &tail] { return window ? findTextEnding(window->contentItem(), tail) : nullptr; };
+    if (UiStep shown = waitPressable(window, find, QStringLiteral("text that ends with \"%1\"").arg(tail),
+                                     Need{false, {}, true}, uiPatience, &text);
+        !shown)
+        return shown;
+    const QPointer<QQuickItem> guard(text);
+    // A few pixels above the bottom: inside the last line, whatever its height.
+    const QPointF end(std::min<qreal>(4, text->width() / 2), std::max<qreal>(0, text->height() - 6));
+    for (QQuickItem *flickable = flickableAround(text); flickable; flickable = flickableAround(flickable)) {
+        if (!guard)
+            return UiStep::failed(QStringLiteral("the text that ends with \"%1\" went away").arg(tail));
+        const qreal y = text->mapToItem(flickable, end).y();
+        if (y >= 0 && y <= flickable->height())
+            continue;
+        const qreal originY = flickable->property("originY").toReal();
+        const qreal last = originY + flickable->property("contentHeight").toReal() - flickable->height();
+        const qreal contentY = flickable->property("contentY").toReal();
+        flickable->setProperty("contentY",
+                               std::clamp(contentY + y - flickable->height() * 2 / 3, originY, std::max(originY, last)));
+        if (UiStep still = waitStill(flickable); !still)
+            return still;
+    }
+    return waitPressable(window, guard.data(), Need{true, end, true}, uiPatience);
+}
+
 UiStep clickDisabled(QQuickWindow *window, QQuickItem *item)
 {
     UiStep ready = waitPressable(window, item, Need{true, {}, false}, uiPatience);

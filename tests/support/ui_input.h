@@ -78,6 +78,16 @@ UiStep clickDisabled(QQuickWindow *window, QQuickItem *item);
 /// list, a form) so that it is in sight, a third down, as a person does before touching it.
 UiStep scrollIntoView(QQuickWindow *window, QQuickItem *item);
 
+/// The shown label (one of its own, or a piece of a text laid out in pieces) whose drawn text
+/// ends with `tail`; null when none does, as when the text was cut before its end.
+[[nodiscard]] QQuickItem *findTextEnding(QQuickItem *root, const QString &tail);
+
+/// Waits until a shown label's drawn text ends with `tail` (a long text's last piece has come),
+/// scrolls the Flickables it lies in (the innermost first) until its last line is in sight, and
+/// waits until that line lies inside the window and every clip, standing still: as a reader who
+/// scrolls to a text's last words. Fails when no text shows them, as when it was cut.
+UiStep scrollToTextEnd(QQuickWindow *window, const QString &tail);
+
 /// Waits until `flickable` (a list, a Flickable) stands still: neither moving nor dragged.
 UiStep waitStill(QQuickItem *flickable, std::chrono::milliseconds limit = uiPatience);
 

@@ -1,5 +1,4 @@
 #include "core/presentation/actionable_text.h"
-#include "core/presentation/display_text.h"
 #include "core/presentation/text_patterns.h"
 #include "tests/support/platform_fakes.h"
 
@@ -68,7 +67,9 @@ private Q_SLOTS:
     void findsWhatThePatternFinds();
     void longTextsTakeLinearTime_data();
     void longTextsTakeLinearTime();
-    void aLongTextIsDrawnCutAndKeptWhole();
+    void longTextsAreSplitWhole_data();
+    void longTextsAreSplitWhole();
+    void aLongTextIsShownWholeInTurns();
 };
 
 void ActionableTextTest::findsLinks_data()
@@ -248,44 +249,144 @@ void ActionableTextTest::longTextsTakeLinearTime()
     QCOMPARE(*pieces.back().target, QUrl(QStringLiteral("mailto:z@y.es")));
 }
 
-/// A text longer than a screen shows is drawn cut with an ellipsis, its links found in what is
-/// drawn; the model keeps the whole.
-void ActionableTextTest::aLongTextIsDrawnCutAndKeptWhole()
+void ActionableTextTest::longTextsAreSplitWhole_data()
 {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("links");
+    const QString words = QStringLiteral("Una frase de prueba, ");
+    const QString lines = QStringLiteral("Primera línea del informe\n");
+    const QString address = QStringLiteral("https://example.com/") + QString(60, QLatin1Char('p'));
+    QTest::newRow("words") << words.repeated(500) << QStringList();
+    QTest::newRow("lines, and a blank line") << lines.repeated(200) + QStringLiteral("\n") + lines.repeated(200)
+                                             << QStringList();
+    QTest::newRow("windows line breaks") << QStringLiteral("linea\r\n").repeated(1000) << QStringList();
+    QTest::newRow("200 KB without a blank") << QString(200 * 1024, QLatin1Char('W')) << QStringList();
+    QTest::newRow("pairs of surrogates") << QStringLiteral("\U0001F600").repeated(3000) << QStringList();
+    QTest::newRow("a link over each likely cut")
+        << (QString(1990, QLatin1Char('a')) + QLatin1Char(' ') + address + QLatin1Char(' ')).repeated(6)
+        << QStringList(6, address);
+    QTest::newRow("a link where a run without blanks is cut")
+        << (QString(1990, QLatin1Char('b')) + address + QLatin1Char(' ')).repeated(5) << QStringList(5, address);
+    QTest::newRow("a phone run over a line break")
+        << QString(1995, QLatin1Char('c')) + QStringLiteral(" 600 111\n222 ") + QString(3000, QLatin1Char('d'))
+        << QStringList{QStringLiteral("600 111\n222")};
+    QTest::newRow("an address too long for a piece") << QStringLiteral("www.") + QString(5000, QLatin1Char('e'))
+                                                     << QStringList();
+    QTest::newRow("ends in a line break") << lines.repeated(100) << QStringList();
+}
+
+/// A long text is cut into pieces that give it back whole, none much longer than a piece, and
+/// no link is cut: each is found whole in its piece.
+void ActionableTextTest::longTextsAreSplitWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, links);
+    const qsizetype length = actionable_text::pieceLength;
+    const std::vector<std::vector<ActionableTextSegment>> pieces = actionable_text::split(text, length);
+    QVERIFY(pieces.size() > 1);
+    QString joined;
+    QStringList found;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        QString piece;
+        for (const ActionableTextSegment &segment : pieces[i]) {
+            piece += segment.text;
+            if (segment.target)
+                found << segment.text;
+        }
+        // A piece runs past its length only to end a link.
+        if (piece.size() > length)
+            QVERIFY2(pieces[i].back().target && piece.size() - pieces[i].back().text.size() < length,
+                     qPrintable(QString::number(i)));
+        // Only the last may be short (a few lines at the end).
+        if (i + 1 < pieces.size())
+            QVERIFY2(piece.size() >= length / 2, qPrintable(QString::number(i)));
+        QVERIFY(piece.isEmpty() || !piece.front().isLowSurrogate());
+        if (i > 0) {
+            // The break between two pieces is the line break a piece ended at.
+            const qsizetype at = joined.size();
+            if (text.mid(at, 2) == QLatin1String("\r\n"))
+                joined += QStringLiteral("\r\n");
+            else if (text.at(at) == QLatin1Char('\n'))
+                joined += QLatin1Char('\n');
+        }
+        joined += piece;
+    }
+    QCOMPARE(joined.size(), text.size());
+    QCOMPARE(joined, text);
+    QCOMPARE(found, links);
+}
+
+/// The model shows a long text whole: some pieces at once, the rest at the following turns of
+/// the event loop, a turn never laying out much; a link anywhere opens its own address.
+void ActionableTextTest::aLongTextIsShownWholeInTurns()
+{
+    auto launcher = std::make_shared<RecordingUrlLauncher>();
+    ActionableTextModel::setUrlLauncher(launcher);
     ActionableTextModel model;
     const QString head = QStringLiteral("Llama al 600 111 222 o escribe a ana@b.es. ");
-    const QString text = head + QString(200 * 1024, QLatin1Char('W')) + QStringLiteral(" www.fin.es");
+    const QString text = head + QStringLiteral("Una frase de prueba sin enlaces. ").repeated(6000) +
+                         QString(20 * 1024, QLatin1Char('W')) + QStringLiteral(" www.fin.es");
     QElapsedTimer clock;
     clock.start();
     model.setText(text);
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(model.text(), text);
-    QCOMPARE(model.targets(), (std::vector<QUrl>{QUrl(QStringLiteral("tel:600111222")),
-                                                  QUrl(QStringLiteral("mailto:ana@b.es"))}));
+    QAbstractListModel *pieces = model.pieces();
+    const auto cost = [pieces](int first, int last) {
+        qsizetype cost = 0;
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex index = pieces->index(row);
+            const qsizetype length = index.data(ActionableTextPieces::TextRole).toString().size();
+            cost += index.data(ActionableTextPieces::RichRole).toBool() ? length * ActionableTextModel::richWeight
+                                                                        : length;
+        }
+        return cost;
+    };
+    QVERIFY(!model.complete());
+    QVERIFY(pieces->rowCount() > 0);
+    QVERIFY(pieces->rowCount() == 1 || cost(0, pieces->rowCount() - 1) <= ActionableTextModel::firstBudget);
+    // Each turn brings a few pieces, until all are there.
+    int turns = 0;
+    bool withinBudget = true;
+    connect(pieces, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &, int first, int last) {
+        ++turns;
+        withinBudget = withinBudget && (first == last || cost(first, last) <= ActionableTextModel::turnBudget);
+    });
+    QVERIFY(QTest::qWaitFor([&] { return model.complete(); }, 10000));
+    QVERIFY(withinBudget);
+    QVERIFY(turns > 10);
+    QCOMPARE(model.targets(),
+             (std::vector<QUrl>{QUrl(QStringLiteral("tel:600111222")), QUrl(QStringLiteral("mailto:ana@b.es")),
+                                QUrl(QStringLiteral("https://www.fin.es"))}));
+    // Rich text only where there are links; the pieces give the whole text back.
+    const int all = pieces->rowCount();
+    QString drawn;
     QTextDocument document;
-    document.setHtml(model.richText());
-    QCOMPARE(document.toPlainText(), text.left(display_text::wrappedLength) + QChar(0x2026));
-    QVERIFY(model.richText().size() < 2 * display_text::wrappedLength);
+    for (int row = 0; row < all; ++row) {
+        const QModelIndex index = pieces->index(row);
+        const QString shown = index.data(ActionableTextPieces::TextRole).toString();
+        const bool rich = index.data(ActionableTextPieces::RichRole).toBool();
+        QCOMPARE(rich, row == 0 || row == all - 1);
+        if (rich)
+            document.setHtml(shown);
+        drawn += (rich ? document.toPlainText() : shown);
+    }
+    QCOMPARE(drawn.size(), text.size());
+    QCOMPARE(drawn, text);
+    // The last piece's anchor opens the last address.
+    QVERIFY(pieces->index(all - 1).data(ActionableTextPieces::TextRole).toString().contains(
+        QStringLiteral("<a href=\"2\"")));
+    QVERIFY(model.activate(QStringLiteral("2")));
+    QCOMPARE(launcher->opened, QList<QUrl>{QUrl(QStringLiteral("https://www.fin.es"))});
 
-    // A link the cut runs through is plain: what is drawn of it is not its address.
-    const QString cutLink =
-        QString(display_text::wrappedLength - 12, QLatin1Char('a')) + QStringLiteral(" https://example.com/precios");
-    model.setText(cutLink);
-    QVERIFY(model.targets().empty());
-    // Without links it is drawn as plain text, which lays out in a fraction of the time.
-    QVERIFY(!model.linked());
-    QVERIFY(model.richText().isEmpty());
-    QCOMPARE(model.plainText(), cutLink.left(display_text::wrappedLength) + QChar(0x2026));
-
-    // A text that fits is drawn whole.
-    model.setText(head);
-    QVERIFY(model.linked());
-    QCOMPARE(model.targets().size(), std::size_t(2));
-    document.setHtml(model.richText());
-    QCOMPARE(document.toPlainText(), head);
-    QVERIFY(model.plainText().isEmpty());
+    // A text that fits is one piece at once; a new text starts afresh.
     model.setText(QStringLiteral("<b>sin enlaces</b>"));
-    QCOMPARE(model.plainText(), QStringLiteral("<b>sin enlaces</b>"));
+    QVERIFY(model.complete());
+    QCOMPARE(pieces->rowCount(), 1);
+    QCOMPARE(pieces->index(0).data(ActionableTextPieces::TextRole).toString(), QStringLiteral("<b>sin enlaces</b>"));
+    QVERIFY(!pieces->index(0).data(ActionableTextPieces::RichRole).toBool());
+    QVERIFY(model.targets().empty());
+    ActionableTextModel::setUrlLauncher(nullptr);
 }
 
 QTEST_MAIN(ActionableTextTest)

@@ -154,8 +154,27 @@ void AuthPagesScreenshotTest::settingsListAndDialogs()
 
     screen->addManually();
     QTRY_VERIFY(qobject_cast<DestinationEditDialog *>(m_dialogs.topModel()));
-    qobject_cast<DestinationEditDialog *>(m_dialogs.topModel())->save();
     QTRY_VERIFY(item("nameField") && item("addressField"));
+    // The example tenant is the empty address's hint, inside the box, with no line under it.
+    QQuickItem *addressHint = findItem(item("addressField"), QStringLiteral("hint"));
+    QVERIFY(addressHint);
+    QTRY_VERIFY(addressHint->isVisible());
+    QCOMPARE(addressHint->property("text").toString(), QStringLiteral("brivanta o brivanta.vantelia.cloud"));
+    QVERIFY(!findItem(item("addressField"), QStringLiteral("supportText"))->isVisible());
+    QVERIFY(shoot(QStringLiteral("destination_edit_dialog")));
+    showDark(true);
+    const bool freshDark = shoot(QStringLiteral("destination_edit_dialog_dark"));
+    showDark(false);
+    QVERIFY(freshDark);
+    QString typing;
+    QVERIFY2(clickAndType(m_window.get(), item("addressField")->property("input").value<QQuickItem *>(),
+                          QStringLiteral("acme"), &typing),
+             qPrintable(typing));
+    QTRY_VERIFY(!addressHint->isVisible());
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(m_window.get(), Qt::Key_Backspace);
+    QTRY_VERIFY(addressHint->isVisible());
+    qobject_cast<DestinationEditDialog *>(m_dialogs.topModel())->save();
     QTRY_COMPARE(findItem(item("nameField"), QStringLiteral("supportText"))->property("text").toString(),
                  QStringLiteral("Indica un nombre."));
     QCOMPARE(findItem(item("addressField"), QStringLiteral("supportText"))->property("text").toString(),

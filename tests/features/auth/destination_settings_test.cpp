@@ -250,7 +250,8 @@ void DestinationSettingsTest::editDialogValidates()
     QVERIFY(added);
     QCOMPARE(added->title(), QStringLiteral("Añadir destino"));
     QVERIFY(!added->portal());
-    QCOMPARE(added->addressField()->helpText(), QStringLiteral("brivanta o brivanta.vantelia.cloud"));
+    QCOMPARE(added->addressField()->hint(), QStringLiteral("brivanta o brivanta.vantelia.cloud"));
+    QVERIFY(added->addressField()->helpText().isEmpty());
     added->setName(QStringLiteral("   "));
     added->setAddress(QStringLiteral("http://a.vantelia.cloud"));
     added->save();

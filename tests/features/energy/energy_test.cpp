@@ -1,5 +1,6 @@
 #include "features/energy/energy_contracts_screen.h"
 #include "tests/support/fake_crm.h"
+#include "tests/support/long_text.h"
 #include "tests/support/screen_screenshot_test.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/sync_wait.h"
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void failureLeavesRetryAndEveryLoadShowsTheSpinner();
     void screens_data();
     void screens();
+    void longLinesShowWhole_data();
+    void longLinesShowWhole();
 
 private:
     EnergyContractsScreen *open(const QString &slug = QStringLiteral("energia"));
@@ -214,6 +217,29 @@ void EnergyTest::screens()
     QCOMPARE(countVisibleItems(m_window->contentItem(), QStringLiteral("energyCard")), 0);
     QVERIFY(saveScreenshot(grabAfter(m_window.get(), 300ms), QStringLiteral(VANTELIA_SCREENSHOT_DIR),
                            QStringLiteral("energy_empty") + theme));
+}
+
+void EnergyTest::longLinesShowWhole_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("the customer") << "customer";
+    QTest::newRow("the supplier") << "company";
+}
+
+/// A contract's text of 200 KB is on its sheet to its last words, which scroll into sight.
+void EnergyTest::longLinesShowWhole()
+{
+    QFETCH(QString, field);
+    Json answer = Json::parse(boardAnswer);
+    answer["data"]["items"][0][field.toStdString()] = json::ss(longRecordText(QStringLiteral("FIN-DEL-TEXTO")));
+    m_fake.on("GET", "/staff/modules/energia/board", FakeResponse::json(answer));
+    EnergyContractsScreen *screen = open();
+    m_window = createPageWindow(m_engine, hosts, EnergyContractsScreen::pageSource(), screen,
+                                {{QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())}});
+    QVERIFY(m_window);
+    UI_VERIFY(clickListed(m_window.get(), QStringLiteral("energyCard")));
+    QTRY_COMPARE(m_app->sheets->depth(), 1);
+    UI_VERIFY(scrollToTextEnd(m_window.get(), QStringLiteral("FIN-DEL-TEXTO")));
 }
 
 QTEST_MAIN(EnergyTest)

@@ -5,10 +5,12 @@
 #include "features/portal/portal_knowledge_screen.h"
 #include "features/portal/portal_meetings_screen.h"
 #include "tests/support/fake_crm.h"
+#include "tests/support/long_text.h"
 #include "tests/support/screen_screenshot_test.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
 #include "tests/support/message_clearance.h"
+#include "tests/support/ui_input.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -83,6 +85,8 @@ private Q_SLOTS:
     void cleanupTestCase() { endCase(); }
     void scenes_data();
     void scenes();
+    void longEnergyValuesShowWhole_data();
+    void longEnergyValuesShowWhole();
 
 private:
     SessionData session() const;
@@ -214,6 +218,25 @@ void PortalContentScreenshotTest::scenes()
     }
     QVERIFY(shoot(scene, dark));
     UI_VERIFY(messageClearOfButtons(*m_app, m_window.get()));
+}
+
+void PortalContentScreenshotTest::longEnergyValuesShowWhole_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("the reference") << "reference";
+    QTest::newRow("the supplier") << "company";
+}
+
+/// A contract's value of 200 KB is on its detail to its last words, which scroll into sight.
+void PortalContentScreenshotTest::longEnergyValuesShowWhole()
+{
+    QFETCH(QString, field);
+    Json answer = Json::parse(contractDetail);
+    answer["data"][field.toStdString()] = json::ss(longRecordText(QStringLiteral("FIN-DEL-TEXTO")));
+    m_fake.on("GET", "/portal/modules/energia/contract?id=7", FakeResponse::json(answer));
+    QVERIFY(show(PortalEnergyDetailScreen::pageSource(), new PortalEnergyDetailScreen(m_app->context, session(), 7)));
+    QTRY_VERIFY(count("energyValue") > 0);
+    UI_VERIFY(scrollToTextEnd(m_window.get(), QStringLiteral("FIN-DEL-TEXTO")));
 }
 
 QTEST_MAIN(PortalContentScreenshotTest)

@@ -253,7 +253,7 @@ void PortalConversationsScreenshotTest::staffLinkOpens()
             staff = text;
     }
     QVERIFY(staff);
-    QQuickItem *label = staff->childItems().value(0);
+    QQuickItem *label = findItem(staff, QStringLiteral("textPiece"));
     QVERIFY(label);
     QVERIFY(QMetaObject::invokeMethod(label, "linkActivated", Q_ARG(QString, QStringLiteral("1"))));
     QVERIFY(QMetaObject::invokeMethod(label, "linkActivated", Q_ARG(QString, QStringLiteral("0"))));

@@ -1,4 +1,5 @@
 #include "core/network/crm_api.h"
+#include "core/presentation/actionable_text.h"
 #include "core/presentation/app_appearance.h"
 #include "features/records/contact_create_sheet.h"
 #include "features/records/entity_activity.h"
@@ -13,6 +14,7 @@
 #include "tests/support/message_clearance.h"
 
 #include <QQmlEngine>
+#include <QScopeGuard>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -130,6 +132,8 @@ private Q_SLOTS:
     void details_data();
     void details();
     void failedDetailShowsRetryAlone();
+    void longTextsShowWhole_data();
+    void longTextsShowWhole();
     void submissionsList_data();
     void submissionsList();
     void emptySubmissions();
@@ -296,6 +300,79 @@ void RecordsScreenshotTest::failedDetailShowsRetryAlone()
     m_fake.on("GET", "/staff/bookings/9", FakeResponse::json({{"data", {{"name", "Sala 2"}}}}));
     UI_VERIFY(clickNamed(m_window.get(), QStringLiteral("retryButton")));
     QTRY_VERIFY(item("recordDetailList") && item("recordDetailList")->isVisible());
+}
+
+void RecordsScreenshotTest::longTextsShowWhole_data()
+{
+    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<QByteArray>("answer");
+    // 200 KB of paragraphs, then a number to call and the last words.
+    QString text;
+    for (int line = 0; text.size() < 200 * 1024; ++line)
+        text += QStringLiteral("Entrada %1 del registro de la avería, con la bandeja llena y el papel bien puesto. ")
+                    .arg(line)
+                    .repeated(line % 7 + 1) +
+                QLatin1Char('\n');
+    text += QStringLiteral("Llamad al 600 999 888 al terminar. FIN-DEL-TEXTO");
+    const std::string tail = text.toStdString();
+    Json ticket = Json::parse(ticketAnswer);
+    ticket["data"]["description"] = tail;
+    QTest::newRow("a ticket's description") << "/staff/tickets/12" << QByteArray::fromStdString(ticket.dump());
+    Json submission = Json::parse(submissionAnswer().toStdString());
+    Json answers = Json::parse(submission["data"]["response_data"].get<std::string>());
+    answers["address"] = tail;
+    submission["data"]["response_data"] = answers.dump();
+    QTest::newRow("a form's answer") << "/staff/form-submissions/31" << QByteArray::fromStdString(submission.dump());
+}
+
+/// A record's text of 200 KB is on its detail to its last characters: its end can be scrolled
+/// to, and the number written there opens with a tap.
+void RecordsScreenshotTest::longTextsShowWhole()
+{
+    QFETCH(QString, endpoint);
+    QFETCH(QByteArray, answer);
+    m_fake.on("GET", endpoint, FakeResponse::raw(200, "application/json", answer));
+    auto *screen = new ReadOnlyRecordDetailScreen(m_app->context, session(), endpoint, QStringLiteral("Detalle"),
+                                                  QStringLiteral("event"), Json::object());
+    m_app->navigator->open({ReadOnlyRecordDetailScreen::pageSource(), screen});
+    QVERIFY(show(ReadOnlyRecordDetailScreen::pageSource(), screen));
+    QTRY_VERIFY(item("recordDetailList") && item("recordDetailList")->isVisible());
+    QQuickItem *list = item("recordDetailList");
+
+    const std::function<QQuickItem *(QQuickItem *)> tailOf = [&tailOf](QQuickItem *at) -> QQuickItem * {
+        if (at->objectName() == QLatin1String("textPiece") &&
+            at->property("text").toString().endsWith(QLatin1String("FIN-DEL-TEXTO")))
+            return at;
+        for (QQuickItem *child : at->childItems()) {
+            if (QQuickItem *found = tailOf(child))
+                return found;
+        }
+        return nullptr;
+    };
+    QQuickItem *tail = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((tail = tailOf(m_window->contentItem())) != nullptr, 20000);
+    UI_VERIFY(scrollIntoView(m_window.get(), tail));
+
+    // Where the number is drawn, near the end of the last piece.
+    QPointF number(-1, -1);
+    for (qreal y = tail->height() - 2; y > 0 && number.x() < 0; y -= 3) {
+        for (qreal x = 2; x < tail->width() && number.x() < 0; x += 4) {
+            QString link;
+            QMetaObject::invokeMethod(tail, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, x), Q_ARG(qreal, y));
+            if (!link.isEmpty())
+                number = QPointF(x + 2, y);
+        }
+    }
+    QVERIFY(number.x() >= 0);
+    const qreal off = tail->mapToItem(list, number).y() - list->height() / 2;
+    list->setProperty("contentY", list->property("contentY").toReal() + off);
+    UI_VERIFY(waitStill(list));
+    QVERIFY(shoot(QStringLiteral("record_long_text_end")));
+    ActionableTextModel::setUrlLauncher(m_app->urlLauncher);
+    const auto restore = qScopeGuard([] { ActionableTextModel::setUrlLauncher(nullptr); });
+    UI_VERIFY(clickItemAt(m_window.get(), tail, number));
+    QTRY_COMPARE(m_app->urlLauncher->opened.size(), 1);
+    QCOMPARE(m_app->urlLauncher->opened.front(), QUrl(QStringLiteral("tel:600999888")));
 }
 
 void RecordsScreenshotTest::submissionsList_data()

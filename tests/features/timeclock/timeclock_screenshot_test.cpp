@@ -4,6 +4,7 @@
 #include "features/timeclock/fichador_tab.h"
 #include "tests/support/fake_crm.h"
 #include "tests/support/screen_screenshot_test.h"
+#include "tests/support/long_text.h"
 #include "tests/support/screenshot_harness.h"
 #include "tests/support/test_app_context.h"
 #include "tests/support/ui_input.h"
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void screens();
     void sheetShowsAgainWhatWasGiven_data();
     void sheetShowsAgainWhatWasGiven();
+    void longIncidentDetailsShowWhole();
 
 private:
     FichadorTab *openTab();
@@ -282,6 +284,22 @@ void TimeclockScreenshotTest::sheetShowsAgainWhatWasGiven()
     QCOMPARE(all.size(), failed.size() + 1);
     QCOMPARE(all.back().header("Idempotency-Key"), failed.front().header("Idempotency-Key"));
     QVERIFY(*all.back().json == *failed.front().json);
+}
+
+/// An incident's details of 200 KB are on the tab to their last words, which scroll into sight.
+void TimeclockScreenshotTest::longIncidentDetailsShowWhole()
+{
+    Json answer = Json::parse(dashboardAnswer);
+    answer["data"]["incidents"][0]["details"] = json::ss(longRecordText(QStringLiteral("FIN-DEL-TEXTO")));
+    m_fake.on("GET", "/staff/modules/fichador/dashboard", FakeResponse::json(answer));
+    FichadorTab *tab = openTab();
+    m_window = createPageWindow(m_engine, screenHostsQml(), FichadorTab::pageSource(), tab,
+                                {{QStringLiteral("sheets"), QVariant::fromValue(m_app->sheets.get())},
+                                 {QStringLiteral("dialogs"), QVariant::fromValue(m_app->dialogs.get())},
+                                 {QStringLiteral("messenger"), QVariant::fromValue(m_app->messenger.get())}});
+    QVERIFY(m_window);
+    QTRY_VERIFY(item("incidentsList") && item("incidentsList")->isVisible());
+    UI_VERIFY(scrollToTextEnd(m_window.get(), QStringLiteral("FIN-DEL-TEXTO")));
 }
 
 QTEST_MAIN(TimeclockScreenshotTest)

@@ -2,6 +2,7 @@
 #include "features/vehicle_capture/vehicle_capture_dialogs.h"
 #include "features/vehicle_capture/vehicle_capture_form_screen.h"
 #include "features/vehicle_capture/vehicle_capture_screen.h"
+#include "tests/support/long_text.h"
 #include "tests/support/screen_screenshot_test.h"
 #include "tests/support/ui_input.h"
 #include "tests/support/stall_watch.h"
@@ -110,6 +111,8 @@ private Q_SLOTS:
     void kanbanWheelScrollsSideways_data();
     void kanbanWheelScrollsSideways();
     void kanbanPulledKeepsItsPlace();
+    void longTextsShowWhole_data();
+    void longTextsShowWhole();
     void contactShowsAgainWhatWasGiven();
     void transferShowsAgainWhatWasGiven();
     void contactRefusalGoesWhenTheFieldIsFilled();
@@ -529,6 +532,32 @@ void VehicleCaptureScreenshotTest::transferShowsAgainWhatWasGiven()
         QCOMPARE(request.header("Idempotency-Key"), failed.front().header("Idempotency-Key"));
         QCOMPARE(json::textOf(*request.json, "motivo"), QStringLiteral("Es mi cliente"));
     }
+}
+
+void VehicleCaptureScreenshotTest::longTextsShowWhole_data()
+{
+    QTest::addColumn<QString>("field"); ///< where in the answer the long text goes
+    QTest::newRow("a field's value") << "/data/item/notas_internas";
+    QTest::newRow("a contact's notes") << "/data/item/contacts/0/notas";
+    QTest::newRow("a contact's details") << "/data/item/contacts/0/objecion_label";
+    QTest::newRow("a follow-up's reason") << "/data/item/followups/0/motivo";
+    QTest::newRow("a follow-up's line") << "/data/item/followups/1/resultado";
+    QTest::newRow("a history line") << "/data/item/history/0/accion";
+}
+
+/// A record's text of 200 KB is on the record to its last words, which scroll into sight.
+void VehicleCaptureScreenshotTest::longTextsShowWhole()
+{
+    QFETCH(QString, field);
+    Json answer = Json::parse(detailAnswer);
+    answer[Json::json_pointer(field.toStdString())] = json::ss(longRecordText(QStringLiteral("FIN-DEL-TEXTO")));
+    m_fake.on("GET", "/staff/modules/captacion/detail", FakeResponse::json(answer));
+    show(VehicleCaptureDetailScreen::pageSource(),
+         new VehicleCaptureDetailScreen(m_app->context, vehicle_capture_test::sessionAt(m_base),
+                                        QStringLiteral("captacion"), vehicle_capture_test::moduleWith(), 5));
+    QVERIFY(m_window);
+    QTRY_VERIFY(visible(QStringLiteral("heroTitle")));
+    UI_VERIFY(scrollToTextEnd(m_window.get(), QStringLiteral("FIN-DEL-TEXTO")));
 }
 
 QTEST_MAIN(VehicleCaptureScreenshotTest)
