@@ -341,7 +341,7 @@ QString itemPath(const QQuickItem *item)
 
 /// Whether `item` would draw its text as markup: a Text, Label, TextEdit or TextArea (of the
 /// app or inside a toolkit control) whose `textFormat` is not plain, or a control's IconLabel,
-/// which guesses rich text from its text. Only ActionableText's own label draws rich text (links
+/// which guesses rich text from its text. Only ActionableText's own pieces draw rich text (links
 /// found and the rest escaped in C++). An item without text draws nothing.
 bool drawsMarkup(const QQuickItem *item)
 {
@@ -351,8 +351,11 @@ bool drawsMarkup(const QQuickItem *item)
     // Both enums give PlainText the value 0.
     if (!label && item->property("textFormat").toInt() == 0)
         return false;
-    if (item->parentItem() && isA(item->parentItem(), "ActionableText"))
-        return false;
+    // ActionableText's pieces lie in its own column, each in a loader.
+    for (const QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+        if (isA(up, "ActionableText"))
+            return false;
+    }
     if (item->parentItem() && item->parentItem()->inherits("QQuickIconLabel"))
         return false; // said of the IconLabel itself
     return !item->property("text").toString().isEmpty();

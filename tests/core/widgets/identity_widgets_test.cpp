@@ -258,11 +258,28 @@ void IdentityWidgetsTest::faceWhileLoading()
     QCOMPARE(m_fake.requests().size(), size_t(1));
 }
 
+namespace {
+
+QQuickItem *findRichPiece(QQuickItem *item)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == QLatin1String("textPiece") && child->property("textFormat").toInt() != 0)
+            return child;
+        if (QQuickItem *found = findRichPiece(child))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void IdentityWidgetsTest::linksOpenWhenTapped()
 {
     QQuickItem *text = item("text");
     text->setProperty("text", QStringLiteral("<b>Hola</b>, llama al 600 111 222."));
-    QQuickItem *label = text->childItems().front();
+    // The piece that holds the link is rich text, the markup typed in it escaped.
+    QQuickItem *label = nullptr;
+    QTRY_VERIFY(label = findRichPiece(text));
     QVERIFY(label->property("text").toString().contains(QStringLiteral("&lt;b&gt;Hola&lt;/b&gt;")));
     QVERIFY(text->implicitHeight() > 0);
     QVERIFY(QMetaObject::invokeMethod(label, "linkActivated", Q_ARG(QString, QStringLiteral("0"))));
