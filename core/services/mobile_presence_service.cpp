@@ -16,7 +16,8 @@ void MobilePresenceService::start(const SessionData &session)
     if (session.audience != QLatin1String("staff"))
         return;
     m_session = session;
-    m_active = true;
+    // A start while in the background (a connection check that ended there) must not beat.
+    m_active = m_foreground;
     delete m_timer;
     m_timer = new QTimer(this);
     m_timer->setInterval(m_interval);
@@ -27,9 +28,10 @@ void MobilePresenceService::start(const SessionData &session)
 
 void MobilePresenceService::handleLifecycle(Qt::ApplicationState state)
 {
+    m_foreground = state == Qt::ApplicationActive;
     if (!m_session)
         return;
-    if (state == Qt::ApplicationActive) {
+    if (m_foreground) {
         m_active = true;
         sendHeartbeat();
     } else {

@@ -19,9 +19,11 @@ public:
     explicit MobilePresenceService(std::chrono::milliseconds interval = defaultInterval, QObject *parent = nullptr);
     ~MobilePresenceService() override;
 
-    /// Starts (or restarts) the period for a staff session and beats at once; other sessions are ignored.
+    /// Starts (or restarts) the period for a staff session and beats at once, unless the app is
+    /// in the background, where the period waits for the resume; other sessions are ignored.
     void start(const SessionData &session);
-    /// Resumed beats at once and lets ticks beat; any other state pauses them.
+    /// Resumed beats at once and lets ticks beat; any other state pauses them. Kept without a
+    /// session too, for the next start.
     void handleLifecycle(Qt::ApplicationState state);
     /// Stops for good.
     void dispose();
@@ -36,6 +38,7 @@ private:
     QTimer *m_timer = nullptr;
     std::optional<SessionData> m_session;
     bool m_active = false;
+    bool m_foreground = true; ///< the app's state as last told, whatever the session
     bool m_sending = false;
     std::chrono::milliseconds m_interval;
 };

@@ -324,7 +324,9 @@ void CrmApiTest::outcomeUnknownWhenAnyAttemptWas_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("unknown");
     const Json error = {{"message", "Fallo"}};
-    const FakeResponse late = FakeResponse::json({{"ok", true}}).afterHeaders(400ms);
+    // Far beyond the limit, which a loaded machine's exchange still fits in: every other
+    // attempt is answered, so only this one's outcome is unknown.
+    const FakeResponse late = FakeResponse::json({{"ok", true}}).afterHeaders(6s);
     QTest::newRow("time-out, then 404 on the other form")
         << std::vector{late, FakeResponse::close()} << std::vector{FakeResponse::json(error, 404)} << 404
         << true;
@@ -349,12 +351,10 @@ void CrmApiTest::outcomeUnknownWhenAnyAttemptWas()
     QFETCH(std::vector<FakeResponse>, second);
     QFETCH(int, status);
     QFETCH(bool, unknown);
-    CrmApi::configure({FakeCrm::transport(), {200ms, 200ms}, 1ms});
     m_fake.on("POST", "/staff/notes", first, 0);
     m_fake.on("POST", "/staff/notes", second, 1);
     const auto failed = failureOf<CrmApiException>(CrmApi::requestJson(
         session(), QStringLiteral("POST"), QStringLiteral("/staff/notes"), Json{{"t", 1}}));
-    CrmApi::configure({FakeCrm::transport(), {1500ms, 1500ms}, 5ms});
     QVERIFY(failed);
     QCOMPARE(failed->statusCode(), std::optional<int>(status));
     QCOMPARE(failed->outcomeUnknown(), unknown);

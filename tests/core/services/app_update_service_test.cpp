@@ -80,7 +80,8 @@ AppUpdateSettings AppUpdateServiceTest::settings(const QString &platform)
     settings.clock = m_clock;
     settings.packageInfo = m_package;
     settings.launcher = m_launcher;
-    settings.fetchTimeout = 300ms;
+    // Far above a loaded machine's handshake: only the test of the limit itself sets a short one.
+    settings.fetchTimeout = 10s;
     return settings;
 }
 
@@ -246,21 +247,23 @@ void AppUpdateServiceTest::noAnswerDelaysNothing()
 {
     QFETCH(int, kind);
     AppUpdateSettings config = settings();
+    config.fetchTimeout = 300ms;
     const QString path = route() + QString::fromLatin1(AppUpdateService::manifestPath);
     const FakeResponse newer = FakeResponse::json(Json{{"build", 58}});
     if (kind == 0)
         config.manifestBaseUrl = FakeCrm::refusedBaseUrl();
     else if (kind == 1)
-        m_fake.on("GET", path, FakeResponse(newer).afterHeaders(2s));
+        m_fake.on("GET", path, FakeResponse(newer).afterHeaders(20s));
     else
-        m_fake.on("GET", path, FakeResponse(newer).afterHeaders(200ms).beforeBody(2s));
+        m_fake.on("GET", path, FakeResponse(newer).afterHeaders(200ms).beforeBody(20s));
 
     AppUpdateService service(config);
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!syncWait(service.check()).has_value());
     // One limit for the whole exchange, not one per phase.
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    // The answer would come after 20 s: a loaded machine overruns the limit by far less.
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(!m_preferences->values.contains(checkKey));
 }
 

@@ -170,7 +170,11 @@ void ConnectionServicesTest::backgroundPausesAndResumeBeatsAtOnce()
     QVERIFY(!presence.isActive());
     presence.start(session());
     QTRY_COMPARE(beats(), 1);
+    QTRY_VERIFY(!presence.isSending());
     presence.handleLifecycle(Qt::ApplicationInactive);
+    // A start in the background (a connection check that ended there) waits for the resume.
+    presence.start(session());
+    QVERIFY(!presence.isSending());
     QTest::qWait(500);
     QCOMPARE(beats(), 1);
     QVERIFY(presence.isRunning());

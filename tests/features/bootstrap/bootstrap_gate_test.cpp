@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <utility>
+
 using namespace test_support;
 using namespace std::chrono_literals;
 
@@ -88,8 +90,10 @@ private:
     void store(const SessionData &session, CrmAudience audience = CrmAudience::staff, bool withPin = true,
                const QString &destinationUrl = QString());
     BootstrapGate *openGate();
+    static CrmApiSettings roomyLimits();
     /// Enters the PIN on the unlock screen the gate shows and waits for the run it starts.
-    /// With `failSaving`, storage writes fail from the moment the PIN was accepted.
+    /// With `failSaving`, the staff profile is answered in full, and storage writes fail from
+    /// the moment its first request comes in, while the answer travels.
     void enterPin(BootstrapGate *gate, const QString &typed = pin, bool failSaving = false);
     OpenedHome *openedHome() const { return qobject_cast<OpenedHome *>(m_navigator->topModel()); }
     [[nodiscard]] std::optional<SessionData> sessionOnDevice() const
@@ -110,9 +114,15 @@ private:
     std::vector<std::optional<QString>> m_loginMessages;
 };
 
+/// Limits a loaded machine's exchange stays far inside: only the time-out's own case sets short ones.
+CrmApiSettings BootstrapGateTest::roomyLimits()
+{
+    return {FakeCrm::transport(), {10000ms, 10000ms}, 2ms};
+}
+
 void BootstrapGateTest::initTestCase()
 {
-    CrmApi::configure({FakeCrm::transport(), {300ms, 300ms}, 2ms});
+    CrmApi::configure(roomyLimits());
 }
 
 void BootstrapGateTest::init()
@@ -146,6 +156,7 @@ void BootstrapGateTest::init()
 
 void BootstrapGateTest::cleanup()
 {
+    CrmApi::configure(roomyLimits());
     m_navigator = nullptr;
     m_app.reset();
 }
@@ -191,12 +202,17 @@ void BootstrapGateTest::enterPin(BootstrapGate *gate, const QString &typed, bool
     // A right PIN ends in a new run of the gate, which removes the screen; a wrong one ends on it.
     QSignalSpy ran(gate, &BootstrapGate::runFinished);
     QSignalSpy checked(screen->tasks(), &ScreenTasks::settled);
-    screen->submit(typed);
     if (failSaving) {
-        // The profile answer is slow enough to switch storage off while it travels.
-        QTRY_COMPARE_WITH_TIMEOUT(gate->content(), BootstrapGate::Content::Spinner, 5000);
-        m_storage->failWrites = true;
+        // Switched off by the request itself, not by a delay that a loaded machine overruns;
+        // once only, so that a later run saves again.
+        auto first = std::make_shared<bool>(true);
+        m_fake.onHandler("GET", QStringLiteral("/staff/auth/me"), [this, first](const RecordedRequest &) {
+            if (std::exchange(*first, false))
+                m_storage->failWrites = true;
+            return FakeResponse::json(profileAnswer(fullProfile()));
+        });
     }
+    screen->submit(typed);
     QTRY_VERIFY_WITH_TIMEOUT(!ran.isEmpty() || !checked.isEmpty(), 5000);
     m_storage->failWrites = false;
 }
@@ -302,11 +318,11 @@ void BootstrapGateTest::afterThePin()
 
     const SessionData stored = storedSession();
     store(stored);
-    if (status == 0)
-        m_fake.on("GET", QStringLiteral("/staff/auth/me"), FakeResponse::json(profileAnswer(fullProfile())).afterHeaders(2s));
-    else if (status == 200)
-        m_fake.on("GET", QStringLiteral("/staff/auth/me"),
-                  FakeResponse::json(profileAnswer(fullProfile())).afterHeaders(failSave ? 200ms : 0ms));
+    if (status == 0) {
+        CrmApi::configure({FakeCrm::transport(), {300ms, 300ms}, 2ms});
+        m_fake.on("GET", QStringLiteral("/staff/auth/me"), FakeResponse::json(profileAnswer(fullProfile())).afterHeaders(20s));
+    } else if (status == 200)
+        m_fake.on("GET", QStringLiteral("/staff/auth/me"), FakeResponse::json(profileAnswer(fullProfile())));
     else
         m_fake.on("GET", QStringLiteral("/staff/auth/me"),
                   FakeResponse::json(Json{{"ok", false}, {"error", "Sin permiso para la app."}}, status));
@@ -365,8 +381,6 @@ void BootstrapGateTest::missingPinIsCreatedAndNotAskedAgain()
 void BootstrapGateTest::retryAfterAnAcceptedPinSkipsThePin()
 {
     store(storedSession());
-    m_fake.on("GET", QStringLiteral("/staff/auth/me"),
-              FakeResponse::json(profileAnswer(fullProfile())).afterHeaders(200ms));
     BootstrapGate *gate = openGate();
     enterPin(gate, pin, true);
     QCOMPARE(gate->content(), BootstrapGate::Content::Failure);
@@ -395,8 +409,6 @@ void BootstrapGateTest::clearLocalSession()
     QFETCH(int, content);
     QFETCH(QString, text);
     store(storedSession());
-    m_fake.on("GET", QStringLiteral("/staff/auth/me"),
-              FakeResponse::json(profileAnswer(fullProfile())).afterHeaders(200ms));
     BootstrapGate *gate = openGate();
     enterPin(gate, pin, true);
     QCOMPARE(gate->content(), BootstrapGate::Content::Failure);

@@ -772,19 +772,26 @@ void HomeScreenTest::backKey()
 void HomeScreenTest::backgroundStopsChecksAndBeats()
 {
     scriptOnline();
+    // The app goes to the background while a connection check is on its way, as on a machine
+    // too slow to end one within its interval: its online result comes in the background.
+    m_fake.onHandler("GET", mePath, [this](const RecordedRequest &) {
+        m_lifecycle->setResumed(false);
+        return FakeResponse::json({{"data", {{"id", 7}}}});
+    });
     HomeScreenTiming timing;
     timing.checkInterval = 100ms;
     timing.presenceInterval = 100ms;
     HomeScreen *shell = open(Json::object(), false, timing);
-    waitForModules(shell);
-    m_lifecycle->setResumed(false);
-    QVERIFY(!shell->monitoring());
-    QTest::qWait(100); // a beat or check in flight ends
+    auto *presence = shell->findChild<MobilePresenceService *>();
+    QVERIFY(presence);
+    QTRY_VERIFY_WITH_TIMEOUT(!shell->monitoring(), 20000);
+    // Whatever was on its way when the app went ends, the check's result included.
+    QTRY_VERIFY_WITH_TIMEOUT(!shell->checking() && !presence->isSending(), 20000);
     const int checks = requestsTo(mePath);
-    const int beats = requestsTo(beatPath);
-    QTest::qWait(600);
+    const std::size_t beats = m_fake.operationsTo(beatPath).size();
+    QTest::qWait(600); // six periods of each
     QCOMPARE(requestsTo(mePath), checks);
-    QCOMPARE(requestsTo(beatPath), beats);
+    QCOMPARE(m_fake.operationsTo(beatPath).size(), beats);
 }
 
 void HomeScreenTest::resumeChecksAndBeatsAtOnce()
