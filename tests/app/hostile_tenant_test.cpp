@@ -1,6 +1,7 @@
 #include "core/network/crm_api.h"
 #include "core/presentation/app_appearance.h"
 #include "core/presentation/screen_state.h"
+#include "core/widgets/scene_geometry.h"
 #include "feature_routes.h"
 #include "features/home/home_sections.h"
 #include "tests/support/demo_tenant/demo_tenant.h"
@@ -389,22 +390,7 @@ void closedPopups(QQuickItem *level, QList<QObject *> &found)
         closedPopups(child, found);
 }
 
-/// The part of `item` a user sees on its window: none when it or a parent is hidden or
-/// transparent, or when it lies outside a clipping parent or the window.
-QRectF seenRect(const QQuickItem *item)
-{
-    if (!item->isVisible() || item->width() <= 0 || item->height() <= 0 || !item->window())
-        return {};
-    QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    for (const QQuickItem *parent = item; parent; parent = parent->parentItem()) {
-        if (parent->opacity() <= 0)
-            return {};
-        if (parent != item && parent->clip())
-            rect &= parent->mapRectToScene(QRectF(0, 0, parent->width(), parent->height()));
-    }
-    rect &= QRectF(QPointF(), item->window()->size());
-    return rect.width() >= 1 && rect.height() >= 1 ? rect : QRectF();
-}
+using scene_geometry::seenRect;
 
 /// The texts a user can read inside `item`, an app bar's or a floating button's left out when
 /// `bodyOnly`: they stand above every state and say nothing of it.

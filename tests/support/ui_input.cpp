@@ -1,5 +1,7 @@
 #include "ui_input.h"
 
+#include "core/widgets/scene_geometry.h"
+
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickItem>
@@ -534,38 +536,13 @@ void keptClearItems(QQuickItem *item, std::vector<QQuickItem *> &found)
         keptClearItems(child, found);
 }
 
-/// Whether `a` is painted over `b`: children over their parent, siblings by z, then in order.
-bool paintedOver(const QQuickItem *a, const QQuickItem *b)
-{
-    if (a->isAncestorOf(b))
-        return false;
-    if (b->isAncestorOf(a))
-        return true;
-    std::vector<const QQuickItem *> upA;
-    std::vector<const QQuickItem *> upB;
-    for (const QQuickItem *item = a; item; item = item->parentItem())
-        upA.insert(upA.begin(), item);
-    for (const QQuickItem *item = b; item; item = item->parentItem())
-        upB.insert(upB.begin(), item);
-    std::size_t common = 0;
-    while (common + 1 < upA.size() && common + 1 < upB.size() && upA[common + 1] == upB[common + 1])
-        ++common;
-    if (upA.front() != upB.front())
-        return false;
-    const QQuickItem *underA = upA[common + 1];
-    const QQuickItem *underB = upB[common + 1];
-    if (underA->z() != underB->z())
-        return underA->z() > underB->z();
-    const QList<QQuickItem *> children = upA[common]->childItems();
-    return children.indexOf(underA) > children.indexOf(underB);
-}
 
 /// Whether a modal scrim shown in `root`'s tree lies over `item` at `point` (of the scene).
 bool scrimOver(QQuickItem *root, const QQuickItem *item, QPointF point)
 {
     if (!root->isVisible() || root->opacity() <= 0)
         return false;
-    if (clearanceFlag(root, "covers") && root->contains(root->mapFromScene(point)) && paintedOver(root, item))
+    if (clearanceFlag(root, "covers") && root->contains(root->mapFromScene(point)) && scene_geometry::paintsOver(root, item))
         return true;
     for (QQuickItem *child : root->childItems()) {
         if (scrimOver(child, item, point))
