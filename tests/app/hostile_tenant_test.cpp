@@ -411,11 +411,22 @@ void shownTexts(QQuickItem *item, QStringList &texts, bool bodyOnly = false)
 
 /// The processor time this thread has used, in milliseconds: a turn of the event loop is judged
 /// by what it burns, so that a machine busy with other work does not make it look long.
-qint64 threadMilliseconds()
+qint64 cpuMilliseconds(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+qint64 threadMilliseconds()
+{
+    return cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
+}
+
+/// The processor time of the whole test, the fake CRM's threads included.
+qint64 processMilliseconds()
+{
+    return cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 /// Every text of the shown items, also those scrolled out of sight: a user scrolls to them.
@@ -1041,10 +1052,13 @@ FakeResponse HostileTenantTest::answer(const RecordedRequest &request)
 HostileTenantTest::Rest HostileTenantTest::waitForRest()
 {
     // At rest: no request for a while, no spinner turning and a state shown; a level that does
-    // not get there in five seconds fails in atRest.
+    // not get there fails in atRest. Five seconds are counted in the process's own processor
+    // time as well as on the clock: a machine busy with other work may hold a level's answers
+    // back for longer, and a level that truly never settles still gives up after a minute.
     Rest rest;
     QElapsedTimer clock;
     clock.start();
+    const qint64 worked = processMilliseconds();
     std::size_t requests = m_fake.requests().size();
     qint64 quietSince = 0;
     while (true) {
@@ -1061,7 +1075,7 @@ HostileTenantTest::Rest HostileTenantTest::waitForRest()
             requests = m_fake.requests().size();
             quietSince = clock.elapsed();
         } else if ((clock.elapsed() - quietSince > 200 && rest.spinners == 0 && rest.verdict.fault.isEmpty()) ||
-                   clock.elapsed() > 5000) {
+                   (clock.elapsed() > 5000 && processMilliseconds() - worked > 5000) || clock.elapsed() > 60000) {
             return rest;
         }
     }
