@@ -299,6 +299,7 @@ QCoro::Task<> FichadorTab::clockWith(QString clockType)
     if (m_busy)
         co_return;
     setBusy(true);
+    ++m_clockings;
     const QPointer<FichadorTab> self(this);
     const Json policy = json::objectAt(m_data, "location_policy");
     std::optional<QString> message;
@@ -336,23 +337,24 @@ QCoro::Task<> FichadorTab::clockWith(QString clockType)
         co_return;
     if (message && m_context.messenger)
         m_context.messenger->showMessage(*message, 4s);
+    // The worker may press again at once: the reading below can take the client's retries.
+    setBusy(false);
     if (message && !clocked) {
         // The server wins: a clocking it made although its answer was lost shows as made, so the
-        // button matches the day it holds. Without an answer the day stays as shown.
+        // button matches the day it holds. Without an answer the day stays as shown, and a
+        // clocking pressed meanwhile reads the day itself.
+        const int clocking = ++m_clockings;
         std::optional<Json> day;
         try {
             auto task = m_repository.dashboard(m_session, m_moduleKey);
             day = co_await std::move(task);
         } catch (...) {
         }
-        if (!self)
+        if (!self || !day || m_busy || clocking != m_clockings)
             co_return;
-        if (day) {
-            show(std::move(*day));
-            Q_EMIT dashboardChanged();
-        }
+        show(std::move(*day));
+        Q_EMIT dashboardChanged();
     }
-    setBusy(false);
 }
 
 QCoro::Task<> FichadorTab::createIncident()

@@ -225,6 +225,7 @@ private:
     std::optional<StaffMobileModule> m_module;
     FichadorRepository m_repository;
     SubmissionOperationId m_clockSubmission;
+    int m_clockings = 0; ///< clockings started, so a late reading of the day gives way to a newer one
     SubmissionOperationId m_incidentSubmission;
     SubmissionOperationId m_absenceSubmission;
     ScreenTasks *m_tasks;

@@ -586,9 +586,13 @@ void TimeclockTest::lostAnswerShowsTheServersDay()
     FichadorTab *tab = openLoaded(Json{{"state", "out"}});
     // The tenant made the entry, but its answer never came.
     m_fake.on("POST", clockPath, FakeResponse::close());
-    serveDashboard(Json{{"state", "in"}});
-    syncWait(tab->clockWith(QStringLiteral("in")));
-    QVERIFY(!tab->busy());
+    m_fake.on("GET", dashboardPath, FakeResponse::json({{"data", {{"state", "in"}}}}).afterHeaders(1500ms));
+    const QString shownBefore = tab->clockHeadline();
+    auto clocking = tab->clockWith(QStringLiteral("in"));
+    // The button is free again while the day is read.
+    QTRY_VERIFY(!tab->busy());
+    QCOMPARE(tab->clockHeadline(), shownBefore);
+    syncWait(std::move(clocking));
     QVERIFY(!tab->snapshot().showsError());
     QCOMPARE(tab->clockHeadline(), QStringLiteral("Fichaje · ") + fichador::stateLabel(QStringLiteral("in")));
     QStringList offered;
